@@ -1,18 +1,27 @@
 #include "platform/DefaultWindowSystem.h"
 
+#include <cstdlib>
+
 #include "platform/headless/HeadlessWindowSystem.h"
 
-// The X11 backend plugs in here: when KESTROVA_HAVE_X11_BACKEND is defined, its header declares
-// CreateX11WindowSystem(), which returns null when no display can be opened.
-#if defined(KESTROVA_HAVE_X11_BACKEND)
+// The X11 backend defines KESTROVA_HAVE_X11 when it is built into the platform.
+#if defined(KESTROVA_HAVE_X11) && __has_include("platform/x11/X11WindowSystem.h")
+#define KESTROVA_DEFAULT_X11 1
 #include "platform/x11/X11WindowSystem.h"
 #endif
 
 namespace Kestrova::Platform {
 
 std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
-#if defined(KESTROVA_HAVE_X11_BACKEND)
-    if (std::unique_ptr<TWindowSystem> x11 = CreateX11WindowSystem()) return x11;
+#if defined(KESTROVA_DEFAULT_X11)
+    // A display that is named but cannot be opened leaves the program on the virtual screen.
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') {
+        try {
+            return std::make_unique<TX11WindowSystem>();
+        } catch (const EX11Error&) {
+        }
+    }
 #endif
     return std::make_unique<THeadlessWindowSystem>();
 }
