@@ -14,14 +14,10 @@ namespace Kestrova::Platform {
 
 std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
 #if defined(KESTROVA_DEFAULT_X11)
-    // A display that is named but cannot be opened leaves the program on the virtual screen.
+    // A display that is named but cannot be opened is an error (EX11Error), not a reason to run
+    // on an invisible screen.
     const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') {
-        try {
-            return std::make_unique<TX11WindowSystem>();
-        } catch (const EX11Error&) {
-        }
-    }
+    if (display != nullptr && *display != '\0') return std::make_unique<TX11WindowSystem>();
 #endif
     return std::make_unique<THeadlessWindowSystem>();
 }

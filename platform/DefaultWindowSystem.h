@@ -1,5 +1,5 @@
-// The window system a program gets unless it chooses one: a real display when one can be reached
-// and its backend is built, otherwise the headless virtual screen.
+// The window system a program gets unless it chooses one: the X11 display named by DISPLAY when
+// that backend is built (failing to open it raises its error), otherwise the headless virtual screen.
 #pragma once
 
 #include <memory>
