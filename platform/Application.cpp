@@ -33,6 +33,8 @@ TApplication& Application() {
     return process;
 }
 
+TPoint GetCursorPos() { return Application().WindowSystem().CursorPos(); }
+
 TApplication::TApplication() : TComponent(nullptr), FPrevious(GCurrentApplication) { GCurrentApplication = this; }
 
 TApplication::TApplication(std::unique_ptr<TWindowSystem> windowSystem) : TApplication() {

@@ -42,6 +42,7 @@ public:
         T* form = Create<T>();
         if (reference != nullptr) *reference = form;
         if (FMainForm == nullptr) FMainForm = form;
+        if (form->OnCreate) Guarded([form] { form->OnCreate(form); });
         return form;
     }
     TCustomForm* MainForm() const { return FMainForm; }
@@ -124,5 +125,8 @@ private:
 
 // The current application: the most recently created one still alive, else the process's own.
 TApplication& Application();
+
+// The pointer position in screen coordinates, as the window system last reported it.
+TPoint GetCursorPos();
 
 }  // namespace Kestrova::Platform

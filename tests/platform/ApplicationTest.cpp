@@ -114,6 +114,20 @@ TEST_F(ApplicationTest, ExceptionsInHandlersAreReportedAndTheLoopGoesOn) {
     EXPECT_EQ(App->CaptureControl(), nullptr);
 }
 
+// A form whose description binds OnCreate while it is constructed.
+class TCreatedForm : public TForm {
+public:
+    explicit TCreatedForm(TComponent* owner) : TForm(owner) {
+        OnCreate = [this](TObject*) { SetCaption("created"); };
+    }
+};
+
+TEST_F(ApplicationTest, CreateFormRaisesOnCreateOnceTheFormIsBuilt) {
+    TCreatedForm* form = nullptr;
+    App->CreateForm(&form);
+    EXPECT_EQ(form->Caption(), "created");
+}
+
 TEST_F(ApplicationTest, ReleasedFormIsFreedAfterTheMessage) {
     ShownForm();
     TForm* other = App->CreateForm<TForm>();

@@ -132,6 +132,7 @@ TEST_F(MouseTest, EnterAndLeaveFollowTheControlUnderThePointer) {
         {A, CM_MOUSEENTER},    {A, CM_MOUSELEAVE},    {B, CM_MOUSEENTER},
         {B, CM_MOUSELEAVE},    {Form, CM_MOUSEENTER}, {Form, CM_MOUSELEAVE}};
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(GetCursorPos(), (TPoint{5, 5}));
 }
 
 TEST_F(MouseTest, DisabledControlPassesItsInputToTheEnabledParent) {
