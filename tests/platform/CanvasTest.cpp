@@ -63,14 +63,15 @@ public:
         return box.IsEmpty() ? TRect{} : box;
     }
 
-    // Makes alpha-0 pixels opaque, as callers do after drawing text, and saves the picture.
-    void SavePNG(const std::string& fileName) {
+    // Makes alpha-0 pixels opaque, as callers do after drawing text, and saves the picture,
+    // optionally enlarged so that single pixels can be inspected.
+    void SavePNG(const std::string& fileName, int scale = 1) {
         TPNGObject png;
-        png.SetSize(FWidth, FHeight);
-        for (int y = 0; y < FHeight; ++y) {
+        png.SetSize(FWidth * scale, FHeight * scale);
+        for (int y = 0; y < FHeight * scale; ++y) {
             std::uint8_t* row = png.ScanLineForWrite(y);
-            for (int x = 0; x < FWidth; ++x) {
-                std::copy_n(At(x, y), 4, row + x * 4);
+            for (int x = 0; x < FWidth * scale; ++x) {
+                std::copy_n(At(x / scale, y / scale), 4, row + x * 4);
                 if (row[x * 4 + 3] == 0) row[x * 4 + 3] = 255;
             }
         }
@@ -509,6 +510,7 @@ TEST(Canvas, CaptionOverAGradient) {
     EXPECT_FALSE(box.IsEmpty());
     EXPECT_LE(std::abs((box.Left + box.Right) - (r.Left + r.Right)), 3);
     buffer.SavePNG("caption.png");
+    buffer.SavePNG("caption-x4.png", 4);
 
     // The picture depends on the installed fonts and FreeType: it is compared with the golden only
     // where the caption resolves to the face the golden was made with.
@@ -525,4 +527,38 @@ TEST(Canvas, CaptionOverAGradient) {
     for (int y = 0; y < height; ++y)
         differing += !std::equal(actual.ScanLine(y), actual.ScanLine(y) + width * 4, expected.ScanLine(y));
     EXPECT_EQ(differing, 0);
+}
+
+TEST(Canvas, DesignPlaceholderAndTextSampler) {
+    // The design-time placeholder: a dashed white rectangle with the control's name centred.
+    TBuffer buffer(160, 120, 0xFFF0F0F0);
+    TCanvas canvas;
+    canvas.SetHandle(buffer.View());
+    const TRect control{0, 0, 120, 25};
+    canvas.Brush().SetColor(clWhite);
+    canvas.Pen().SetColor(clBtnShadow);
+    canvas.Pen().SetStyle(psDash);
+    canvas.Rectangle(control);
+    SetSans(canvas.Font());
+    const int th = canvas.TextHeight("W");
+    const int tw = canvas.TextWidth("KestrovaButton1");
+    canvas.TextOut((control.Width() - tw) / 2, (control.Height() - th) / 2, "KestrovaButton1");
+    // The solid brush painted the text cell over the white fill: the cell is inside the frame.
+    EXPECT_EQ(buffer.Get((control.Width() - tw) / 2, (control.Height() - th) / 2), Pixel(0xFFFFFF, 0));
+
+    // Wrapped, cut, underlined and prefixed text below it, for the eye.
+    canvas.Brush().SetStyle(bsClear);
+    TRect wrap{2, 30, 100, 70};
+    canvas.DrawText("Word wrapping keeps whole words together", wrap, DT_WORDBREAK);
+    TRect cut{2, 72, 100, 86};
+    canvas.DrawText("An ellipsis cuts this long line", cut, Caption);
+    SetSans(canvas.Font(), 9, {fsUnderline});
+    canvas.TextOut(2, 88, "Underlined");
+    SetSans(canvas.Font(), 9, {fsItalic, fsStrikeOut});
+    canvas.TextOut(80, 88, "Struck");
+    SetSans(canvas.Font(), 9);
+    TRect prefix{2, 104, 158, 120};
+    canvas.DrawText("&Open && close", prefix, DT_SINGLELINE | DT_RIGHT);
+    EXPECT_LE(buffer.AlphaZeroBox().Right, 158);
+    buffer.SavePNG("sampler-x3.png", 3);
 }
