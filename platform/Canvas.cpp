@@ -99,7 +99,7 @@ void BlendGlyph(const TPixelView& view, const TRect& clip, const TGlyph& g, std:
 
 // Draws one line of text with its cell's top-left at (x, top); underline and strike-out follow the
 // font style, prefix underlines the characters listed.
-std::int64_t DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstance& font, const TFont& desc,
+void DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstance& font, const TFont& desc,
                           std::u32string_view text, const std::vector<std::int32_t>& underlined, std::int64_t x,
                           std::int64_t top) {
     const TColorBytes color = Bytes(desc.Color());
@@ -107,12 +107,16 @@ std::int64_t DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstan
     const std::int64_t underTop = baseline + font.UnderlinePosition();
     const std::int64_t underBottom = underTop + font.UnderlineThickness();
     std::int64_t pen = x;
+    // The underlined positions are ascending: one cursor walks them along the text.
+    auto nextUnderline = underlined.begin();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Nothing further right shows; underline and strike-out reach the clip edge already.
         if (pen >= clip.Right) break;
         const TGlyph& g = font.Glyph(text[i]);
         if (!g.Coverage.empty()) BlendGlyph(view, clip, g, pen + g.Left, baseline - g.Top, color);
         const std::int64_t advance = g.Advance;
-        if (std::find(underlined.begin(), underlined.end(), static_cast<std::int32_t>(i)) != underlined.end())
+        while (nextUnderline != underlined.end() && *nextUnderline < static_cast<std::int32_t>(i)) ++nextUnderline;
+        if (nextUnderline != underlined.end() && *nextUnderline == static_cast<std::int32_t>(i))
             Fill(view, Intersect(pen, underTop, pen + advance, underBottom, clip), color);
         pen += advance;
     }
@@ -121,7 +125,6 @@ std::int64_t DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstan
         const std::int64_t strikeTop = baseline - font.StrikeOutPosition();
         Fill(view, Intersect(x, strikeTop, pen, strikeTop + font.StrikeOutThickness(), clip), color);
     }
-    return pen;
 }
 
 // On and off lengths of a pen's pattern; a solid pen is always on.

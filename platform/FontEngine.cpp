@@ -130,8 +130,13 @@ TFontInstance::~TFontInstance() {
 
 const TGlyph& TFontInstance::Glyph(char32_t codePoint) {
     if (const auto it = FGlyphs.find(codePoint); it != FGlyphs.end()) return it->second;
-    if (FGlyphs.size() >= MaxCachedGlyphs) FGlyphs.clear();
-    return FGlyphs.emplace(codePoint, Render(codePoint)).first->second;
+    TGlyph glyph = Render(codePoint);
+    if (FGlyphs.size() >= MaxCachedGlyphs || FCachedBytes + glyph.Coverage.size() > MaxCachedBytes) {
+        FGlyphs.clear();
+        FCachedBytes = 0;
+    }
+    FCachedBytes += glyph.Coverage.size();
+    return FGlyphs.emplace(codePoint, std::move(glyph)).first->second;
 }
 
 TGlyph TFontInstance::Render(char32_t codePoint) {

@@ -69,8 +69,9 @@ public:
 private:
     TGlyph Render(char32_t codePoint);
 
-    // Bounds the memory a long run of distinct characters can hold.
+    // Bound the memory a long run of distinct characters, or very large glyphs, can hold.
     static constexpr std::size_t MaxCachedGlyphs = 4096;
+    static constexpr std::size_t MaxCachedBytes = std::size_t{4} << 20;
 
     TFaceMatch FMatch;
     FT_FaceRec_* FFace = nullptr;
@@ -82,6 +83,7 @@ private:
     int FStrikeOutPosition = 0;
     int FStrikeOutThickness = 1;
     std::unordered_map<char32_t, TGlyph> FGlyphs;
+    std::size_t FCachedBytes = 0;
 };
 
 class TFontEngine {

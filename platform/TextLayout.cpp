@@ -64,8 +64,8 @@ public:
     }
 
 private:
-    std::int32_t Width(std::size_t begin, std::size_t end) const {
-        std::int32_t w = 0;
+    std::int64_t Width(std::size_t begin, std::size_t end) const {
+        std::int64_t w = 0;
         for (std::size_t i = begin; i < end; ++i) w += FAdvance(FDisplay.Text[i]);
         return w;
     }
@@ -85,11 +85,11 @@ private:
             return;
         }
         while (pos < end) {
-            std::int32_t w = 0;
+            std::int64_t w = 0;
             std::size_t i = pos;
             std::size_t lastSpace = end;
             while (i < end) {
-                const std::int32_t cw = FAdvance(s[i]);
+                const std::int64_t cw = FAdvance(s[i]);
                 if (s[i] == U' ') {
                     if (TrimRight(pos, i) > pos) lastSpace = i;
                 } else if (w + cw > FMaxWidth) {
@@ -122,20 +122,19 @@ private:
         TTextLine line;
         std::size_t keep = end;
         bool ellipsis = false;
-        const std::int32_t full = Width(begin, end);
+        const std::int64_t full = Width(begin, end);
         const bool cut = (FFlags & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) != 0 && (FFlags & DT_CALCRECT) == 0;
         std::u32string_view dots = EllipsisText;
         if (cut && full > FMaxWidth) {
             ellipsis = true;
-            const std::int32_t dotsWidth = MeasureText(dots, FAdvance);
-            const std::int32_t room = FMaxWidth - dotsWidth;
+            const std::int64_t room = static_cast<std::int64_t>(FMaxWidth) - MeasureText(dots, FAdvance);
             keep = begin;
             if ((FFlags & DT_WORD_ELLIPSIS) != 0) keep = WordCut(begin, end, room);
             if (keep == begin) keep = CharCut(begin, end, room);
             if (keep == begin) {
                 // Not even one character fits beside the ellipsis: show as many dots as fit.
                 std::size_t count = 0;
-                std::int32_t w = 0;
+                std::int64_t w = 0;
                 while (count < dots.size() && w + FAdvance(dots[count]) <= FMaxWidth) w += FAdvance(dots[count++]);
                 dots = dots.substr(0, count);
             }
@@ -151,10 +150,10 @@ private:
     }
 
     // The end of the longest run of whole words from begin that fits in room, or begin if none does.
-    std::size_t WordCut(std::size_t begin, std::size_t end, std::int32_t room) const {
+    std::size_t WordCut(std::size_t begin, std::size_t end, std::int64_t room) const {
         const std::u32string& s = FDisplay.Text;
         std::size_t best = begin;
-        std::int32_t w = 0;
+        std::int64_t w = 0;
         for (std::size_t i = begin; i < end; ++i) {
             if (s[i] == U' ' && i > begin && s[i - 1] != U' ') {
                 if (w > room) break;
@@ -166,9 +165,9 @@ private:
     }
 
     // The end of the longest run of characters from begin that fits in room, trailing spaces dropped.
-    std::size_t CharCut(std::size_t begin, std::size_t end, std::int32_t room) const {
+    std::size_t CharCut(std::size_t begin, std::size_t end, std::int64_t room) const {
         std::size_t i = begin;
-        std::int32_t w = 0;
+        std::int64_t w = 0;
         while (i < end && w + FAdvance(FDisplay.Text[i]) <= room) w += FAdvance(FDisplay.Text[i++]);
         return TrimRight(begin, i);
     }
@@ -183,9 +182,12 @@ private:
 }  // namespace
 
 std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advance) {
-    std::int32_t w = 0;
-    for (const char32_t c : text) w += advance(c);
-    return w;
+    std::int64_t w = 0;
+    for (const char32_t c : text) {
+        w += advance(c);
+        if (w >= MaxTextWidth) return MaxTextWidth;
+    }
+    return static_cast<std::int32_t>(w);
 }
 
 std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,

@@ -25,6 +25,9 @@ struct TTextLine {
 // The ellipsis appended to a cut line.
 inline constexpr char32_t EllipsisText[] = U"...";
 
+// Widths saturate here, far beyond any surface, so that no text length can overflow them.
+inline constexpr std::int32_t MaxTextWidth = 1 << 29;
+
 std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advance);
 
 // Breaks text into the lines DrawText shows for these flags, cutting lines with an ellipsis where

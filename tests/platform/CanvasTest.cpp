@@ -30,6 +30,8 @@ public:
     }
 
     TPixelView View() { return TPixelView{FBytes.data() + Pad * FStride + Pad * 4, FWidth, FHeight, FStride}; }
+    // The same block addressed bottom-up, as the surfaces store their rows.
+    TPixelView BottomUpView() { return TPixelView{At(0, FHeight - 1), FWidth, FHeight, -FStride}; }
     std::uint8_t* At(int x, int y) { return FBytes.data() + (Pad + y) * FStride + (Pad + x) * 4; }
     std::uint32_t Get(int x, int y) {
         const std::uint8_t* p = At(x, y);
@@ -274,13 +276,15 @@ TEST(Canvas, TextIsClippedToTheRectangleAndTheView) {
         EXPECT_TRUE(buffer.GuardsIntact());
         EXPECT_EQ(r, c.Rect);
     }
-    // TextOut is clipped to the view only.
+    // TextOut is clipped to the view only, however large the text.
     TBuffer buffer(30, 10, 0xFFFFFFFF);
     TCanvas canvas;
     canvas.SetHandle(buffer.View());
     SetSans(canvas.Font(), 12);
     canvas.TextOut(-5, -4, text);
     canvas.TextOut(INT_MAX - 3, INT_MIN, text);
+    canvas.Font().SetHeight(-400);
+    canvas.TextOut(-100, -150, "W&");
     EXPECT_TRUE(buffer.GuardsIntact());
     EXPECT_EQ(buffer.Alpha(0, 0), 0);  // the solid brush filled the cell
 }
@@ -561,4 +565,24 @@ TEST(Canvas, DesignPlaceholderAndTextSampler) {
     canvas.DrawText("&Open && close", prefix, DT_SINGLELINE | DT_RIGHT);
     EXPECT_LE(buffer.AlphaZeroBox().Right, 158);
     buffer.SavePNG("sampler-x3.png", 3);
+}
+
+TEST(Canvas, BottomUpRowsGetTheSamePicture) {
+    TBuffer topDown(70, 16);
+    TBuffer bottomUp(70, 16);
+    for (TBuffer* buffer : {&topDown, &bottomUp}) {
+        TCanvas canvas;
+        canvas.SetHandle(buffer == &topDown ? buffer->View() : buffer->BottomUpView());
+        SetSans(canvas.Font(), 8, {fsUnderline});
+        canvas.Brush().SetStyle(bsClear);
+        TRect r{-3, -2, 60, 14};
+        canvas.DrawText("Ёлка gyp", r, Caption | DT_CENTER);
+        canvas.MoveTo(0, 15);
+        canvas.LineTo(70, 0);
+        EXPECT_TRUE(buffer->GuardsIntact());
+    }
+    const TPixelView a = topDown.View();
+    const TPixelView b = bottomUp.BottomUpView();
+    for (int y = 0; y < 16; ++y) EXPECT_TRUE(std::equal(a.Row(y), a.Row(y) + 70 * 4, b.Row(y))) << y;
+    EXPECT_FALSE(topDown.AlphaZeroBox().IsEmpty());
 }
