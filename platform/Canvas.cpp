@@ -224,14 +224,16 @@ int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
 int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
 TSize TCanvas::TextExtent(const std::string& text) {
-    TFontInstance& font = FontEngine().Instance(FFont);
+    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
+    TFontInstance& font = *instance;
     const std::u32string chars = DecodeUtf8(text);
     const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
     return TSize{MeasureText(chars, advance), font.LineHeight()};
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-    TFontInstance& font = FontEngine().Instance(FFont);
+    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
+    TFontInstance& font = *instance;
     const std::u32string chars = DecodeUtf8(text);
     const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
     const std::int32_t width = MeasureText(chars, advance);
@@ -250,7 +252,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& rect, std::uint32_t flags) {
-    TFontInstance& font = FontEngine().Instance(FFont);
+    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
+    TFontInstance& font = *instance;
     const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
     const TRect area = Limit(rect);
     const std::vector<TTextLine> lines = LayoutText(DecodeUtf8(text), flags, area.Width(), advance);

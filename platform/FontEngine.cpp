@@ -238,14 +238,15 @@ TFaceMatch TFontEngine::Resolve(const std::string& name, bool bold, bool italic)
     return match;
 }
 
-TFontInstance& TFontEngine::Instance(const TFont& font) {
+std::shared_ptr<TFontInstance> TFontEngine::Instance(const TFont& font) {
     const bool bold = font.Style().Contains(fsBold);
     const bool italic = font.Style().Contains(fsItalic);
-    const auto key = std::make_tuple(font.Name(), font.Height(), bold, italic, 0);
-    if (const auto it = FInstances.find(key); it != FInstances.end()) return *it->second;
+    const auto key = std::make_tuple(font.Name(), font.Height(), bold, italic);
+    if (const auto it = FInstances.find(key); it != FInstances.end()) return it->second;
     if (FInstances.size() >= MaxCachedInstances) FInstances.clear();
-    auto instance = std::make_unique<TFontInstance>(FLibrary, Resolve(font.Name(), bold, italic), font.Height());
-    return *FInstances.emplace(key, std::move(instance)).first->second;
+    auto instance = std::make_shared<TFontInstance>(FLibrary, Resolve(font.Name(), bold, italic), font.Height());
+    FInstances.emplace(key, instance);
+    return instance;
 }
 
 TFontEngine& FontEngine() {

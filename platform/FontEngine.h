@@ -62,7 +62,8 @@ public:
     int StrikeOutPosition() const { return FStrikeOutPosition; }
     int StrikeOutThickness() const { return FStrikeOutThickness; }
 
-    // The glyph for a code point, rendered once and kept.
+    // The glyph for a code point, rendered once and kept. The reference holds until the next call:
+    // a full cache starts afresh.
     const TGlyph& Glyph(char32_t codePoint);
     std::int32_t Advance(char32_t codePoint) { return Glyph(codePoint).Advance; }
 
@@ -96,8 +97,9 @@ public:
     TFontEngine(const TFontEngine&) = delete;
     TFontEngine& operator=(const TFontEngine&) = delete;
 
-    // The sized face that draws a font (name, height and style; colour is the caller's).
-    TFontInstance& Instance(const TFont& font);
+    // The sized face that draws a font (name, height and style; colour is the caller's). Shared with
+    // the cache, so that it stays valid for its holder when the cache lets it go.
+    std::shared_ptr<TFontInstance> Instance(const TFont& font);
     // The face fontconfig picks for a name and style, with what needs synthesising.
     TFaceMatch Resolve(const std::string& name, bool bold, bool italic);
 
@@ -107,7 +109,7 @@ private:
     FT_LibraryRec_* FLibrary = nullptr;
     _FcConfig* FConfig = nullptr;
     std::map<std::tuple<std::string, bool, bool>, TFaceMatch> FMatches;
-    std::map<std::tuple<std::string, int, bool, bool, int>, std::unique_ptr<TFontInstance>> FInstances;
+    std::map<std::tuple<std::string, int, bool, bool>, std::shared_ptr<TFontInstance>> FInstances;
 };
 
 // The process's font engine, created on first use.

@@ -330,7 +330,8 @@ TEST(Canvas, DrawTextAlignsTheLineInTheRectangle) {
 TEST(Canvas, WordEllipsisFitsTheRectangleAndEndsWithDots) {
     TCanvas canvas;
     SetSans(canvas.Font(), 8, {fsBold});
-    TFontInstance& font = FontEngine().Instance(canvas.Font());
+    const auto instance = FontEngine().Instance(canvas.Font());
+    TFontInstance& font = *instance;
     const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
     const std::string text = "Switch the skin on and off again";
     const int full = canvas.TextWidth(text);
@@ -439,7 +440,7 @@ TEST(Canvas, UnderlineAndStrikeOutDrawLinesAcrossTheText) {
 TEST(Canvas, MetricsFollowTheFontHeight) {
     TCanvas canvas;
     SetSans(canvas.Font(), 8);
-    EXPECT_EQ(FontEngine().Instance(canvas.Font()).PixelSize(), 11);
+    EXPECT_EQ(FontEngine().Instance(canvas.Font())->PixelSize(), 11);
     const int h8 = canvas.TextHeight("W");
     EXPECT_GE(h8, 12);
     EXPECT_LE(h8, 15);
@@ -456,9 +457,9 @@ TEST(Canvas, MetricsFollowTheFontHeight) {
     EXPECT_GT(canvas.TextWidth("Example text"), regular);
     // A hostile size is bounded.
     canvas.Font().SetHeight(INT_MIN + 1);
-    EXPECT_EQ(FontEngine().Instance(canvas.Font()).PixelSize(), TFontEngine::MaxPixelSize);
+    EXPECT_EQ(FontEngine().Instance(canvas.Font())->PixelSize(), TFontEngine::MaxPixelSize);
     canvas.Font().SetHeight(INT_MAX);
-    EXPECT_LE(FontEngine().Instance(canvas.Font()).PixelSize(), TFontEngine::MaxPixelSize);
+    EXPECT_LE(FontEngine().Instance(canvas.Font())->PixelSize(), TFontEngine::MaxPixelSize);
     EXPECT_GT(canvas.TextWidth("x"), 0);
 }
 
@@ -472,7 +473,7 @@ TEST(FontEngine, ResolvesWindowsFaceNamesToAnInstalledSansFace) {
             TFont font;
             font.SetName(name);
             font.SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
-            EXPECT_TRUE(FontEngine().Instance(font).Valid());
+            EXPECT_TRUE(FontEngine().Instance(font)->Valid());
         }
     }
     // Italic comes from an italic face or is slanted.
@@ -480,10 +481,25 @@ TEST(FontEngine, ResolvesWindowsFaceNamesToAnInstalledSansFace) {
     EXPECT_TRUE(italic.Oblique || italic.File != FontEngine().Resolve("Tahoma", false, false).File);
 }
 
+TEST(FontEngine, AHeldFaceOutlivesTheCacheTurningOver) {
+    TFont font;
+    SetSans(font, 8);
+    const auto held = FontEngine().Instance(font);
+    const std::int32_t advance = held->Advance(U'W');
+    for (int height = -60; height < -10; ++height) {
+        TFont other;
+        other.SetHeight(height);
+        EXPECT_GT(FontEngine().Instance(other)->Advance(U'W'), 0);
+    }
+    EXPECT_EQ(held->Advance(U'W'), advance);
+    EXPECT_EQ(FontEngine().Instance(font)->Advance(U'W'), advance);
+}
+
 TEST(FontEngine, RendersCyrillicWithRealGlyphs) {
     TFont font;
     SetSans(font, 8, {fsBold});
-    TFontInstance& instance = FontEngine().Instance(font);
+    const auto held = FontEngine().Instance(font);
+    TFontInstance& instance = *held;
     for (const char32_t c : DecodeUtf8("Текущее время: 12:34:56 ЁЖЩЯ ёжщя")) {
         const TGlyph& g = instance.Glyph(c);
         EXPECT_NE(g.Index, 0u) << static_cast<std::uint32_t>(c);
@@ -519,7 +535,7 @@ TEST(Canvas, CaptionOverAGradient) {
     // The picture depends on the installed fonts and FreeType: it is compared with the golden only
     // where the caption resolves to the face the golden was made with.
     const std::string golden = std::string(KESTROVA_FIXTURES) + "/platform/caption.png";
-    if (FontEngine().Instance(canvas.Font()).Match().Family != "DejaVu Sans" || !std::filesystem::exists(golden))
+    if (FontEngine().Instance(canvas.Font())->Match().Family != "DejaVu Sans" || !std::filesystem::exists(golden))
         GTEST_SKIP() << "no golden for this font set-up";
     TPNGObject expected;
     expected.LoadFromFile(golden);
