@@ -297,12 +297,18 @@ void TCanvas::Rectangle(const TRect& rect) {
     if (r.IsEmpty()) return;
     std::int32_t inset = 0;
     if (FPen.Style() != psClear) {
-        // The outline lies inside the rectangle, one ring per pixel of pen width.
-        TStroke stroke(FHandle, FPen, FBrush);
-        for (; inset < FPen.Width(); ++inset) {
-            const TRect ring{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
-            if (ring.IsEmpty()) break;
-            stroke.Outline(ring);
+        // The outline lies inside the rectangle, as wide as the pen.
+        inset = static_cast<std::int32_t>(
+            std::min<std::int64_t>(FPen.Width(), (std::min(r.Width(), r.Height()) + 1) / 2));
+        if (FPen.Width() == 1 && FPen.Style() != psSolid) {
+            TStroke(FHandle, FPen, FBrush).Outline(r);
+        } else {
+            const TRect clip = ClipRect();
+            const TColorBytes c = Bytes(FPen.Color());
+            Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
+            Fill(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
+            Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
+            Fill(FHandle, IntersectRect(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, clip), c);
         }
     }
     if (FBrush.Style() == bsSolid) {
@@ -345,12 +351,12 @@ void TCanvas::LineTo(int x, int y) {
     // steps whose major coordinate lies on the view are visited. The end point is not drawn.
     const std::int64_t start = xMajor ? x0 : y0;
     const int step = xMajor ? sx : sy;
-    const std::int64_t lo = xMajor ? 0 : 0;
-    const std::int64_t viewLo = 0;
-    const std::int64_t viewHi = xMajor ? FHandle.Width - 1 : FHandle.Height - 1;
-    std::int64_t first = step > 0 ? viewLo - start : start - viewHi;
-    std::int64_t last = step > 0 ? viewHi - start : start - viewLo;
-    first = std::max(first, lo);
+    const std::int64_t viewLast = (xMajor ? FHandle.Width : FHandle.Height) - 1;
+    // A wide pen reaches half its width to either side of the visited column or row.
+    const std::int64_t reach = FPen.Width() / 2 + 1;
+    std::int64_t first = step > 0 ? -reach - start : start - viewLast - reach;
+    std::int64_t last = step > 0 ? viewLast + reach - start : start + reach;
+    first = std::max<std::int64_t>(first, 0);
     last = std::min(last, major - 1);
     const std::int32_t width = FPen.Width();
     TStroke stroke(FHandle, FPen, FBrush);
@@ -362,9 +368,10 @@ void TCanvas::LineTo(int x, int y) {
             stroke.Plot(px, py, i);
             continue;
         }
-        // A wide pen stamps a square centred on the line.
-        for (std::int32_t ky = 0; ky < width; ++ky)
-            for (std::int32_t kx = 0; kx < width; ++kx) stroke.Plot(px + kx - width / 2, py + ky - width / 2, i);
+        // A wide pen, always solid, stamps a square centred on the line.
+        const std::int64_t left = px - width / 2;
+        const std::int64_t top = py - width / 2;
+        Fill(FHandle, Intersect(left, top, left + width, top + width, ClipRect()), Bytes(FPen.Color()));
     }
 }
 

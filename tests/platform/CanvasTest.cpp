@@ -203,17 +203,21 @@ TEST(Canvas, LineToStopsBeforeTheEndPointAndStaysInTheView) {
     struct {
         TPoint From, To;
         std::vector<TPoint> Painted;
+        int Width = 1;
     } const cases[] = {
         {{1, 1}, {5, 1}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
         {{3, 4}, {3, 1}, {{3, 4}, {3, 3}, {3, 2}}},
         {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
         {{-2, 2}, {2, 2}, {{0, 2}, {1, 2}}},
         {{INT_MIN, 0}, {INT_MAX, 0}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+        // A three-pixel pen stamps squares centred on the line, clipped to the view.
+        {{1, 1}, {3, 1}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}}, 3},
     };
     for (const auto& c : cases) {
         TBuffer buffer(6, 5, 0xFF000000);
         TCanvas canvas;
         canvas.SetHandle(buffer.View());
+        canvas.Pen().SetWidth(c.Width);
         canvas.MoveTo(c.From.X, c.From.Y);
         canvas.LineTo(c.To.X, c.To.Y);
         int painted = 0;
