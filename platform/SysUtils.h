@@ -3,16 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-namespace Kestrova::Platform {
+#include "platform/Persistent.h"
 
-// A text that cannot be converted or formatted as asked.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace Kestrova::Platform {
 
 // A date and time as days since 30 December 1899 with the time of day as the fraction.
 using TDateTime = double;
@@ -30,7 +25,7 @@ TDateTime EncodeDate(int year, int month, int day);
 std::string FormatDateTime(const std::string& pattern, TDateTime value);
 
 // printf-style formatting of one integer: "%d" and "%%" (and any plain text around them).
-// A pattern with any other directive raises EConvertError.
+// A pattern with any other directive raises EConvertError (declared with TPersistent).
 std::string Format(const std::string& pattern, std::int64_t value);
 
 }  // namespace Kestrova::Platform

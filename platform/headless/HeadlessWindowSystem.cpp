@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Canvas.h"
 #include "platform/PNGObject.h"
 
 namespace Kestrova::Platform {
@@ -383,6 +384,13 @@ THeadlessPicture THeadlessWindowSystem::Snapshot() const {
     screen.Pixels.assign(static_cast<std::size_t>(screen.Width) * static_cast<std::size_t>(screen.Height) * 4, 0);
     TScreenBuffer buffer{screen};
     buffer.Fill(TRect{0, 0, screen.Width, screen.Height}, DesktopColor);
+    TCanvas canvas;
+    canvas.SetHandle(TPixelView{screen.Pixels.data(), screen.Width, screen.Height, static_cast<std::ptrdiff_t>(screen.Width) * 4});
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Font().SetName("DejaVu Sans");
+    canvas.Font().SetHeight(-12);
+    canvas.Font().SetStyle(TFontStyles{fsBold});
+    canvas.Font().SetColor(clWhite);
     for (const THeadlessWindow& w : FWindows) {
         if (!w.Visible || w.State == wsMinimized) continue;
         if (w.Layered) {
@@ -401,6 +409,8 @@ THeadlessPicture THeadlessWindowSystem::Snapshot() const {
             const int box = TitleBarHeight - 6;
             const TRect close = Bounds(w.Bounds.Right - box - 3, w.Bounds.Top - TitleBarHeight + 3, box, box);
             buffer.Fill(close, 0xC0C0C0);
+            TRect title{w.Bounds.Left + 6, w.Bounds.Top - TitleBarHeight, close.Left - 4, w.Bounds.Top};
+            if (!title.IsEmpty()) canvas.DrawText(w.Title, title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         }
         if (!w.Ordinary.Empty()) {
             buffer.Copy(w.Ordinary, w.Bounds.Left, w.Bounds.Top);
@@ -408,6 +418,8 @@ THeadlessPicture THeadlessWindowSystem::Snapshot() const {
             buffer.Fill(w.Bounds, 0xF0F0F0);
         }
     }
+    // Text drawing leaves alpha 0 where it paints; the screen is opaque.
+    for (std::size_t i = 3; i < screen.Pixels.size(); i += 4) screen.Pixels[i] = 255;
     return screen;
 }
 
