@@ -11,6 +11,10 @@ namespace Kestrova::Platform {
 
 namespace {
 
+// Pictures larger than this on either side are not painted: no window system shows them, and the
+// memory they would take is not bounded otherwise.
+constexpr int MaxPaintSide = 16384;
+
 // Fills a view with one opaque colour.
 void FillView(const TPixelView& view, TColor color) {
     const std::uint32_t rgb = ColorToRGB(color);
@@ -278,7 +282,7 @@ void TCustomForm::PaintIfNeeded() {
     FPaintPending = false;
     const int w = std::max(Width(), 0);
     const int h = std::max(Height(), 0);
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0 || w > MaxPaintSide || h > MaxPaintSide) return;
     FPixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     TPixelView view{FPixels.data(), w, h, static_cast<std::ptrdiff_t>(w) * 4};
     FillView(view, Color());
@@ -296,7 +300,7 @@ void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& vi
     if (parent == nullptr) return;
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* child = parent->Controls(i);
-        if (!child->Visible()) continue;
+        if (!child->Visible() || child->Width() > MaxPaintSide || child->Height() > MaxPaintSide) continue;
         const TRect where = Bounds(origin.X + child->Left(), origin.Y + child->Top(), child->Width(), child->Height());
         const TRect visible = IntersectRect(where, TRect{0, 0, view.Width, view.Height});
         if (visible.IsEmpty()) continue;

@@ -68,6 +68,17 @@ TEST_F(PaintTest, BackgroundAndControlsAtTheirPlacesClippedByTheForm) {
     for (const auto& [p0, pixel] : expected) EXPECT_EQ(At(p, p0.X, p0.Y), pixel) << p0.X << "," << p0.Y;
 }
 
+TEST_F(PaintTest, OversizedControlIsLeftOutInsteadOfTakingUnboundedMemory) {
+    TForm* form = ShownForm();
+    form->SetColor(clRed);
+    auto* huge = new TBlock(form);
+    huge->SetParent(form);
+    huge->SetBounds(-1000000, -1000000, 2000000, 2000000);
+    App->ProcessMessages();
+    EXPECT_EQ(Picture(form).Pixel(5, 5)[2], 255);
+    EXPECT_EQ(Picture(form).Pixel(5, 5)[0], 0);
+}
+
 TEST_F(PaintTest, ChangesAreCoalescedIntoOnePicturePerRound) {
     TForm* form = ShownForm();
     const int before = Ws->Window(form->Handle())->OrdinaryPresents;
