@@ -310,17 +310,15 @@ void TApplication::RunMoveLoop(TCustomForm& form) {
     const TWindowHandle handle = form.Handle();
     SetCaptureControl(nullptr);
     ws.RunMoveLoop(handle, [this, &form, handle](const TWindowEvent& event) {
-        if (event.Window == handle) {
-            switch (event.Kind) {
-                // The loop owns the pointer: its moves and the release are not input for controls.
-                case TEventKind::PointerMove:
-                case TEventKind::ButtonDown:
-                case TEventKind::ButtonUp:
-                case TEventKind::PointerLeave: return;
-                default: Guarded([&form, &event] { form.HandleWindowEvent(event); }); return;
-            }
+        if (event.Window != handle) {
+            DispatchEvent(event);
+        } else if (event.Kind != TEventKind::PointerMove && event.Kind != TEventKind::ButtonDown &&
+                   event.Kind != TEventKind::ButtonUp && event.Kind != TEventKind::PointerLeave) {
+            // The loop owns the pointer: its moves and the release are not input for controls.
+            Guarded([&form, &event] { form.HandleWindowEvent(event); });
         }
-        DispatchEvent(event);
+        // Timers keep running while the window is dragged.
+        FireTimers();
     });
     // The loop ended with the release of the left button, which no control saw.
     FButtons &= ~MK_LBUTTON;

@@ -2,6 +2,7 @@
 // extended style and layered pictures, activation, the caption-drag move loop, states and closing.
 #include <gtest/gtest.h>
 
+#include "platform/Timer.h"
 #include "platform/WinControl.h"
 #include "tests/platform/HeadlessFixture.h"
 
@@ -154,6 +155,21 @@ TEST_F(FormTest, CaptionDragRunsTheMoveLoopInsideThePressHandler) {
               (std::vector<std::uint32_t>{CM_MOUSEENTER, WM_LBUTTONDOWN, WM_SYSCOMMAND, WM_MOUSEMOVE}));
     EXPECT_FALSE(rec.Log.back().LButtonDown);
     EXPECT_EQ(rec.Log.back().WParam, 0u);
+}
+
+TEST_F(FormTest, TimersKeepFiringDuringTheMoveLoop) {
+    TForm* form = ShownForm();
+    auto* timer = new TTimer(form);
+    timer->SetInterval(100);
+    std::vector<std::uint64_t> ticks;
+    timer->OnTimer = [&](TObject*) { ticks.push_back(Ws->TickCount()); };
+    const std::uint64_t start = Ws->TickCount();
+    Ws->Queue(THeadlessInput{THeadlessInputKind::Move, start + 150, {170, 120}, mbLeft, NoWindow});
+    Ws->Queue(THeadlessInput{THeadlessInputKind::Move, start + 250, {180, 120}, mbLeft, NoWindow});
+    Ws->Queue(THeadlessInput{THeadlessInputKind::Release, start + 260, {180, 120}, mbLeft, NoWindow});
+    form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
+    EXPECT_EQ(ticks, (std::vector<std::uint64_t>{start + 150, start + 250}));
+    EXPECT_EQ(Ws->TickCount(), start + 260);
 }
 
 TEST_F(FormTest, MaximizeAndRestoreResizeWithSizeMessages) {
