@@ -1,0 +1,59 @@
+// Fuzzes the skin container reader and the skin library: any bytes loaded as a skin must neither
+// crash nor read outside the file; decoding errors and metric errors are the only exceptions.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/PNGObject.h"
+#include "storage/KestrovaLib.h"
+#include "storage/MetricExpression.h"
+
+namespace {
+
+// The input as a file without touching the disk: a memory file reached through /proc.
+class TMemoryFile {
+public:
+    TMemoryFile(const std::uint8_t* data, std::size_t size) : FFd(::memfd_create("skin", MFD_CLOEXEC)) {
+        std::size_t done = 0;
+        while (FFd >= 0 && done < size) {
+            const ssize_t n = ::write(FFd, data + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ~TMemoryFile() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TMemoryFile(const TMemoryFile&) = delete;
+    TMemoryFile& operator=(const TMemoryFile&) = delete;
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(FFd); }
+
+private:
+    int FFd;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TMemoryFile file(data, size);
+    Kestrova::TKestrovaLib lib(nullptr);
+    try {
+        lib.LoadFromFile(file.Path());
+    } catch (const Kestrova::Platform::EPNGError&) {
+        // An image that does not decode is reported to the caller; the items before it remain.
+    }
+    Kestrova::TKestrovaLibItems& items = *lib.Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        Kestrova::TKestrovaLibItem* item = items.GetItem(i);
+        try {
+            (void)item->GetRect();
+        } catch (const Kestrova::EZeroDivide&) {
+        } catch (const Kestrova::EOverflow&) {
+        }
+        (void)items.Find(item->Name());
+    }
+    return 0;
+}
