@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/CustomForm.h"
+#if __has_include("platform/Control.h")
+#include "platform/Control.h"
+#endif
 #include "platform/Reader.h"
 #include "storage/KestrovaFS.h"
 #include "storage/MetricExpression.h"
@@ -143,6 +146,30 @@ TEST(KestrovaLibItem, MetricsWithoutASizedOwnerReadZeroSize) {
     EXPECT_THROW(item->GetMetric(0), EZeroDivide);
     EXPECT_EQ(item->GetMetric(4), 0);
 }
+
+// Sizes come from the platform's control layer; without it the zero-size rule above applies.
+#if __has_include("platform/Control.h")
+TEST(KestrovaLibItem, MetricsFollowTheLibraryOwnersCurrentSize) {
+    Platform::TControl owner(nullptr);
+    owner.SetBounds(0, 0, 400, 300);
+    auto* lib = owner.Create<TKestrovaLib>();
+    TKestrovaLibItem* item = lib->Items()->Add();
+    item->SetDataType(ltInt);
+    struct Case { const char* text; Platform::TRect expected; };
+    const Case cases[] = {
+        {"0,0,$form.width,24", {0, 0, 400, 24}},
+        {"$form.width-30,5,25,18", {370, 5, 395, 23}},
+        {"10,20", {10, 20, 10, 20}},
+        {"$form.width-4,8,4,$form.height-16", {396, 8, 400, 292}},
+    };
+    for (const Case& c : cases) {
+        item->SetAsInt(c.text);
+        EXPECT_EQ(item->GetRect(), c.expected) << c.text;
+    }
+    owner.SetBounds(0, 0, 500, 200);  // read again at every evaluation
+    EXPECT_EQ(item->GetRect(), (Platform::TRect{496, 8, 500, 192}));
+}
+#endif
 
 TEST_F(KestrovaLibTest, SecondLoadReplacesEverythingAndMissingFileLeavesNothing) {
     FLib.LoadFromFile(FFile);
