@@ -183,7 +183,11 @@ TEST_F(KvsTest, VerifyReportsEachFindingAndPassesACompleteSkin) {
     const TRun checksum = Kvs("verify " + Quote(damaged));
     EXPECT_EQ(checksum.Status, 1);
     EXPECT_NE(checksum.Out.find("checksum mismatch"), std::string::npos) << checksum.Out;
-    EXPECT_EQ(Kvs("unpack " + Quote(damaged) + " -o " + Quote(FDir.File("x"))).Status, 1);
+    for (const char* command : {"unpack", "list"}) {
+        const TRun run = Kvs(std::string(command) + " " + Quote(damaged) + (command[0] == 'u' ? " -o " + Quote(FDir.File("x")) : ""));
+        EXPECT_EQ(run.Status, 1) << command;
+        EXPECT_NE(run.Err.find("checksum mismatch"), std::string::npos) << command << ": " << run.Err;
+    }
 }
 
 TEST_F(KvsTest, EvalAndRect) {

@@ -1,10 +1,9 @@
 // kvs list FILE: one tab-separated line per entry: index, kind, name, value.
-#include <cstdio>
-#include <filesystem>
 #include <iostream>
 
 #include "storage/KestrovaFS.h"
 #include "tools/kvs/Commands.h"
+#include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/SkinSource.h"
 
 namespace Kestrova::Kvs {
@@ -12,7 +11,9 @@ namespace Kestrova::Kvs {
 int RunList(TArgs args) {
     if (args.size() != 1) throw EUsageError("list needs FILE");
     const std::string file = args[0];
-    if (!std::filesystem::exists(file)) throw EKvsError(file + ": no such file");
+    // The library would show a damaged file as an empty one; say why instead.
+    const TContainerCheck check = CheckContainer(file);
+    if (!check.Ok) throw EKvsError(check.Defect);
     TKestrovaFS fs(file, true);
     int status = 0;
     for (int i = 0; i < fs.Count(); ++i) {
