@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/PNGObject.h"
+#include "storage/CRC.h"
 #include "storage/KestrovaLib.h"
 #include "storage/MetricExpression.h"
 
@@ -38,7 +40,18 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TMemoryFile file(data, size);
+    // Mutations past the header almost always break the checksum, which would keep the directory
+    // reader out of reach; so when the input's last byte is odd, the checksum is made to match.
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (size >= 34 && (data[size - 1] & 1) != 0) {
+        const std::uint32_t directory = static_cast<std::uint32_t>(bytes[18]) | (static_cast<std::uint32_t>(bytes[19]) << 8) |
+                                        (static_cast<std::uint32_t>(bytes[20]) << 16) |
+                                        (static_cast<std::uint32_t>(bytes[21]) << 24);
+        std::uint32_t r = 0;
+        if (directory < size) Kestrova::CrcUpdate(r, bytes.data() + directory, size - directory);
+        for (int i = 0; i < 4; ++i) bytes[30 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(r >> (8 * i));
+    }
+    TMemoryFile file(bytes.data(), bytes.size());
     Kestrova::TKestrovaLib lib(nullptr);
     try {
         lib.LoadFromFile(file.Path());
