@@ -98,6 +98,7 @@ TDIBSection::TSpan TDIBSection::SelectSpan(std::int64_t first, std::int64_t last
                                            std::int64_t sourceStart, std::int64_t limit,
                                            std::vector<std::int32_t>& map) const {
     TSpan span;
+    if (last <= first) return span;
     if (factor == 1.0) {
         // i / 1.0 is i exactly: a one-to-one run needs no table.
         span.Identity = true;
