@@ -68,8 +68,8 @@ void DrawFrame(TPainter& p, int ox, int oy, const TFrameStyle& s) {
         } else {
             fill = Colour(clFace);
         }
-        const TPixel framed = Over(Scale(fill, inner), Scale(border, body - inner));
-        return Over(framed, Scale(shadow, 1.0f - body));
+        const TPixel framed = Add(Scale(fill, inner), Scale(border, body - inner));
+        return Over(framed, shadow);
     });
 }
 
@@ -137,8 +137,8 @@ void DrawButton(TPainter& p, int ox, int oy, const TButtonStyle& s) {
         // The gradient runs over the middle rows only, so stretching the middle keeps it smooth.
         const float k = std::clamp((y - BtnCorner) / static_cast<float>(BtnTile - 2 * BtnCorner), 0.0f, 1.0f);
         const TPixel fill = Mix(Colour(s.Top), Colour(s.Bottom), k);
-        const TPixel framed = Over(Scale(fill, inner), Scale(Colour(s.Border), body - inner));
-        return Over(framed, Scale(Colour(0x000000, s.ShadowOpacity), shadow * (1.0f - body)));
+        const TPixel framed = Add(Scale(fill, inner), Scale(Colour(s.Border), body - inner));
+        return Over(framed, Scale(Colour(0x000000, s.ShadowOpacity), shadow));
     });
 }
 
@@ -161,7 +161,7 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
         const float d = radio ? CircleDistance(x, y, (l + r) / 2, Mark / 2.0f, Mark / 2.0f)
                               : RoundRectDistance(x, y, l, 0, r, Mark, 3, 3);
         const float body = Coverage(d), inner = Coverage(d + 1.0f);
-        TPixel px = Over(Scale(Colour(s.Fill), inner), Scale(Colour(s.Border), body - inner));
+        TPixel px = Add(Scale(Colour(s.Fill), inner), Scale(Colour(s.Border), body - inner));
         if (checked) {
             float m;
             if (radio) {
@@ -187,7 +187,7 @@ void DrawTrack(TPainter& p, int ox, int oy) {
         const float body = Coverage(d), inner = Coverage(d + 1.0f);
         // The inner shadow darkens the top row of the well.
         const TPixel fill = y < 2 ? Colour(0xD8DCE2) : Colour(0xE4E7EB);
-        return Over(Scale(fill, inner), Scale(Colour(0xB5BCC6), body - inner));
+        return Add(Scale(fill, inner), Scale(Colour(0xB5BCC6), body - inner));
     });
 }
 
@@ -199,7 +199,7 @@ void DrawFill(TPainter& p, int ox, int oy) {
         const float k = std::clamp((y - BarCorner) / static_cast<float>(BarH - 2 * BarCorner), 0.0f, 1.0f);
         TPixel fill = Mix(Colour(0x86B8F8), Colour(0x5596EE), k);
         if (y < 2) fill = Mix(fill, Colour(0xFFFFFF), 0.35f);
-        return Over(Scale(fill, inner), Scale(Colour(0x3B78D8), body - inner));
+        return Add(Scale(fill, inner), Scale(Colour(0x3B78D8), body - inner));
     });
 }
 
@@ -405,6 +405,19 @@ void NineSlice(const TSkin& skin, const TPainter& src, const std::string& prefix
         Stretch(src, S(k), dst, l + dest[k][0], t + dest[k][1], l + dest[k][2], t + dest[k][3], false);
 }
 
+// Writes the part (x, y, w, h) of a window picture, enlarged zoom times, over a checked grey desk.
+void SaveOnDesk(const TPainter& win, int x0, int y0, int w, int h, int zoom, const std::string& fileName) {
+    TPainter desk(w * zoom, h * zoom);
+    for (int y = 0; y < desk.Height(); ++y)
+        for (int x = 0; x < desk.Width(); ++x) {
+            const int wx = x0 + x / zoom, wy = y0 + y / zoom;
+            TPixel px = Colour(((x / 16 + y / 16) % 2) ? 0xC8CDD3 : 0xBCC2C9);
+            if (wx >= 0 && wy >= 0 && wx < win.Width() && wy < win.Height()) px = Over(win.Get(wx, wy), px);
+            desk.Set(x, y, px);
+        }
+    desk.SavePNG(fileName);
+}
+
 void Preview(const TSkin& skin, const TPainter& src, int W, int H, bool active, int closeState,
              const std::string& fileName) {
     TPainter win(W, H);
@@ -451,17 +464,11 @@ void Preview(const TSkin& skin, const TPainter& src, int W, int H, bool active, 
         const int x = dx + (g.Right ? g.X + g.W - s.W : g.X), y = dy + g.Y + (g.H - s.H) / 2;
         Stretch(src, s, win, x, y, x + s.W, y + s.H, false);
     }
-    // Shown on a mid-grey desk, enlarged twice, so the shadow and the rounding can be judged.
-    constexpr int Margin = 12, Zoom = 2;
-    TPainter desk((W + 2 * Margin) * Zoom, (H + 2 * Margin) * Zoom);
-    for (int y = 0; y < desk.Height(); ++y)
-        for (int x = 0; x < desk.Width(); ++x) {
-            const int wx = x / Zoom - Margin, wy = y / Zoom - Margin;
-            TPixel px = Colour(((x / 16 + y / 16) % 2) ? 0xC8CDD3 : 0xBCC2C9);
-            if (wx >= 0 && wy >= 0 && wx < W && wy < H) px = Over(win.Get(wx, wy), px);
-            desk.Set(x, y, px);
-        }
-    desk.SavePNG(fileName);
+    // Shown on a mid-grey desk, so the shadow and the rounding can be judged.
+    constexpr int Margin = 12;
+    SaveOnDesk(win, -Margin, -Margin, W + 2 * Margin, H + 2 * Margin, 2, fileName + ".png");
+    SaveOnDesk(win, W - 110, -4, 114, 36, 6, fileName + "-caption.png");
+    SaveOnDesk(win, -4, H - 20, 60, 24, 8, fileName + "-corner.png");
 }
 
 }  // namespace
@@ -480,8 +487,8 @@ int main(int argc, char** argv) {
         image.SavePNG(outDir + "/src_image.png");
         WriteList(skin, outDir + "/skin.txt");
         if (!previewDir.empty()) {
-            Preview(skin, image, 345, 287, true, 0, previewDir + "/window-active.png");
-            Preview(skin, image, 520, 360, false, 1, previewDir + "/window-inactive-wide.png");
+            Preview(skin, image, 345, 287, true, 0, previewDir + "/window-active");
+            Preview(skin, image, 520, 360, false, 1, previewDir + "/window-inactive-wide");
             TPainter big(ImageW * 4, ImageH * 4);
             Stretch(image, {0, 0, ImageW, ImageH}, big, 0, 0, ImageW * 4, ImageH * 4, true);
             TPainter shown(big.Width(), big.Height());

@@ -23,6 +23,8 @@ TPixel Over(const TPixel& src, const TPixel& dst) {
     return {src.R + dst.R * k, src.G + dst.G * k, src.B + dst.B * k, src.A + dst.A * k};
 }
 
+TPixel Add(const TPixel& a, const TPixel& b) { return {a.R + b.R, a.G + b.G, a.B + b.B, a.A + b.A}; }
+
 TPixel Scale(const TPixel& p, float coverage) {
     return {p.R * coverage, p.G * coverage, p.B * coverage, p.A * coverage};
 }

@@ -19,6 +19,8 @@ TPixel Colour(std::uint32_t rgb, float opacity = 1.0f);
 TPixel Mix(const TPixel& a, const TPixel& b, float t);
 // Porter-Duff "over" of a premultiplied source onto a premultiplied destination.
 TPixel Over(const TPixel& src, const TPixel& dst);
+// Sum of two pixels that cover disjoint parts of one pixel (an inside and the rim around it).
+TPixel Add(const TPixel& a, const TPixel& b);
 // The pixel scaled by a coverage in 0..1.
 TPixel Scale(const TPixel& p, float coverage);
 
