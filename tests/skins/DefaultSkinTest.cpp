@@ -157,6 +157,7 @@ TEST_F(DefaultSkin, CaptionFontIsInstalled) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(family)), face);
     FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcFini();  // releases fontconfig's caches, which it would otherwise keep until exit
 }
 
 TEST_F(DefaultSkin, EverySliceLiesInsideThePicture) {
