@@ -100,6 +100,7 @@ void MakeOpaqueRowSSE2(std::uint8_t* row, std::int32_t count) {
     for (; k + 4 <= count; k += 4, row += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
         const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero);
+        if (_mm_movemask_epi8(transparent) == 0) continue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(v, _mm_and_si128(transparent, alpha)));
     }
     MakeOpaqueRowScalar(row, count - k);
@@ -177,6 +178,8 @@ __attribute__((target("avx2"))) void MakeOpaqueRowAVX2(std::uint8_t* row, std::i
     for (; k + 8 <= count; k += 8, row += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
         const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero);
+        // Most pixels are opaque already; a block without alpha 0 is left unwritten.
+        if (_mm256_testz_si256(transparent, transparent)) continue;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_or_si256(v, _mm256_and_si256(transparent, alpha)));
     }
     MakeOpaqueRowSSE2(row, count - k);

@@ -151,9 +151,11 @@ void TDIBSection::StretchCopy(TRect destRect, const TDIBSection& source, TRect s
     const std::int32_t* columns = FColumns.data();
     const std::int64_t destLeft = destRect.Left + cols.First;
     const std::int64_t sourceLeft = sourceRect.Left + cols.First;
+    // Rows go bottom to top, the order they lie in memory; each destination pixel is written once,
+    // so the order does not change the result.
     std::int64_t previousRow = -1;
     std::uint8_t* previousDest = nullptr;
-    for (std::int64_t i = rows.First; i < rows.Last; ++i) {
+    for (std::int64_t i = rows.Last - 1; i >= rows.First; --i) {
         const std::int64_t y =
             rows.Identity ? sourceRect.Top + i : FRows[static_cast<std::size_t>(i - rows.First)];
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
@@ -199,8 +201,9 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
     const std::int64_t sourceLeft = sourceRect.Left + cols.First;
     if (!cols.Identity) FGathered.resize(static_cast<std::size_t>(count));
     const std::int32_t* columns = FColumns.data();
+    // Bottom to top, in memory order, as in StretchCopy.
     std::int64_t gatheredRow = -1;
-    for (std::int64_t i = rows.First; i < rows.Last; ++i) {
+    for (std::int64_t i = rows.Last - 1; i >= rows.First; --i) {
         const std::int64_t y =
             rows.Identity ? sourceRect.Top + i : FRows[static_cast<std::size_t>(i - rows.First)];
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
@@ -234,7 +237,7 @@ void TDIBSection::DrawUnscaled(const TRect& destRect, const TPNGObject& image, c
     const std::int32_t count = static_cast<std::int32_t>(right - left);
     const std::int64_t sourceLeft = sourceRect.Left + (left - destRect.Left);
     const std::int64_t sourceTop = sourceRect.Top + (top - destRect.Top);
-    for (std::int64_t y = top; y < bottom; ++y)
+    for (std::int64_t y = bottom - 1; y >= top; --y)
         kernels.BlendRow(ScanLine(static_cast<std::int32_t>(y)) + left * 4,
                          image.ScanLine(static_cast<std::int32_t>(sourceTop + (y - top))) + sourceLeft * 4, count,
                          writeAlpha);
@@ -251,7 +254,7 @@ void TDIBSection::MakeOpaque(TRect rect) {
     const TRect r = Platform::IntersectRect(rect, GetBounds());
     if (r.IsEmpty()) return;
     const TRowKernels& kernels = RowKernels();
-    for (std::int32_t y = r.Top; y < r.Bottom; ++y) kernels.MakeOpaqueRow(ScanLine(y) + std::ptrdiff_t{r.Left} * 4, r.Width());
+    for (std::int32_t y = r.Bottom - 1; y >= r.Top; --y) kernels.MakeOpaqueRow(ScanLine(y) + std::ptrdiff_t{r.Left} * 4, r.Width());
 }
 
 }  // namespace Kestrova
