@@ -49,12 +49,16 @@ Platform::TPixelView TDIBSection::View() const {
 }
 
 bool TDIBSection::SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
+    return Allocate(width, height, bitCount, true);
+}
+
+bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill) {
     if (bitCount != 32 || width <= 0 || height <= 0) return false;
     if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) return false;
     FreeSurface();
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     // calloc hands out zero pages for large blocks; the extra bytes let the block start on a cache line.
-    void* block = std::calloc(bytes + BlockAlignment, 1);
+    void* block = zeroFill ? std::calloc(bytes + BlockAlignment, 1) : std::malloc(bytes + BlockAlignment);
     if (!block) return false;
     FBlock.reset(block);
     const auto address = reinterpret_cast<std::uintptr_t>(block);
@@ -90,7 +94,8 @@ TRect TDIBSection::GetBounds() const { return TRect{0, 0, FWidth, FHeight}; }
 void TDIBSection::CopyFrom(const TDIBSection& source) {
     // Copying a surface onto itself would clear it first; it is already its own copy.
     if (&source == this) return;
-    if (!SetSize(source.FWidth, source.FHeight, source.FBitCount)) return;
+    // Every byte is overwritten by the copy, so the new block is not cleared first.
+    if (!Allocate(source.FWidth, source.FHeight, source.FBitCount, false)) return;
     StretchCopy(GetBounds(), source, source.GetBounds());
 }
 
