@@ -270,7 +270,7 @@ private:
                 value.Text += FToken.Text;
                 Advance();
             }
-        } else if (FToken.Kind == tkIdent) {
+        } else if (FToken.Kind == tkIdent && !IsKeyword("end") && !IsKeyword("object")) {
             value.Kind = vkIdent;
             value.Text = FToken.Text;
             Advance();
