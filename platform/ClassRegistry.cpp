@@ -4,13 +4,20 @@ namespace Kestrova::Platform {
 
 const std::vector<TIdent<TColor>>& ColorIdents() {
     static const std::vector<TIdent<TColor>> idents = {
-        {"clBlack", clBlack},         {"clWhite", clWhite},
-        {"clRed", clRed},             {"clGreen", clGreen},
-        {"clBlue", clBlue},           {"clGray", clGray},
-        {"clNone", clNone},           {"clDefault", clDefault},
-        {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
-        {"clBtnText", clBtnText},     {"clBtnHighlight", clBtnHighlight},
-        {"clWindow", clWindow},       {"clWindowText", clWindowText},
+        {"clBlack", clBlack},
+        {"clWhite", clWhite},
+        {"clRed", clRed},
+        {"clGreen", clGreen},
+        {"clBlue", clBlue},
+        {"clGray", clGray},
+        {"clNone", clNone},
+        {"clDefault", clDefault},
+        {"clBtnFace", clBtnFace},
+        {"clBtnShadow", clBtnShadow},
+        {"clBtnText", clBtnText},
+        {"clBtnHighlight", clBtnHighlight},
+        {"clWindow", clWindow},
+        {"clWindowText", clWindowText},
         {"clHighlight", clHighlight},
     };
     return idents;
@@ -41,8 +48,8 @@ const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
 }
 
 std::vector<const TPropertyInfo*> TClassInfo::Properties() const {
-    std::vector<const TPropertyInfo*> result = FParent != nullptr ? FParent->Properties()
-                                                                  : std::vector<const TPropertyInfo*>{};
+    std::vector<const TPropertyInfo*> result =
+        FParent != nullptr ? FParent->Properties() : std::vector<const TPropertyInfo*>{};
     for (const auto& p : FProperties) {
         bool replaced = false;
         for (auto& inherited : result) {
@@ -79,7 +86,9 @@ const TClassInfo* TClassRegistry::FindClass(std::type_index type) const {
     return nullptr;
 }
 
-const TClassInfo* TClassRegistry::ClassOf(const TObject& object) const { return FindClass(typeid(object)); }
+const TClassInfo* TClassRegistry::ClassOf(const TObject& object) const {
+    return FindClass(typeid(object));
+}
 
 TClassInfo& TClassRegistry::Add(std::string name, std::type_index type, std::type_index parent) {
     if (FindClass(name) != nullptr) throw std::invalid_argument("class " + name + " registered twice");

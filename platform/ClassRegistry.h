@@ -203,6 +203,11 @@ public:
         if constexpr (Detail::TIsSet<TValue>::value) {
             static_assert(std::is_same_v<typename Detail::TIsSet<TValue>::Element, E>, "set of another enum");
             p.Kind = pkSet;
+            for (const auto& ident : p.Idents) {
+                if (ident.Value < 0 || ident.Value >= 32) {
+                    throw std::invalid_argument("set element " + std::string(ident.Name) + " does not fit 32 bits");
+                }
+            }
             p.Min = 0;
             p.Max = std::numeric_limits<std::uint32_t>::max();
             p.DefaultOrdinal = static_cast<TValue>(def).Bits();
@@ -351,7 +356,8 @@ private:
 
     TPropertyInfo& Add(std::string name) {
         for (const auto& own : FInfo.FProperties) {
-            if (own->Name == name) throw std::invalid_argument("property " + name + " registered twice for " + FInfo.Name());
+            if (own->Name == name)
+                throw std::invalid_argument("property " + name + " registered twice for " + FInfo.Name());
         }
         FInfo.FProperties.push_back(std::make_unique<TPropertyInfo>());
         FInfo.FProperties.back()->Name = std::move(name);

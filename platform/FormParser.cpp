@@ -19,9 +19,15 @@ struct TToken {
     std::int64_t Integer = 0;
 };
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
+bool IsIdentStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsIdentChar(char c) {
+    return IsIdentStart(c) || IsDigit(c);
+}
 
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -72,9 +78,8 @@ public:
             t.Kind = tkIdent;
             const std::size_t start = FPos;
             // A dotted path such as Font.Name is one identifier.
-            while (FPos < FText.size() &&
-                   (IsIdentChar(FText[FPos]) ||
-                    (FText[FPos] == '.' && FPos + 1 < FText.size() && IsIdentStart(FText[FPos + 1])))) {
+            while (FPos < FText.size() && (IsIdentChar(FText[FPos]) || (FText[FPos] == '.' && FPos + 1 < FText.size() &&
+                                                                        IsIdentStart(FText[FPos + 1])))) {
                 ++FPos;
             }
             t.Text = std::string(FText.substr(start, FPos - start));
@@ -196,11 +201,16 @@ private:
 
     std::string Describe() const {
         switch (FToken.Kind) {
-            case tkEnd: return "the end of the text";
-            case tkIdent: return "'" + FToken.Text + "'";
-            case tkInteger: return "an integer";
-            case tkString: return "a string";
-            case tkSymbol: return "'" + FToken.Text + "'";
+            case tkEnd:
+                return "the end of the text";
+            case tkIdent:
+                return "'" + FToken.Text + "'";
+            case tkInteger:
+                return "an integer";
+            case tkString:
+                return "a string";
+            case tkSymbol:
+                return "'" + FToken.Text + "'";
         }
         return {};
     }
@@ -314,6 +324,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TFormObject> TFormParser::Parse(std::string_view text) { return TParser(text).ParseRoot(); }
+std::unique_ptr<TFormObject> TFormParser::Parse(std::string_view text) {
+    return TParser(text).ParseRoot();
+}
 
 }  // namespace Kestrova::Platform

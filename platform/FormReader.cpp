@@ -18,11 +18,16 @@ bool SameText(std::string_view a, std::string_view b) {
 
 std::string DescribeValue(const TFormValue& v) {
     switch (v.Kind) {
-        case vkInteger: return "the integer " + std::to_string(v.Integer);
-        case vkString: return "a string";
-        case vkIdent: return "'" + v.Text + "'";
-        case vkSet: return "a set";
-        case vkCollection: return "a collection";
+        case vkInteger:
+            return "the integer " + std::to_string(v.Integer);
+        case vkString:
+            return "a string";
+        case vkIdent:
+            return "'" + v.Text + "'";
+        case vkSet:
+            return "a set";
+        case vkCollection:
+            return "a collection";
     }
     return {};
 }
@@ -225,8 +230,8 @@ void TFormReader::SetValue(TObject& target, const TPropertyInfo& info, const TFo
             for (const std::string& name : value.Names) {
                 const TIdent<std::int64_t>* ident = FindIdent(info.Idents, name);
                 if (ident == nullptr) {
-                    throw EReadError(line, property.Name + " has no element " + name + " (expects " +
-                                               NameList(info.Idents) + ")");
+                    throw EReadError(
+                        line, property.Name + " has no element " + name + " (expects " + NameList(info.Idents) + ")");
                 }
                 bits |= 1u << ident->Value;
             }
@@ -234,8 +239,7 @@ void TFormReader::SetValue(TObject& target, const TPropertyInfo& info, const TFo
             return;
         }
         case pkObject:
-            throw EReadError(line, property.Name + " is set through its own properties, as " + property.Name +
-                                       ".Name");
+            throw EReadError(line, property.Name + " is set through its own properties, as " + property.Name + ".Name");
         case pkCollection: {
             if (value.Kind != vkCollection) throw expect("a collection");
             auto* collection = dynamic_cast<TCollection*>(info.GetObject(target));

@@ -111,6 +111,11 @@ public:
         Write("Text=" + v);
         FText = v;
         StateAtText = ComponentState();
+        ProgressBoundAtText = static_cast<bool>(OnProgress);
+    }
+    void ReadState(TReader& reader) override {
+        TLogged::ReadState(reader);
+        ProgressBoundAtRead = static_cast<bool>(OnProgress);
     }
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment v) {
@@ -133,6 +138,8 @@ public:
     std::function<void(TObject*, int)> OnMove;
     TComponent* ParentObject = nullptr;
     TComponentState StateAtText;
+    bool ProgressBoundAtText = false;
+    bool ProgressBoundAtRead = false;
     TComponentState StateAtHub;
 
 private:
@@ -275,16 +282,32 @@ TEST(FormReader, ReadsTheDemoInItsLoadingOrder) {
 
     const TLog expected = {
         "Form1.Caption=Example",
-        "Button1.Left=64", "Button1.Text=Enable", "Button1.read",
-        "Bar1.Left=8", "Bar1.Alignment=2", "Bar1.Text=0%", "Bar1.read",
-        "Button3.Enabled=False", "Button3.Text=Button2", "Button3.read",
+        "Button1.Left=64",
+        "Button1.Text=Enable",
+        "Button1.read",
+        "Bar1.Left=8",
+        "Bar1.Alignment=2",
+        "Bar1.Text=0%",
+        "Bar1.read",
+        "Button3.Enabled=False",
+        "Button3.Text=Button2",
+        "Button3.read",
         "Hub.read",
-        "Lib.Opened", "Lib.read",
-        "Timer1.Interval=500", "Timer1.read",
+        "Lib.Opened",
+        "Lib.read",
+        "Timer1.Interval=500",
+        "Timer1.read",
         "Form1.read",
         // References, in the order they were met, once everything is read.
-        "Bar1.Hub", "Button3.Hub", "Hub.Library",
-        "Form1.loaded", "Button1.loaded", "Bar1.loaded", "Button3.loaded", "Hub.loaded", "Lib.loaded",
+        "Bar1.Hub",
+        "Button3.Hub",
+        "Hub.Library",
+        "Form1.loaded",
+        "Button1.loaded",
+        "Bar1.loaded",
+        "Button3.loaded",
+        "Hub.loaded",
+        "Lib.loaded",
         "Timer1.loaded",
     };
     EXPECT_EQ(form.Log, expected);
@@ -301,6 +324,9 @@ TEST(FormReader, ReadsTheDemoInItsLoadingOrder) {
     EXPECT_EQ(bar->ParentObject, &form);
     EXPECT_EQ(form.Caption(), "Example");
 
+    // The handler stored after Text is bound in its turn, before the reading-finished step.
+    EXPECT_FALSE(bar->ProgressBoundAtText);
+    EXPECT_TRUE(bar->ProgressBoundAtRead);
     // Properties are set while reading; the reference only afterwards.
     EXPECT_EQ(bar->StateAtText, (TComponentState{csLoading, csReading}));
     EXPECT_EQ(bar->StateAtHub, TComponentState{csLoading});
@@ -393,7 +419,6 @@ end)");
     EXPECT_EQ(item(1)->Kind(), ikMetric);
     EXPECT_EQ(item(2)->Name(), "");
     EXPECT_EQ(lib->Items()->UpdateCount(), 0);
-
 }
 
 // Each row sets one property of a control and reads it back.
@@ -427,7 +452,9 @@ TEST(FormReader, EveryValueSyntaxReachesTheSetter) {
         {"Font.Color = clRed", [](TTestControl& c) { return c.Font()->Color() == clRed; }},
         {"Font.Style = []", [](TTestControl& c) { return c.Font()->Style().Empty(); }},
         {"Font.Style = [fsBold, fsItalic]",
-         [](TTestControl& c) { return c.Font()->Style() == TFontStyles{fsBold, fsItalic}; }},
+         [](TTestControl& c) {
+             return c.Font()->Style() == TFontStyles{fsBold, fsItalic};
+         }},
         {"OnMove = Moved", [](TTestControl& c) { return static_cast<bool>(c.OnMove); }},
         {"OnClick = nil", [](TTestControl& c) { return !c.OnClick; }},
         {"Hub = nil", [](TTestControl& c) { return c.Hub() == nullptr; }},
@@ -464,7 +491,8 @@ TEST(FormReader, DefectsRaiseErrorsNamingTheLine) {
         {"object F: TTestForm\n object C: TNoSuch\n end\nend", 2, "unknown class TNoSuch"},
         {"object F: TNoSuch\nend", 1, "unknown class TNoSuch"},
         {"object F: TTestControl\nend", 1, "not a TTestControl"},
-        {"object F: TTestForm\n object C: TTestControl\n  Width = 3\n end\nend", 3, "TTestControl has no property Width"},
+        {"object F: TTestForm\n object C: TTestControl\n  Width = 3\n end\nend", 3,
+         "TTestControl has no property Width"},
         {"object F: TTestForm\n  Font.Size = 3\nend", 2, "TFont has no property Size"},
         {"object F: TTestForm\n  Caption.Size = 3\nend", 2, "Caption of TTestForm has no properties"},
         {"object F: TTestForm\n  Font = 3\nend", 2, "Font is set through its own properties"},
