@@ -152,16 +152,6 @@ struct TIsSet<TSet<E>> : std::true_type {
     using Element = E;
 };
 
-// Getters of nested objects return a pointer or a reference; both become a pointer.
-template <class P>
-auto AsPointer(P&& p) {
-    if constexpr (std::is_pointer_v<std::remove_cvref_t<P>>) {
-        return p;
-    } else {
-        return &p;
-    }
-}
-
 }  // namespace Detail
 
 template <class T>
@@ -246,24 +236,27 @@ public:
     }
 
     // A nested object (such as a font) whose own registered properties are stored as Name.Prop.
-    template <class G>
-    TClassBuilder& Object(std::string name, G get) {
-        auto& p = Add(std::move(name));
-        p.Kind = pkObject;
-        p.GetObject = [get](TObject& o) -> TPersistent* { return Detail::AsPointer(std::invoke(get, Cast(o))); };
-        return *this;
+    // The getter is the non-const accessor returning a reference or a pointer; where a class also
+    // has a const overload, the parameter type picks the non-const one.
+    template <class C, class P>
+    TClassBuilder& Object(std::string name, P& (C::*get)()) {
+        return AddObject<P>(std::move(name), pkObject, [get](T& o) { return &(o.*get)(); });
+    }
+    template <class C, class P>
+    TClassBuilder& Object(std::string name, P* (C::*get)()) {
+        return AddObject<P>(std::move(name), pkObject, [get](T& o) { return (o.*get)(); });
     }
 
     // A collection; its items' properties are those registered for the item class.
-    template <class G>
-    TClassBuilder& Collection(std::string name, G get) {
-        auto& p = Add(std::move(name));
-        p.Kind = pkCollection;
-        p.GetObject = [get](TObject& o) -> TPersistent* {
-            TCollection* c = Detail::AsPointer(std::invoke(get, Cast(o)));
-            return c;
-        };
-        return *this;
+    template <class C, class P>
+    TClassBuilder& Collection(std::string name, P& (C::*get)()) {
+        static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
+        return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return &(o.*get)(); });
+    }
+    template <class C, class P>
+    TClassBuilder& Collection(std::string name, P* (C::*get)()) {
+        static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
+        return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return (o.*get)(); });
     }
 
     // A reference to another component, resolved after the whole description is read; the setter
@@ -352,6 +345,15 @@ private:
         p.DefaultOrdinal = def;
         p.GetOrdinal = [get](const TObject& o) -> std::int64_t { return std::invoke(get, Cast(o)); };
         p.SetOrdinal = [set](TObject& o, std::int64_t v) { std::invoke(set, Cast(o), static_cast<TValue>(v)); };
+    }
+
+    template <class P, class F>
+    TClassBuilder& AddObject(std::string name, TPropertyKind kind, F get) {
+        static_assert(std::is_base_of_v<TPersistent, P>, "nested objects are persistent");
+        auto& p = Add(std::move(name));
+        p.Kind = kind;
+        p.GetObject = [get](TObject& o) -> TPersistent* { return get(Cast(o)); };
+        return *this;
     }
 
     TPropertyInfo& Add(std::string name) {

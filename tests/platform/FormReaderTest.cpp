@@ -124,7 +124,9 @@ public:
     }
     TColor Color() const { return FColor; }
     void SetColor(TColor v) { FColor = v; }
-    TFont* Font() { return &FFont; }
+    // Overloaded like a control's font accessor: the registration must pick the non-const one.
+    TFont& Font() { return FFont; }
+    const TFont& Font() const { return FFont; }
     TTestHub* Hub() const { return FHub; }
     void SetHub(TTestHub* v) {
         Write("Hub");
@@ -319,7 +321,7 @@ TEST(FormReader, ReadsTheDemoInItsLoadingOrder) {
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->Controls, (std::vector<TComponent*>{bar, form.FindComponent("Button3")}));
     EXPECT_EQ(hub->Library(), form.FindComponent("Lib"));
-    EXPECT_EQ(bar->Font()->Style(), TFontStyles{fsBold});
+    EXPECT_EQ(bar->Font().Style(), TFontStyles{fsBold});
     EXPECT_EQ(form.Font()->Height(), -11);
     EXPECT_EQ(bar->ParentObject, &form);
     EXPECT_EQ(form.Caption(), "Example");
@@ -446,14 +448,14 @@ TEST(FormReader, EveryValueSyntaxReachesTheSetter) {
         {"Color = $FF00000F", [](TTestControl& c) { return c.Color() == clBtnFace; }},
         {"Color = -16777201", [](TTestControl& c) { return c.Color() == clBtnFace; }},
         {"Color = $0000FF", [](TTestControl& c) { return c.Color() == clRed; }},
-        {"Font.Name = 'DejaVu Sans'", [](TTestControl& c) { return c.Font()->Name() == "DejaVu Sans"; }},
-        {"Font.Charset = RUSSIAN_CHARSET", [](TTestControl& c) { return c.Font()->Charset() == RUSSIAN_CHARSET; }},
-        {"Font.Charset = 238", [](TTestControl& c) { return c.Font()->Charset() == 238; }},
-        {"Font.Color = clRed", [](TTestControl& c) { return c.Font()->Color() == clRed; }},
-        {"Font.Style = []", [](TTestControl& c) { return c.Font()->Style().Empty(); }},
+        {"Font.Name = 'DejaVu Sans'", [](TTestControl& c) { return c.Font().Name() == "DejaVu Sans"; }},
+        {"Font.Charset = RUSSIAN_CHARSET", [](TTestControl& c) { return c.Font().Charset() == RUSSIAN_CHARSET; }},
+        {"Font.Charset = 238", [](TTestControl& c) { return c.Font().Charset() == 238; }},
+        {"Font.Color = clRed", [](TTestControl& c) { return c.Font().Color() == clRed; }},
+        {"Font.Style = []", [](TTestControl& c) { return c.Font().Style().Empty(); }},
         {"Font.Style = [fsBold, fsItalic]",
          [](TTestControl& c) {
-             return c.Font()->Style() == TFontStyles{fsBold, fsItalic};
+             return c.Font().Style() == TFontStyles{fsBold, fsItalic};
          }},
         {"OnMove = Moved", [](TTestControl& c) { return static_cast<bool>(c.OnMove); }},
         {"OnClick = nil", [](TTestControl& c) { return !c.OnClick; }},
