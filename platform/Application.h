@@ -12,6 +12,7 @@
 
 #include "platform/Component.h"
 #include "platform/Control.h"
+#include "platform/PlatformClasses.h"
 #include "platform/Screen.h"
 #include "platform/WindowSystem.h"
 
@@ -34,6 +35,8 @@ public:
     // Replaces the window system; only while no form has a window.
     void SetWindowSystem(std::unique_ptr<TWindowSystem> windowSystem);
     TScreen& Screen() { return FScreen; }
+    // The classes form descriptions may name: the platform's from the start; each unit adds its own.
+    TClassRegistry& Classes() { return FClasses; }
 
     void Initialize() {}
     // Creates a form of class T owned by the application; the first form created is the main form.
@@ -104,6 +107,7 @@ private:
 
     std::unique_ptr<TWindowSystem> FWindowSystem;
     TScreen FScreen;
+    TClassRegistry FClasses = PlatformClassRegistry();
     TApplication* FPrevious = nullptr;
     TCustomForm* FMainForm = nullptr;
     std::string FTitle;
