@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/Application.h"
+
 namespace Kestrova::Platform {
 
 void TScreen::AddForm(TCustomForm* form) {
     if (std::find(FForms.begin(), FForms.end(), form) == FForms.end()) FForms.push_back(form);
 }
 
-void TScreen::RemoveForm(TCustomForm* form) { std::erase(FForms, form); }
-
-TScreen& Screen() {
-    static TScreen screen;
-    return screen;
+void TScreen::RemoveForm(TCustomForm* form) {
+    std::erase(FForms, form);
+    if (FActiveForm == form) FActiveForm = nullptr;
 }
+
+TScreen& Screen() { return Application().Screen(); }
 
 }  // namespace Kestrova::Platform

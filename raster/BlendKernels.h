@@ -1,0 +1,27 @@
+// Row kernels for the surface's pixel operations: blending image pixels into surface pixels and
+// making transparent pixels opaque. The scalar set is the reference; the SSE2 and AVX2 sets give
+// exactly its bytes, and the fastest set the processor runs is chosen at run time.
+#pragma once
+
+#include <cstdint>
+
+namespace Kestrova {
+
+struct TRowKernels {
+    const char* Name = "";
+    // Blends count BGRA pixels of src into dst: per colour byte ((255 - a) * D + a * S + 255) div 256
+    // with a the source alpha; alpha 0 leaves the colour, alpha 255 replaces it. With writeAlpha the
+    // destination alpha becomes the source alpha, otherwise it is kept.
+    void (*BlendRow)(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count, bool writeAlpha) = nullptr;
+    // Gives alpha 255 to each of count pixels whose alpha is 0; colour bytes are kept.
+    void (*MakeOpaqueRow)(std::uint8_t* row, std::int32_t count) = nullptr;
+};
+
+const TRowKernels& ScalarRowKernels();
+const TRowKernels& SSE2RowKernels();
+// Null when the processor lacks AVX2.
+const TRowKernels* AVX2RowKernels();
+// The fastest set this processor runs.
+const TRowKernels& RowKernels();
+
+}  // namespace Kestrova

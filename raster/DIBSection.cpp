@@ -1,0 +1,257 @@
+#include "raster/DIBSection.h"
+
+#include <cstring>
+#include <limits>
+
+#include "raster/BlendKernels.h"
+
+namespace Kestrova {
+
+using Platform::TPNGObject;
+using Platform::TRect;
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "pixel selection divides with a 64-bit significand (x87 extended precision)");
+
+namespace {
+
+constexpr std::size_t BlockAlignment = 64;
+
+// The scale factor of one axis: destination over source size as a double, 1.0 when either is 0.
+double AxisFactor(std::int64_t destSize, std::int64_t sourceSize) {
+    if (destSize == 0 || sourceSize == 0) return 1.0;
+    return static_cast<double>(destSize) / static_cast<double>(sourceSize);
+}
+
+// The source offset destination index i selects: i divided by the stored double factor with a
+// 64-bit significand, truncated toward zero. Rounding the quotient can reach the next integer
+// where the exact quotient stays below it, which is why this is not i * source div dest.
+inline std::int64_t SelectOffset(std::int64_t i, double factor) {
+    return static_cast<std::int64_t>(static_cast<long double>(i) / static_cast<long double>(factor));
+}
+
+}  // namespace
+
+// Destination indices [First, Last) whose selected source index lies inside the source. With
+// Identity the source index is SourceStart + i; otherwise the map holds it for First onward.
+struct TDIBSection::TSpan {
+    std::int64_t First = 0;
+    std::int64_t Last = 0;
+    bool Identity = false;
+    std::int64_t Count() const { return Last - First; }
+};
+
+TDIBSection::~TDIBSection() { FreeSurface(); }
+
+Platform::TPixelView TDIBSection::View() const {
+    if (!FBits) return {};
+    return Platform::TPixelView{ScanLine(0), FWidth, FHeight, -static_cast<std::ptrdiff_t>(FWidth) * 4};
+}
+
+bool TDIBSection::SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
+    if (bitCount != 32 || width <= 0 || height <= 0) return false;
+    if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) return false;
+    FreeSurface();
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    // calloc hands out zero pages for large blocks; the extra bytes let the block start on a cache line.
+    void* block = std::calloc(bytes + BlockAlignment, 1);
+    if (!block) return false;
+    FBlock.reset(block);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    FBits = static_cast<std::uint8_t*>(block) + ((BlockAlignment - address % BlockAlignment) % BlockAlignment);
+    FWidth = width;
+    FHeight = height;
+    FBitCount = bitCount;
+    FCanvas = std::make_unique<Platform::TCanvas>();
+    FCanvas->SetHandle(View());
+    return true;
+}
+
+void TDIBSection::FreeSurface() {
+    if (!FCanvas && !FBlock) return;
+    if (FCanvas) FCanvas->SetHandle(Platform::TPixelView{});
+    FCanvas.reset();
+    FBits = nullptr;
+    FBlock.reset();
+    FWidth = 0;
+    FHeight = 0;
+    FBitCount = 0;
+}
+
+std::uint8_t* TDIBSection::ScanLine(std::int32_t row) const {
+    if (!FBits) return nullptr;
+    return FBits + static_cast<std::ptrdiff_t>(FBitCount / 8) * FWidth * (FHeight - row - 1);
+}
+
+std::int64_t TDIBSection::ImageSize() const { return std::int64_t{FWidth} * FHeight * (FBitCount / 8); }
+
+TRect TDIBSection::GetBounds() const { return TRect{0, 0, FWidth, FHeight}; }
+
+void TDIBSection::CopyFrom(const TDIBSection& source) {
+    // Copying a surface onto itself would clear it first; it is already its own copy.
+    if (&source == this) return;
+    if (!SetSize(source.FWidth, source.FHeight, source.FBitCount)) return;
+    StretchCopy(GetBounds(), source, source.GetBounds());
+}
+
+TDIBSection::TSpan TDIBSection::SelectSpan(std::int64_t first, std::int64_t last, double factor,
+                                           std::int64_t sourceStart, std::int64_t limit,
+                                           std::vector<std::int32_t>& map) const {
+    TSpan span;
+    if (last <= first) return span;
+    if (factor == 1.0) {
+        // i / 1.0 is i exactly: a one-to-one run needs no table.
+        span.Identity = true;
+        span.First = std::max(first, -sourceStart);
+        span.Last = std::min(last, limit - sourceStart);
+        if (span.Last < span.First) span.Last = span.First;
+        return span;
+    }
+    // The selection is monotonic in i, so the indices that land inside the source are one run.
+    std::int64_t i = first;
+    for (; i < last; ++i) {
+        const std::int64_t s = sourceStart + SelectOffset(i, factor);
+        if (s >= 0 && s < limit) break;
+    }
+    span.First = i;
+    map.resize(static_cast<std::size_t>(last - i));
+    std::int32_t* out = map.data();
+    for (; i < last; ++i) {
+        const std::int64_t s = sourceStart + SelectOffset(i, factor);
+        if (s < 0 || s >= limit) break;
+        *out++ = static_cast<std::int32_t>(s);
+    }
+    span.Last = i;
+    return span;
+}
+
+void TDIBSection::StretchCopy(TRect destRect, const TDIBSection& source, TRect sourceRect) {
+    if (!FBits || !source.FBits) return;
+    if (&source == this) {
+        // Reading and writing one block would let early writes feed later reads.
+        TDIBSection snapshot;
+        snapshot.CopyFrom(*this);
+        if (snapshot.FBits) StretchCopy(destRect, snapshot, sourceRect);
+        return;
+    }
+    const std::int64_t dw = std::int64_t{destRect.Right} - destRect.Left;
+    const std::int64_t dh = std::int64_t{destRect.Bottom} - destRect.Top;
+    if (dw <= 0 || dh <= 0) return;
+    const double fx = AxisFactor(dw, std::int64_t{sourceRect.Right} - sourceRect.Left);
+    const double fy = AxisFactor(dh, std::int64_t{sourceRect.Bottom} - sourceRect.Top);
+
+    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -destRect.Left),
+                                  std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left), fx,
+                                  sourceRect.Left, source.FWidth, FColumns);
+    if (cols.Count() <= 0) return;
+    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -destRect.Top),
+                                  std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top), fy,
+                                  sourceRect.Top, source.FHeight, FRows);
+    const std::size_t count = static_cast<std::size_t>(cols.Count());
+    const std::int32_t* columns = FColumns.data();
+    const std::int64_t destLeft = destRect.Left + cols.First;
+    const std::int64_t sourceLeft = sourceRect.Left + cols.First;
+    std::int64_t previousRow = -1;
+    std::uint8_t* previousDest = nullptr;
+    for (std::int64_t i = rows.First; i < rows.Last; ++i) {
+        const std::int64_t y =
+            rows.Identity ? sourceRect.Top + i : FRows[static_cast<std::size_t>(i - rows.First)];
+        std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
+        if (y == previousRow) {
+            // A source row selected again gives the same destination run as the row before.
+            std::memcpy(dest, previousDest, count * 4);
+            continue;
+        }
+        const std::uint8_t* src = source.ScanLine(static_cast<std::int32_t>(y));
+        if (cols.Identity) {
+            std::memcpy(dest, src + sourceLeft * 4, count * 4);
+        } else {
+            for (std::size_t k = 0; k < count; ++k) std::memcpy(dest + k * 4, src + std::size_t(columns[k]) * 4, 4);
+        }
+        previousRow = y;
+        previousDest = dest;
+    }
+}
+
+void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect sourceRect, bool writeAlpha) {
+    if (!FBits || !image || image->Empty()) return;
+    const std::int64_t dw = std::int64_t{destRect.Right} - destRect.Left;
+    const std::int64_t dh = std::int64_t{destRect.Bottom} - destRect.Top;
+    if (dw <= 0 || dh <= 0) return;
+    const std::int64_t sh = std::int64_t{sourceRect.Bottom} - sourceRect.Top;
+    const double fx = AxisFactor(dw, std::int64_t{sourceRect.Right} - sourceRect.Left);
+    const double fy = AxisFactor(dh, sh);
+    // The draw stops at the first row that selects an image row at or below the image's height.
+    // Rows select downward (the first row is at or past it only if all are) unless the source
+    // height is negative: then the first row selects sourceRect.Top and decides alone.
+    if (fy < 0 && sourceRect.Top >= image->Height()) return;
+
+    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -destRect.Left),
+                                  std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left), fx,
+                                  sourceRect.Left, image->Width(), FColumns);
+    if (cols.Count() <= 0) return;
+    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -destRect.Top),
+                                  std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top), fy,
+                                  sourceRect.Top, image->Height(), FRows);
+    const std::int32_t count = static_cast<std::int32_t>(cols.Count());
+    const TRowKernels& kernels = RowKernels();
+    const std::int64_t destLeft = destRect.Left + cols.First;
+    const std::int64_t sourceLeft = sourceRect.Left + cols.First;
+    if (!cols.Identity) FGathered.resize(static_cast<std::size_t>(count));
+    const std::int32_t* columns = FColumns.data();
+    std::int64_t gatheredRow = -1;
+    for (std::int64_t i = rows.First; i < rows.Last; ++i) {
+        const std::int64_t y =
+            rows.Identity ? sourceRect.Top + i : FRows[static_cast<std::size_t>(i - rows.First)];
+        std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
+        const std::uint8_t* src = image->ScanLine(static_cast<std::int32_t>(y));
+        if (cols.Identity) {
+            kernels.BlendRow(dest, src + sourceLeft * 4, count, writeAlpha);
+            continue;
+        }
+        // Scaled rows gather the selected pixels once per image row, then blend as a plain run.
+        if (y != gatheredRow) {
+            std::uint32_t* gathered = FGathered.data();
+            for (std::int32_t k = 0; k < count; ++k) std::memcpy(gathered + k, src + std::size_t(columns[k]) * 4, 4);
+            gatheredRow = y;
+        }
+        kernels.BlendRow(dest, reinterpret_cast<const std::uint8_t*>(FGathered.data()), count, writeAlpha);
+    }
+}
+
+void TDIBSection::DrawUnscaled(const TRect& destRect, const TPNGObject& image, const TRect& sourceRect,
+                               bool writeAlpha) {
+    // A piece of the same size as its source: the one-to-one case of StretchDrawPNG, clipped
+    // to the surface and the image.
+    const std::int64_t left = std::max<std::int64_t>({destRect.Left, 0, std::int64_t{destRect.Left} - sourceRect.Left});
+    const std::int64_t right = std::min<std::int64_t>(
+        {destRect.Right, FWidth, std::int64_t{destRect.Left} - sourceRect.Left + image.Width()});
+    const std::int64_t top = std::max<std::int64_t>({destRect.Top, 0, std::int64_t{destRect.Top} - sourceRect.Top});
+    const std::int64_t bottom = std::min<std::int64_t>(
+        {destRect.Bottom, FHeight, std::int64_t{destRect.Top} - sourceRect.Top + image.Height()});
+    if (right <= left || bottom <= top) return;
+    const TRowKernels& kernels = RowKernels();
+    const std::int32_t count = static_cast<std::int32_t>(right - left);
+    const std::int64_t sourceLeft = sourceRect.Left + (left - destRect.Left);
+    const std::int64_t sourceTop = sourceRect.Top + (top - destRect.Top);
+    for (std::int64_t y = top; y < bottom; ++y)
+        kernels.BlendRow(ScanLine(static_cast<std::int32_t>(y)) + left * 4,
+                         image.ScanLine(static_cast<std::int32_t>(sourceTop + (y - top))) + sourceLeft * 4, count,
+                         writeAlpha);
+}
+
+void TDIBSection::TileDrawPNG(TRect destRect, const TPNGObject* image, TRect sourceRect, bool writeAlpha) {
+    if (!FBits || !image || image->Empty()) return;
+    ForEachTilePiece(destRect, sourceRect, GetBounds(),
+                     [&](const TTilePiece& piece) { DrawUnscaled(piece.Dest, *image, piece.Source, writeAlpha); });
+}
+
+void TDIBSection::MakeOpaque(TRect rect) {
+    if (!FBits) return;
+    const TRect r = Platform::IntersectRect(rect, GetBounds());
+    if (r.IsEmpty()) return;
+    const TRowKernels& kernels = RowKernels();
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y) kernels.MakeOpaqueRow(ScanLine(y) + std::ptrdiff_t{r.Left} * 4, r.Width());
+}
+
+}  // namespace Kestrova

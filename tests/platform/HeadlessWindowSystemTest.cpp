@@ -1,0 +1,93 @@
+// The virtual screen on its own: the clock that runs only while the program waits, pointer events
+// for the topmost window or the capturing one, leave reports, and raising on activation.
+#include <gtest/gtest.h>
+
+#include "platform/headless/HeadlessWindowSystem.h"
+
+namespace Kestrova::Platform {
+namespace {
+
+TWindowParams Params(TRect bounds) {
+    TWindowParams p;
+    p.Bounds = bounds;
+    p.Visible = true;
+    return p;
+}
+
+TEST(HeadlessWindowSystemTest, ClockRunsToTheNextInputOnlyWhileWaiting) {
+    THeadlessWindowSystem ws;
+    const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    ws.RequestCloseAt(w, 100);
+    TWindowEvent e;
+    EXPECT_FALSE(ws.NextEvent(e, 0));
+    EXPECT_EQ(ws.TickCount(), 0u);
+    EXPECT_FALSE(ws.NextEvent(e, 50));
+    EXPECT_EQ(ws.TickCount(), 50u);
+    ASSERT_TRUE(ws.NextEvent(e, -1));
+    EXPECT_EQ(e.Kind, TEventKind::CloseRequest);
+    EXPECT_EQ(e.Time, 100u);
+    EXPECT_EQ(ws.TickCount(), 100u);
+    EXPECT_FALSE(ws.NextEvent(e, -1));  // nothing will ever come: no wait
+    EXPECT_EQ(ws.TickCount(), 100u);
+}
+
+TEST(HeadlessWindowSystemTest, PointerEventsGoToTheTopmostOrCapturingWindowWithLeaveReports) {
+    THeadlessWindowSystem ws;
+    const TWindowHandle lower = ws.CreateWindow(Params(Rect(0, 0, 100, 100)));
+    const TWindowHandle upper = ws.CreateWindow(Params(Rect(50, 50, 150, 150)));
+    auto next = [&ws]() {
+        TWindowEvent e;
+        EXPECT_TRUE(ws.NextEvent(e, 0));
+        return std::pair{e.Kind, e.Window};
+    };
+    using P = std::pair<TEventKind, TWindowHandle>;
+    ws.MovePointer({60, 60});
+    EXPECT_EQ(next(), (P{TEventKind::PointerMove, upper}));
+    ws.MovePointer({10, 10});
+    EXPECT_EQ(next(), (P{TEventKind::PointerLeave, upper}));
+    EXPECT_EQ(next(), (P{TEventKind::PointerMove, lower}));
+
+    ws.Activate(lower);  // raised over upper
+    EXPECT_EQ(next(), (P{TEventKind::Activate, lower}));
+    ws.MovePointer({60, 60});
+    EXPECT_EQ(next(), (P{TEventKind::PointerMove, lower}));
+
+    ws.SetCapture(lower);
+    ws.MovePointer({140, 140});  // over upper only, but captured
+    EXPECT_EQ(next(), (P{TEventKind::PointerMove, lower}));
+    ws.MovePointer({500, 500});  // off every window
+    EXPECT_EQ(next(), (P{TEventKind::PointerMove, lower}));
+    ws.ReleaseCapture();
+    ws.MovePointer({501, 500});
+    EXPECT_EQ(next(), (P{TEventKind::PointerLeave, lower}));
+    TWindowEvent e;
+    EXPECT_FALSE(ws.NextEvent(e, 0));
+}
+
+TEST(HeadlessWindowSystemTest, DestroyedWindowGetsNoMoreEvents) {
+    THeadlessWindowSystem ws;
+    const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    ws.Activate(w);
+    ws.RequestClose(w);
+    ws.DestroyWindow(w);
+    TWindowEvent e;
+    EXPECT_FALSE(ws.NextEvent(e, 0));
+    EXPECT_EQ(ws.ActiveWindow(), NoWindow);
+}
+
+TEST(HeadlessWindowSystemTest, PresentLayeredKeepsOnlyThePictureInsideItsSource) {
+    THeadlessWindowSystem ws;
+    const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    std::vector<std::uint8_t> pixels(2 * 2 * 4, 200);
+    const TPixelView view{pixels.data(), 2, 2, 8};
+    ws.PresentLayered(w, {5, 6}, {3, 3}, view, {1, 1}, 255);
+    const THeadlessWindow* win = ws.Window(w);
+    EXPECT_EQ(win->Bounds, Rect(5, 6, 8, 9));
+    ASSERT_EQ(win->LayeredPicture.Width, 3);
+    EXPECT_EQ(win->LayeredPicture.Pixel(0, 0)[3], 200);  // source (1, 1)
+    EXPECT_EQ(win->LayeredPicture.Pixel(1, 0)[3], 0);    // beyond the source: transparent
+    EXPECT_EQ(win->LayeredPicture.Pixel(0, 1)[3], 0);
+}
+
+}  // namespace
+}  // namespace Kestrova::Platform

@@ -1,0 +1,220 @@
+// Runs the kvs program as skin authors do and checks its output, exit status and files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/PNGObject.h"
+#include "storage/ItemCatalogue.h"
+#include "storage/KestrovaFS.h"
+#include "tests/storage/TempDir.h"
+
+namespace Kestrova {
+namespace {
+
+using Testing::ReadBytes;
+using Testing::TTempDir;
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class KvsTest : public ::testing::Test {
+protected:
+    TRun Kvs(const std::string& arguments) {
+        const std::string errFile = FDir.File("stderr.txt");
+        const std::string command = Quote(KVS_PROGRAM) + " " + arguments + " 2>" + Quote(errFile);
+        TRun run;
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) run.Out.append(buffer, n);
+        const int status = ::pclose(pipe.release());
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::vector<std::uint8_t> err = ReadBytes(errFile);
+        run.Err.assign(err.begin(), err.end());
+        return run;
+    }
+
+    // A skin source folder with skin.txt and one 6x4 PNG.
+    std::string Source(const std::string& folder, const std::string& skinText) {
+        const std::string dir = FDir.File(folder);
+        std::filesystem::create_directories(dir);
+        Platform::TPNGObject image;
+        image.SetSize(6, 4);
+        image.ScanLineForWrite(1)[3] = 255;
+        image.SaveToFile(dir + "/pic.png");
+        std::ofstream(dir + "/skin.txt", std::ios::binary) << skinText;
+        return dir;
+    }
+
+    TTempDir FDir;
+};
+
+const char* const EveryKind =
+    "# every kind\n"
+    "\n"
+    "src_image = image pic.png\n"
+    "colour = value 0x1FFFFFFF\n"
+    "negative = value -5\n"
+    "caption = text 0,0,$form.width,24\n"
+    "blank =  text  two leading blanks\n"
+    "empty = text\n"
+    "font_window_caption = font \"DejaVu Sans\" 9 0x00FF00 bold strikeout\r\n"
+    "plain = font \"Tahoma\" -8 255\n";
+
+TEST_F(KvsTest, PackListUnpackPackRoundTrip) {
+    const std::string src = Source("src", EveryKind);
+    const std::string packed = FDir.File("a.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(src) + " -o " + Quote(packed)).Status, 0);
+
+    const TRun list = Kvs("list " + Quote(packed));
+    EXPECT_EQ(list.Status, 0);
+    EXPECT_EQ(list.Out,
+              "0\timage\tsrc_image\t6x4\n"
+              "1\tvalue\tcolour\t536870911 0x1FFFFFFF\n"
+              "2\tvalue\tnegative\t-5 0xFFFFFFFB\n"
+              "3\ttext\tcaption\t0,0,$form.width,24\n"
+              "4\ttext\tblank\t two leading blanks\n"
+              "5\ttext\tempty\t\n"
+              "6\tfont\tfont_window_caption\t\"DejaVu Sans\" 9 0x0000FF00 bold strikeout\n"
+              "7\tfont\tplain\t\"Tahoma\" -8 0x000000FF\n");
+
+    // The library reads what pack wrote, and pack writes what the container class writes.
+    const std::string direct = FDir.File("direct.kvs");
+    {
+        TKestrovaFS fs(direct, false);
+        auto image = std::make_unique<Platform::TPNGObject>();
+        image->LoadFromFile(src + "/pic.png");
+        fs.AddImage("src_image", std::move(image));
+        fs.AddInteger("colour", 0x1FFFFFFF);
+        fs.AddInteger("negative", -5);
+        fs.AddString("caption", "0,0,$form.width,24");
+        fs.AddString("blank", " two leading blanks");
+        fs.AddString("empty", "");
+        fs.AddFont("font_window_caption", "DejaVu Sans", 9, 0xFF00, {Platform::fsBold, Platform::fsStrikeOut});
+        fs.AddFont("plain", "Tahoma", -8, 255, {});
+        fs.Commit();
+    }
+    EXPECT_EQ(ReadBytes(packed), ReadBytes(direct));
+
+    const std::string out = FDir.File("out");
+    ASSERT_EQ(Kvs("unpack " + Quote(packed) + " -o " + Quote(out)).Status, 0);
+    const std::string again = FDir.File("b.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(out) + " -o " + Quote(again)).Status, 0);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(packed));
+    EXPECT_EQ(ReadBytes(out + "/src_image.png"), ReadBytes(src + "/pic.png"));
+}
+
+TEST_F(KvsTest, PackErrorsNameFileLineAndDefectAndLeaveNoOutput) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"a = value 1\nb = colour 2\n", "skin.txt:2: unknown kind 'colour'"},
+        {"a = value 0x1FFFFFFFF\n", "skin.txt:1: value '0x1FFFFFFFF' is not a 32-bit number"},
+        {"a = value 4294967296\n", "skin.txt:1: value '4294967296' is not a 32-bit number"},
+        {"just words\n", "skin.txt:1: expected NAME = KIND VALUE"},
+        {"f = font \"Tahoma 8 0\n", "skin.txt:1: font face has no closing quote"},
+        {"f = font \"Tahoma\" 8 0 heavy\n", "skin.txt:1: unknown font style 'heavy'"},
+        {"f = font Tahoma 8 0\n", "skin.txt:1: expected font"},
+        {"# c\ni = image missing.png\n", "missing.png"},
+        {"i = image skin.txt\n", "skin.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::string src = Source("bad", c.text);
+        const std::string target = FDir.File("bad.kvs");
+        const TRun run = Kvs("pack " + Quote(src) + " -o " + Quote(target));
+        EXPECT_EQ(run.Status, 1) << c.text;
+        EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+        // Neither the target nor a temporary file is left behind.
+        int leftovers = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(FDir.Path())) {
+            leftovers += entry.path().filename().string().rfind("bad.kvs", 0) == 0;
+        }
+        EXPECT_EQ(leftovers, 0) << c.text;
+    }
+}
+
+TEST_F(KvsTest, VerifyReportsEachFindingAndPassesACompleteSkin) {
+    std::string text = "src_image = image pic.png\n";
+    for (const TCatalogueEntry& e : SkinCatalogue) {
+        if (e.Kind == ltInt) text += std::string(e.Name) + (e.Slice ? " = text 0,0,6,4\n" : " = text 0,0,$form.width,24\n");
+        if (e.Kind == ltFont) text += std::string(e.Name) + " = font \"Tahoma\" 8 0\n";
+    }
+    const std::string good = FDir.File("good.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(Source("good", text)) + " -o " + Quote(good)).Status, 0);
+    const TRun ok = Kvs("verify " + Quote(good));
+    EXPECT_EQ(ok.Status, 0) << ok.Out;
+    EXPECT_EQ(ok.Out, "");
+
+    // Damage: a slice outside the picture, a wrong kind, a missing name, a metric error.
+    std::string bad = text;
+    auto replace = [&bad](const std::string& from, const std::string& to) { bad.replace(bad.find(from), from.size(), to); };
+    replace("src_button_push_middle = text 0,0,6,4", "src_button_push_middle = text 2,1,5,4");
+    replace("window_pos_caption = text 0,0,$form.width,24", "window_pos_caption = value 3");
+    replace("window_size_min = text 0,0,$form.width,24\n", "");
+    replace("window_size_left = text 0,0,$form.width,24", "window_size_left = text 0,0,1/0,1");
+    const std::string damaged = FDir.File("damaged.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(Source("damaged", bad)) + " -o " + Quote(damaged)).Status, 0);
+    const TRun findings = Kvs("verify " + Quote(damaged));
+    EXPECT_EQ(findings.Status, 1);
+    const std::string f = damaged + ": ";
+    EXPECT_EQ(findings.Out,
+              f + "item window_pos_caption is a value, expected a text\n" +
+              f + "missing item window_size_min\n" +
+              f + "item window_size_left: Floating point division by zero\n" +
+              f + "slice src_button_push_middle (2,1,5,4) lies outside src_image (6x4)\n");
+
+    std::vector<std::uint8_t> bytes = ReadBytes(good);
+    bytes[40] ^= 1;
+    Testing::WriteBytes(damaged, bytes);
+    const TRun checksum = Kvs("verify " + Quote(damaged));
+    EXPECT_EQ(checksum.Status, 1);
+    EXPECT_NE(checksum.Out.find("checksum mismatch"), std::string::npos) << checksum.Out;
+    for (const char* command : {"unpack", "list"}) {
+        const TRun run = Kvs(std::string(command) + " " + Quote(damaged) + (command[0] == 'u' ? " -o " + Quote(FDir.File("x")) : ""));
+        EXPECT_EQ(run.Status, 1) << command;
+        EXPECT_NE(run.Err.find("checksum mismatch"), std::string::npos) << command << ": " << run.Err;
+    }
+}
+
+TEST_F(KvsTest, EvalAndRect) {
+    struct Case { std::string arguments; int status; std::string out; std::string err; };
+    const Case cases[] = {
+        {"eval '$form.width - 2 * 8' --width 400", 0, "3184\n", ""},
+        {"eval '$form.height/2' --height 300 --width 1", 0, "150\n", ""},
+        {"eval ''", 0, "0\n", ""},
+        {"rect '$form.width-30,5,25,18' --width 400 --height 300", 0, "370 5 395 23\n", ""},
+        {"rect 10,20", 0, "10 20 10 20\n", ""},
+        {"eval 1/\\$form.width", 1, "", "Floating point division by zero"},
+        {"rect 0,0,1e999", 1, "", "Floating point overflow"},
+        {"eval 1 --width x", 2, "", "--width 'x' is not a whole number"},
+        {"frobnicate", 2, "", "unknown command 'frobnicate'"},
+    };
+    for (const Case& c : cases) {
+        const TRun run = Kvs(c.arguments);
+        EXPECT_EQ(run.Status, c.status) << c.arguments;
+        EXPECT_EQ(run.Out, c.out) << c.arguments;
+        EXPECT_NE(run.Err.find(c.err), std::string::npos) << c.arguments << ": " << run.Err;
+    }
+    const TRun help = Kvs("--help");
+    EXPECT_EQ(help.Status, 0);
+    for (const char* command : {"pack", "unpack", "list", "verify", "eval", "rect"}) {
+        EXPECT_NE(help.Out.find(std::string("kvs ") + command), std::string::npos) << command;
+    }
+}
+
+}  // namespace
+}  // namespace Kestrova

@@ -1,0 +1,52 @@
+// kvs list FILE: one tab-separated line per entry: index, kind, name, value.
+#include <iostream>
+
+#include "storage/KestrovaFS.h"
+#include "tools/kvs/Commands.h"
+#include "tools/kvs/ContainerCheck.h"
+#include "tools/kvs/SkinSource.h"
+
+namespace Kestrova::Kvs {
+
+int RunList(TArgs args) {
+    if (args.size() != 1) throw EUsageError("list needs FILE");
+    const std::string file = args[0];
+    // The library would show a damaged file as an empty one; say why instead.
+    const TContainerCheck check = CheckContainer(file);
+    if (!check.Ok) throw EKvsError(check.Defect);
+    TKestrovaFS fs(file, true);
+    int status = 0;
+    for (int i = 0; i < fs.Count(); ++i) {
+        const TKestrovaFSItem item = fs.GetItem(i);
+        std::string value;
+        switch (item.DataType) {
+            case kfImage:
+                try {
+                    fs.SetImageLoaded(i, true);
+                    const Platform::TPNGObject* image = fs.GetItem(i).Image();
+                    value = std::to_string(image->Width()) + "x" + std::to_string(image->Height());
+                    fs.SetImageLoaded(i, false);
+                } catch (const std::exception& err) {
+                    std::cerr << file << ": entry " << i << " '" << item.Name << "': " << err.what() << "\n";
+                    value = "?";
+                    status = 1;
+                }
+                break;
+            case kfInteger:
+                value = std::to_string(*item.Integer()) + " " + Hex32(static_cast<std::uint32_t>(*item.Integer()));
+                break;
+            case kfString: value = *item.String(); break;
+            case kfFont: {
+                const TKestrovaFSFont& f = *item.Font();
+                value = "\"" + f.Name + "\" " + std::to_string(f.Size) + " " + Hex32(f.Color);
+                const std::string styles = StyleWords(f.Style);
+                if (!styles.empty()) value += " " + styles;
+                break;
+            }
+        }
+        std::cout << i << '\t' << KindWord(item.DataType) << '\t' << item.Name << '\t' << value << '\n';
+    }
+    return status;
+}
+
+}  // namespace Kestrova::Kvs

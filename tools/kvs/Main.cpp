@@ -1,0 +1,54 @@
+// kvs, the skin tool: packs skin sources into containers and unpacks, lists, verifies and evaluates
+// them. Each subcommand is a row of the command table below.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/kvs/Commands.h"
+
+namespace {
+
+using namespace Kestrova::Kvs;
+
+constexpr TKvsCommand Commands[] = {
+    {"pack", "pack DIR -o FILE", "pack DIR/skin.txt and its PNG files into the container FILE", RunPack},
+    {"unpack", "unpack FILE -o DIR", "write DIR/skin.txt and the PNG files of the container FILE", RunUnpack},
+    {"list", "list FILE", "one line per entry: index, kind, name, value (tab-separated)", RunList},
+    {"verify", "verify FILE", "check checksum, images and the item catalogue; exit 1 on any finding", RunVerify},
+    {"eval", "eval EXPR [--width W] [--height H]", "print the integer value of one metric expression", RunEval},
+    {"rect", "rect TEXT [--width W] [--height H]", "print left top right bottom of a metric list", RunRect},
+};
+
+void PrintHelp(std::ostream& out) {
+    out << "usage: kvs COMMAND ARGS...\n\nCommands:\n";
+    for (const TKvsCommand& c : Commands) out << "  kvs " << c.Usage << "\n      " << c.Summary << "\n";
+    out << "\nskin.txt holds one entry a line, in directory order (blank lines and # comments are ignored):\n"
+           "  NAME = image FILE.png\n"
+           "  NAME = value 0x1FFFFFFF        (or a decimal)\n"
+           "  NAME = text 0,0,$form.width,24  (the rest of the line, as it stands)\n"
+           "  NAME = font \"Tahoma\" 8 0x000000 bold italic underline strikeout\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const TKvsCommand& c : Commands) {
+        if (args[0] != c.Name) continue;
+        try {
+            return c.Run(TArgs(args).subspan(1));
+        } catch (const EUsageError& e) {
+            std::cerr << "kvs: " << e.what() << "\nusage: kvs " << c.Usage << "\n";
+            return 2;
+        } catch (const std::exception& e) {
+            std::cerr << "kvs " << c.Name << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "kvs: unknown command '" << args[0] << "' (see kvs --help)\n";
+    return 2;
+}

@@ -1,0 +1,196 @@
+#include "tools/kvs/SkinSource.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "tools/kvs/Commands.h"
+
+namespace Kestrova::Kvs {
+
+namespace {
+
+struct TStyleWord {
+    const char* Word;
+    std::uint16_t Flag;
+};
+constexpr TStyleWord StyleWordTable[] = {{"bold", 1}, {"italic", 2}, {"underline", 4}, {"strikeout", 8}};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// Splits at blanks, keeping a double-quoted word (no escapes) as one word without its quotes.
+std::vector<std::string> Words(const std::string& s, bool& unterminated) {
+    std::vector<std::string> words;
+    unterminated = false;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsBlank(s[i])) ++i;
+        if (i >= s.size()) break;
+        if (s[i] == '"') {
+            const std::size_t end = s.find('"', i + 1);
+            if (end == std::string::npos) {
+                unterminated = true;
+                return words;
+            }
+            words.push_back(s.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < s.size() && !IsBlank(s[end])) ++end;
+            words.push_back(s.substr(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+// A 32-bit number: 0x followed by up to eight hex digits, or a decimal from -2^31 to 2^32 - 1.
+bool ParseU32(const std::string& w, std::uint32_t& out) {
+    const char* b = w.data();
+    const char* e = w.data() + w.size();
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+        auto r = std::from_chars(b + 2, e, out, 16);
+        return r.ec == std::errc() && r.ptr == e;
+    }
+    std::int64_t v = 0;
+    auto r = std::from_chars(b, e, v, 10);
+    if (r.ec != std::errc() || r.ptr != e || v < INT32_MIN || v > UINT32_MAX) return false;
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool ParseI32(const std::string& w, std::int32_t& out) {
+    auto r = std::from_chars(w.data(), w.data() + w.size(), out, 10);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+std::string Hex32(std::uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", value);
+    return buffer;
+}
+
+const char* KindWord(std::uint8_t containerKind) {
+    switch (containerKind) {
+        case 1: return "image";
+        case 2: return "value";
+        case 3: return "text";
+        case 4: return "font";
+        default: return "unknown";
+    }
+}
+
+std::string StyleWords(std::uint16_t flags) {
+    std::string out;
+    for (const TStyleWord& w : StyleWordTable) {
+        if ((flags & w.Flag) == 0) continue;
+        if (!out.empty()) out += ' ';
+        out += w.Word;
+    }
+    return out;
+}
+
+std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std::string& fileName) {
+    std::vector<TSourceEntry> entries;
+    std::size_t pos = 0;
+    int lineNumber = 0;
+    while (pos < content.size()) {
+        std::size_t end = content.find('\n', pos);
+        if (end == std::string::npos) end = content.size();
+        std::string line = content.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto fail = [&](const std::string& defect) -> EKvsError {
+            return EKvsError(fileName + ":" + std::to_string(lineNumber) + ": " + defect);
+        };
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) throw fail("expected NAME = KIND VALUE");
+        TSourceEntry entry;
+        entry.Line = lineNumber;
+        entry.Name = Trim(line.substr(0, eq));
+        std::size_t i = eq + 1;
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        std::size_t kindEnd = i;
+        while (kindEnd < line.size() && !IsBlank(line[kindEnd])) ++kindEnd;
+        const std::string kind = line.substr(i, kindEnd - i);
+        // The rest after exactly one blank; a text keeps it byte for byte.
+        const std::string rest = kindEnd < line.size() ? line.substr(kindEnd + 1) : std::string();
+
+        if (kind == "text") {
+            entry.Kind = skText;
+            entry.Text = rest;
+        } else if (kind == "image") {
+            entry.Kind = skImage;
+            entry.File = Trim(rest);
+            if (entry.File.empty()) throw fail("image needs a PNG file name");
+        } else if (kind == "value") {
+            entry.Kind = skValue;
+            const std::string word = Trim(rest);
+            if (!ParseU32(word, entry.Value)) throw fail("value '" + word + "' is not a 32-bit number");
+        } else if (kind == "font") {
+            entry.Kind = skFont;
+            bool unterminated = false;
+            const std::vector<std::string> words = Words(rest, unterminated);
+            if (unterminated) throw fail("font face has no closing quote");
+            if (words.size() < 3 || Trim(rest).empty() || Trim(rest)[0] != '"') {
+                throw fail("expected font \"FACE\" SIZE COLOUR [bold] [italic] [underline] [strikeout]");
+            }
+            entry.Text = words[0];
+            if (!ParseI32(words[1], entry.Size)) throw fail("font size '" + words[1] + "' is not a whole number");
+            if (!ParseU32(words[2], entry.Value)) throw fail("font colour '" + words[2] + "' is not a 32-bit number");
+            for (std::size_t w = 3; w < words.size(); ++w) {
+                std::uint16_t flag = 0;
+                for (const TStyleWord& s : StyleWordTable) {
+                    if (words[w] == s.Word) flag = s.Flag;
+                }
+                if (flag == 0) throw fail("unknown font style '" + words[w] + "'");
+                entry.Style |= flag;
+            }
+        } else {
+            throw fail(kind.empty() ? "missing kind (image, value, text or font)"
+                                    : "unknown kind '" + kind + "' (image, value, text or font)");
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string FormatSourceEntry(const TSourceEntry& entry) {
+    const std::string& n = entry.Name;
+    if (HasLineBreak(n) || n.find('=') != std::string::npos || Trim(n) != n || (!n.empty() && n[0] == '#')) {
+        throw EKvsError("entry '" + n + "': its name cannot be written as a skin.txt line");
+    }
+    std::string line = n.empty() ? "= " : n + " = ";
+    switch (entry.Kind) {
+        case skImage: return line + "image " + entry.File;
+        case skValue: return line + "value " + Hex32(entry.Value);
+        case skText:
+            if (HasLineBreak(entry.Text)) throw EKvsError("entry '" + n + "': its text holds a line break");
+            return entry.Text.empty() ? line + "text" : line + "text " + entry.Text;
+        case skFont: {
+            if (HasLineBreak(entry.Text) || entry.Text.find('"') != std::string::npos) {
+                throw EKvsError("entry '" + n + "': its face name cannot be quoted");
+            }
+            line += "font \"" + entry.Text + "\" " + std::to_string(entry.Size) + " " + Hex32(entry.Value);
+            const std::string styles = StyleWords(entry.Style);
+            return styles.empty() ? line : line + " " + styles;
+        }
+    }
+    return line;
+}
+
+}  // namespace Kestrova::Kvs

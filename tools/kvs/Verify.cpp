@@ -1,0 +1,102 @@
+// kvs verify FILE: checksum, image decoding and the item catalogue, one line per finding.
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/ItemCatalogue.h"
+#include "storage/KestrovaFS.h"
+#include "storage/MetricExpression.h"
+#include "tools/kvs/Commands.h"
+#include "tools/kvs/ContainerCheck.h"
+#include "tools/kvs/SkinSource.h"
+
+namespace Kestrova::Kvs {
+
+namespace {
+
+// The container kind an item kind is stored as.
+std::uint8_t ContainerKind(TKestrovaLibType kind) {
+    switch (kind) {
+        case ltImage: return kfImage;
+        case ltColor: return kfInteger;
+        case ltInt: return kfString;
+        case ltFont: return kfFont;
+    }
+    return 0;
+}
+
+// Metrics that use the form's size are checked at a typical window size.
+constexpr std::int32_t SampleWidth = 400;
+constexpr std::int32_t SampleHeight = 300;
+
+}  // namespace
+
+int RunVerify(TArgs args) {
+    if (args.size() != 1) throw EUsageError("verify needs FILE");
+    const std::string file = args[0];
+    std::vector<std::string> findings;
+    const TContainerCheck check = CheckContainer(file);
+    if (!check.Ok) {
+        std::cout << check.Defect << "\n";
+        return 1;
+    }
+    TKestrovaFS fs(file, true);
+    if (static_cast<std::uint64_t>(fs.Count()) != check.DirectoryEntries) {
+        findings.push_back(file + ": " + std::to_string(check.DirectoryEntries - static_cast<std::uint64_t>(fs.Count())) +
+                           " directory entries are skipped by the reader (unknown kind, or name or payload beyond "
+                           "the end of the file)");
+    }
+
+    // The first entry of each name is the one a lookup finds.
+    std::map<std::string, int> first;
+    for (int i = 0; i < fs.Count(); ++i) {
+        const TKestrovaFSItem item = fs.GetItem(i);
+        first.emplace(item.Name, i);
+        if (item.DataType != kfImage) continue;
+        try {
+            fs.SetImageLoaded(i, true);
+        } catch (const std::exception& err) {
+            findings.push_back(file + ": entry " + std::to_string(i) + " '" + item.Name + "': image does not decode: " + err.what());
+        }
+    }
+
+    const Platform::TPNGObject* source = nullptr;
+    if (auto it = first.find("src_image"); it != first.end()) source = fs.GetItem(it->second).Image();
+
+    for (const TCatalogueEntry& c : SkinCatalogue) {
+        const std::string name(c.Name);
+        const auto it = first.find(name);
+        if (it == first.end()) {
+            findings.push_back(file + ": missing item " + name);
+            continue;
+        }
+        const TKestrovaFSItem item = fs.GetItem(it->second);
+        const std::uint8_t expected = ContainerKind(c.Kind);
+        if (item.DataType != expected) {
+            findings.push_back(file + ": item " + name + " is a " + KindWord(item.DataType) + ", expected a " + KindWord(expected));
+            continue;
+        }
+        if (item.DataType != kfString) continue;
+        std::int32_t f[4] = {};
+        try {
+            for (std::uint32_t k = 0; k < 4; ++k) f[k] = EvaluateMetric(*item.String(), k, SampleWidth, SampleHeight);
+        } catch (const std::exception& err) {
+            findings.push_back(file + ": item " + name + ": " + err.what());
+            continue;
+        }
+        if (!c.Slice || source == nullptr) continue;
+        const std::int64_t right = std::int64_t{f[0]} + f[2];
+        const std::int64_t bottom = std::int64_t{f[1]} + f[3];
+        if (f[0] < 0 || f[1] < 0 || f[2] < 0 || f[3] < 0 || right > source->Width() || bottom > source->Height()) {
+            findings.push_back(file + ": slice " + name + " (" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
+                               std::to_string(f[2]) + "," + std::to_string(f[3]) + ") lies outside src_image (" +
+                               std::to_string(source->Width()) + "x" + std::to_string(source->Height()) + ")");
+        }
+    }
+
+    for (const std::string& finding : findings) std::cout << finding << "\n";
+    return findings.empty() ? 0 : 1;
+}
+
+}  // namespace Kestrova::Kvs
