@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/KestrovaCustomControl.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "raster/DIBSection.h"
@@ -35,7 +34,7 @@ constexpr TSizingArea SizingAreas[] = {
 constexpr const char* ButtonPositionItems[] = {"window_pos_button_close", "window_pos_button_minimize",
                                                "window_pos_button_maximize"};
 
-const char* ButtonSliceItem(TSystemButton kind, std::uint8_t state) {
+std::string_view ButtonSliceItem(TSystemButton kind, std::uint8_t state) {
     switch (kind) {
         case sbClose: return CloseButtonNames[state & 3];
         case sbMinimize: return MinimizeButtonNames[state & 3];
@@ -87,26 +86,19 @@ void TKestrovaForm::Notification(TComponent* component, TOperation operation) {
 
 TCustomForm* TKestrovaForm::OwnerForm() const { return dynamic_cast<TCustomForm*>(Owner()); }
 
-TKestrovaLibItem* TKestrovaForm::Item(const char* name) const {
-    return FKLibrary != nullptr ? FKLibrary->Items()->Find(name) : nullptr;
+TKestrovaLibItem* TKestrovaForm::Item(std::string_view name) const {
+    return FKLibrary != nullptr ? FKLibrary->Items()->Find(std::string(name)) : nullptr;
 }
 
-std::int32_t TKestrovaForm::Metric(const char* name, std::uint32_t field) const {
-    const TKestrovaLibItem* item = Item(name);
-    return item != nullptr ? item->GetMetric(field) : 0;
+std::int32_t TKestrovaForm::Metric(std::string_view name, std::uint32_t field) const {
+    return GetMetric(Item(name), field);
 }
 
-TRect TKestrovaForm::RectOf(const char* name) const {
-    const TKestrovaLibItem* item = Item(name);
-    return item != nullptr ? item->GetRect() : TRect{};
-}
+TRect TKestrovaForm::RectOf(std::string_view name) const { return GetRect(Item(name)); }
 
-const TPNGObject* TKestrovaForm::SourceImage() const {
-    const TKestrovaLibItem* item = Item("src_image");
-    return item != nullptr ? item->AsImage() : nullptr;
-}
+const TPNGObject* TKestrovaForm::SourceImage() const { return AsImage(Item("src_image")); }
 
-const char* TKestrovaForm::FrameItem(int piece) const { return WindowFrameNames[2 * piece + FActiveIndex]; }
+std::string_view TKestrovaForm::FrameItem(int piece) const { return WindowFrameNames[2 * piece + FActiveIndex]; }
 
 std::uint8_t& TKestrovaForm::StateField(TSystemButton kind) {
     switch (kind) {
@@ -243,8 +235,8 @@ void TKestrovaForm::DrawControls() {
 }
 
 void TKestrovaForm::ComposeFrame() {
-    if (!FAttached) return;
     const TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     const TPNGObject* image = SourceImage();
     const int W = form->Width();
     const int H = form->Height();
@@ -267,29 +259,30 @@ void TKestrovaForm::ComposeFrame() {
 }
 
 void TKestrovaForm::DrawCaption() {
-    if (!FAttached) return;
     TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     TRect r = RectOf("window_pos_caption");
     std::uint32_t flags = CaptionTextFlags;
     const std::int32_t align = Metric("window_pos_caption_align", 0);
     if (align == 2) flags |= DT_CENTER;
     if (align == 3) flags |= DT_RIGHT;
 
-    FComposite->StretchCopy(r, FBackground.get(), r);
-    TCanvas& canvas = FComposite->Canvas();
-    canvas.Brush().SetStyle(bsClear);
-    const TKestrovaLibItem* fontItem = Item("font_window_caption");
-    const TFont* font = fontItem != nullptr ? fontItem->AsFont() : nullptr;
-    canvas.SetFont(font != nullptr ? *font : form->Font());
-    TRect textRect = r;
-    canvas.DrawText(form->Caption(), textRect, flags);
-    canvas.Brush().SetStyle(bsSolid);
+    FComposite->StretchCopy(r, *FBackground, r);
+    // A surface without pixels (a form of no size) has no canvas and shows no text.
+    if (TCanvas* canvas = FComposite->Canvas()) {
+        canvas->Brush().SetStyle(bsClear);
+        const TFont* font = AsFont(Item("font_window_caption"));
+        canvas->SetFont(font != nullptr ? *font : form->Font());
+        TRect textRect = r;
+        canvas->DrawText(form->Caption(), textRect, flags);
+        canvas->Brush().SetStyle(bsSolid);
+    }
     FComposite->MakeOpaque(r);
 }
 
 TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
     const char* position = ButtonPositionItems[kind];
-    const char* slice = ButtonSliceItem(kind, ButtonState(kind));
+    const std::string_view slice = ButtonSliceItem(kind, ButtonState(kind));
     const int left = Metric(position, 0);
     const int top = Metric(position, 1);
     return Rect(left, top, left + Metric(slice, 2), top + Metric(slice, 3));
@@ -301,16 +294,17 @@ void TKestrovaForm::DrawSystemButtons(std::uint32_t buttons) {
     for (TSystemButton kind : {sbClose, sbMinimize, sbMaximize}) {
         if ((buttons & (1u << kind)) == 0) continue;
         const TRect r = GetButtonRect(kind);
-        FComposite->StretchCopy(r, FBackground.get(), r);
+        FComposite->StretchCopy(r, *FBackground, r);
         FComposite->StretchDrawPNG(r, image, RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
     }
 }
 
-void TKestrovaForm::DrawSkinnedControl(TKestrovaCustomControl& control) {
-    if (!FAttached || !control.Visible()) return;
+void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
+    if (!FAttached || !control.LayerVisible()) return;
+    const TCustomForm* form = OwnerForm();
+    if (form == nullptr) return;
     std::unique_ptr<TDIBSection> picture = control.RenderSurface();
     if (picture == nullptr) return;
-    const TCustomForm* form = OwnerForm();
     const int W = form->Width();
     const int H = form->Height();
     const int left = Metric(FrameItem(fpLeft), 2);
@@ -318,23 +312,24 @@ void TKestrovaForm::DrawSkinnedControl(TKestrovaCustomControl& control) {
     const int right = Metric(FrameItem(fpRight), 2);
     const int bottom = Metric(FrameItem(fpBottom), 3);
 
-    TRect d = control.BoundsRect();
+    const TControl& bounds = control.LinkedControl();
+    TRect d = bounds.BoundsRect();
     if (d.Left < left) {
         d.Left = left;
-        d.Right = left + control.Width();
+        d.Right = left + bounds.Width();
     }
     if (d.Top < top) {
         d.Top = top;
-        d.Bottom = top + control.Height();
+        d.Bottom = top + bounds.Height();
     }
     if (d.Right >= W - right) d.Right = W - right;
     if (d.Bottom >= H - bottom) d.Bottom = H - bottom;
-    FComposite->StretchCopy(d, picture.get(), Rect(0, 0, d.Right - d.Left, d.Bottom - d.Top));
+    FComposite->StretchCopy(d, *picture, Rect(0, 0, d.Right - d.Left, d.Bottom - d.Top));
 }
 
 void TKestrovaForm::UpdateLayer() {
-    if (!FAttached) return;
     TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     FLayerPosition = TPoint{form->Left(), form->Top()};
     // The composite's colours are premultiplied: the frame is written as colour times alpha over a
     // blank surface, and everything else is blended over it or made opaque.
@@ -343,8 +338,8 @@ void TKestrovaForm::UpdateLayer() {
 }
 
 void TKestrovaForm::WMSize() {
-    if (!FAttached) return;
     const TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     FLayerSize = TSize{form->Width(), form->Height()};
     FBackground->SetSize(form->Width(), form->Height(), 32);
     FComposite->SetSize(form->Width(), form->Height(), 32);
@@ -354,11 +349,11 @@ void TKestrovaForm::WMSize() {
 
 // ---- registry ------------------------------------------------------------------------------------
 
-void TKestrovaForm::AddSkinnedControl(TKestrovaCustomControl* control) {
+void TKestrovaForm::AddSkinnedControl(TSkinnedControlLink* control) {
     InsertSkinnedControl(SkinnedControlCount(), control);
 }
 
-void TKestrovaForm::InsertSkinnedControl(int index, TKestrovaCustomControl* control) {
+void TKestrovaForm::InsertSkinnedControl(int index, TSkinnedControlLink* control) {
     if (control == nullptr) return;
     if (control->KestrovaForm() != this) {
         // The control's setter leaves its previous form and comes back here to be appended.
@@ -370,16 +365,16 @@ void TKestrovaForm::InsertSkinnedControl(int index, TKestrovaCustomControl* cont
     FControls.insert(FControls.begin() + index, control);
 }
 
-void TKestrovaForm::RemoveSkinnedControl(TKestrovaCustomControl* control) {
+void TKestrovaForm::RemoveSkinnedControl(TSkinnedControlLink* control) {
     const auto it = std::find(FControls.begin(), FControls.end(), control);
     if (it != FControls.end()) FControls.erase(it);
 }
 
 void TKestrovaForm::FreeSkinnedControls() {
     while (!FControls.empty()) {
-        TKestrovaCustomControl* last = FControls.back();
+        TSkinnedControlLink* last = FControls.back();
         const std::size_t before = FControls.size();
-        last->Free();
+        last->LinkedControl().Free();
         // A control always leaves the list when destroyed; make sure of it all the same.
         if (FControls.size() == before && FControls.back() == last) FControls.pop_back();
     }
@@ -461,7 +456,8 @@ void TKestrovaForm::HoverSystemButton(TSystemButton kind, std::uint8_t& state, s
 }
 
 void TKestrovaForm::WMLButtonDown(const TMessage& message) {
-    if (!FAttached) return;
+    TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     FPressedButton = pbNone;
     const TPoint p = LParamToPoint(message.LParam);
     if (HitSystemButton(sbClose, FCloseState, p)) {
@@ -476,7 +472,6 @@ void TKestrovaForm::WMLButtonDown(const TMessage& message) {
         FPressedButton = pbMaximize;
         return;
     }
-    TCustomForm* form = OwnerForm();
     if (form->WindowState() == wsNormal && FSizeEdge == 0 && PtInRect(RectOf("window_size_caption"), p)) {
         ReleaseCapture();
         form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
@@ -487,7 +482,8 @@ void TKestrovaForm::WMLButtonDown(const TMessage& message) {
 }
 
 void TKestrovaForm::WMMouseMove(const TMessage& message) {
-    if (!FAttached) return;
+    TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     const TPoint p = LParamToPoint(message.LParam);
     HoverSystemButton(sbClose, FCloseState, pbClose, p);
     HoverSystemButton(sbMinimize, FMinimizeState, pbMinimize, p);
@@ -497,7 +493,6 @@ void TKestrovaForm::WMMouseMove(const TMessage& message) {
         RunSizingSteps(p);
         return;
     }
-    TCustomForm* form = OwnerForm();
     FSizeEdge = 0;
     TCursor cursor = crDefault;
     if (form->WindowState() == wsNormal) {
@@ -527,11 +522,11 @@ void TKestrovaForm::RunSizingSteps(TPoint p) {
 }
 
 void TKestrovaForm::WMLButtonUp(const TMessage& message) {
-    if (!FAttached) return;
+    TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
     FSizing = false;
     const TPoint p = LParamToPoint(message.LParam);
     FPressedButton = pbNone;
-    TCustomForm* form = OwnerForm();
     if (FCloseState == bsPushState) {
         if (PtInRect(GetButtonRect(sbClose), p)) {
             form->Close();
@@ -562,6 +557,7 @@ void TKestrovaForm::WMLButtonUp(const TMessage& message) {
 
 void TKestrovaForm::ResizeRight(TPoint p) {
     TCustomForm* form = OwnerForm();
+    if (form == nullptr) return;
     const int nw = form->Width() - FDownPoint.X + p.X;
     if (nw < Metric("window_size_min", 2)) return;
     form->SetBounds(form->Left(), form->Top(), nw, form->Height());
@@ -570,6 +566,7 @@ void TKestrovaForm::ResizeRight(TPoint p) {
 
 void TKestrovaForm::ResizeLeft(TPoint p) {
     TCustomForm* form = OwnerForm();
+    if (form == nullptr) return;
     const int nw = form->Width() + FDownPoint.X - p.X;
     if (nw < Metric("window_size_min", 2)) return;
     form->SetBounds(form->Left() + p.X - FDownPoint.X, form->Top(), nw, form->Height());
@@ -577,6 +574,7 @@ void TKestrovaForm::ResizeLeft(TPoint p) {
 
 void TKestrovaForm::ResizeTop(TPoint p) {
     TCustomForm* form = OwnerForm();
+    if (form == nullptr) return;
     const int nh = form->Height() + FDownPoint.Y - p.Y;
     if (nh < Metric("window_size_min", 3)) return;
     form->SetBounds(form->Left(), form->Top() + p.Y - FDownPoint.Y, form->Width(), nh);
@@ -584,6 +582,7 @@ void TKestrovaForm::ResizeTop(TPoint p) {
 
 void TKestrovaForm::ResizeBottom(TPoint p) {
     TCustomForm* form = OwnerForm();
+    if (form == nullptr) return;
     const int nh = form->Height() - FDownPoint.Y + p.Y;
     if (nh < Metric("window_size_min", 3)) return;
     form->SetBounds(form->Left(), form->Top(), form->Width(), nh);

@@ -14,12 +14,15 @@
 #include "platform/CustomForm.h"
 #include "platform/Messages.h"
 #include "platform/Types.h"
+#include <string_view>
+
 #include "storage/KestrovaLib.h"
+#include "storage/SkinnedFormLink.h"
+#include "window/SkinnedControlLink.h"
 
 namespace Kestrova {
 
 class TDIBSection;
-class TKestrovaCustomControl;
 
 // System-button kinds, their set bits for DrawSystemButtons, states and pressed-button codes.
 enum TSystemButton : std::uint8_t { sbClose = 0, sbMinimize = 1, sbMaximize = 2 };
@@ -63,18 +66,18 @@ public:
     void DrawSystemButtons(std::uint32_t buttons);
     Platform::TRect GetButtonRect(TSystemButton kind) const;
     void DrawControls();
-    void DrawSkinnedControl(TKestrovaCustomControl& control);
+    void DrawSkinnedControl(TSkinnedControlLink& control);
     // Rebuilds both surfaces at the owner's new size and redraws.
     void WMSize();
 
     // The registry of skinned controls; list order is drawing order.
-    void AddSkinnedControl(TKestrovaCustomControl* control);
-    void InsertSkinnedControl(int index, TKestrovaCustomControl* control);
+    void AddSkinnedControl(TSkinnedControlLink* control);
+    void InsertSkinnedControl(int index, TSkinnedControlLink* control);
     int SkinnedControlCount() const { return static_cast<int>(FControls.size()); }
-    TKestrovaCustomControl* SkinnedControls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
+    TSkinnedControlLink* SkinnedControls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
     void FreeSkinnedControls();
     // Takes control out of the list (first occurrence); used by a control leaving this form.
-    void RemoveSkinnedControl(TKestrovaCustomControl* control);
+    void RemoveSkinnedControl(TSkinnedControlLink* control);
 
     // The window hook installed as the owner's WindowProc while attached.
     void HookWndProc(Platform::TMessage& message);
@@ -103,11 +106,11 @@ protected:
 
 private:
     Platform::TCustomForm* OwnerForm() const;
-    TKestrovaLibItem* Item(const char* name) const;
-    std::int32_t Metric(const char* name, std::uint32_t field) const;
-    Platform::TRect RectOf(const char* name) const;
+    TKestrovaLibItem* Item(std::string_view name) const;
+    std::int32_t Metric(std::string_view name, std::uint32_t field) const;
+    Platform::TRect RectOf(std::string_view name) const;
     const Platform::TPNGObject* SourceImage() const;
-    const char* FrameItem(int piece) const;
+    std::string_view FrameItem(int piece) const;
     std::uint8_t& StateField(TSystemButton kind);
     void MoveChildren(int direction);
 
@@ -146,7 +149,7 @@ private:
     std::uint8_t FMinimizeState = 0;
     std::uint8_t FMaximizeState = 0;
     std::int32_t FPressedButton = pbNone;
-    std::vector<TKestrovaCustomControl*> FControls;
+    std::vector<TSkinnedControlLink*> FControls;
     bool FFrameValid = false;
     std::uint8_t FActiveIndex = 0;
 };
