@@ -28,7 +28,8 @@ constexpr std::int32_t MaxSide = 32767;  // X carries window sizes as 16-bit val
 constexpr long NetWmStateRemove = 0;
 constexpr long NetWmStateAdd = 1;
 constexpr long NetWmMoveResizeMove = 8;
-constexpr int CompositorCheckMs = 500;   // how often an idle loop looks for a compositor coming or going
+constexpr int CompositorCheckMs = 500;
+constexpr std::uint64_t ExpectedConfigureMs = 2000;  // how long a requested geometry waits for its answer   // how often an idle loop looks for a compositor coming or going
 constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                            EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
                            PropertyChangeMask;
@@ -89,8 +90,13 @@ struct TX11Window {
     std::string Title;
     TCursor Cursor = crDefault;
     TWindowState State = wsNormal;
+    // Until this time the window manager is still carrying out a state we asked for; the states
+    // it passes through on the way are not changes from outside.
+    std::uint64_t StateSettles = 0;
     Window Parent = 0;
-    std::vector<TRect> Expected;  // bounds we asked for whose configure events are still to come
+    // Bounds we asked for whose configure events are still to come, each with the time after which
+    // it is no longer waited for (a request that changes nothing may never be answered).
+    std::vector<std::pair<TRect, std::uint64_t>> Expected;
     std::unique_ptr<TX11Image> Image;
     TSize Shown;                  // the size of the picture last pushed
     std::vector<std::uint8_t> Composed;  // BGRA copy of the last layered picture when the image is not BGRA
@@ -285,7 +291,7 @@ void TX11WindowSystem::CreateNative(TX11Window& w) {
     w.Shaped = false;
     w.Mapped = false;
     w.PointerInside = false;
-    w.Expected.assign(1, b);
+    w.Expected.clear();
 
     // Static gravity keeps the client area where it was asked to be, outside any frame.
     XSizeHints* size = XAllocSizeHints();
@@ -396,12 +402,23 @@ void TX11WindowSystem::SendNetState(TX11Window& w, bool add) {
     XFlush(FDisplay);
 }
 
+void TX11WindowSystem::SendActivate(TX11Window& w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w.Native;
+    e.xclient.message_type = FAtoms->NetActiveWindow;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // a normal application asks
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
 void TX11WindowSystem::MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected) {
     const TRect b = ClampBounds(bounds);
     if (expected) {
         w.Bounds = bounds;
         if (w.Expected.size() >= 32) w.Expected.erase(w.Expected.begin());
-        w.Expected.push_back(b);
+        w.Expected.emplace_back(b, NowMs() + ExpectedConfigureMs);
     }
     XMoveResizeWindow(FDisplay, w.Native, b.Left, b.Top, static_cast<unsigned>(b.Width()),
                       static_cast<unsigned>(b.Height()));
@@ -468,6 +485,7 @@ void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) 
     if (!w || w->State == state) return;
     const TWindowState old = w->State;
     w->State = state;
+    w->StateSettles = NowMs() + ExpectedConfigureMs;
     if (WindowManagerPresent()) {
         if (!w->Visible) {
             // The window manager reads both hints when the window is shown.
@@ -481,7 +499,11 @@ void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) 
         } else if (state == wsMinimized) {
             XIconifyWindow(FDisplay, w->Native, FScreen);
         } else {
-            if (old == wsMinimized) XMapRaised(FDisplay, w->Native);  // de-iconifies
+            if (old == wsMinimized) {
+                // Mapping de-iconifies by the ICCCM; EWMH managers also de-iconify on activation.
+                XMapRaised(FDisplay, w->Native);
+                SendActivate(*w);
+            }
             if (state == wsMaximized || old == wsMaximized) SendNetState(*w, state == wsMaximized);
         }
     } else {
@@ -520,14 +542,7 @@ void TX11WindowSystem::Activate(TWindowHandle window) {
     TX11Window* w = Find(window);
     if (!w || !w->Visible) return;
     if (WindowManagerPresent()) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w->Native;
-        e.xclient.message_type = FAtoms->NetActiveWindow;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;  // a normal application asks
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        SendActivate(*w);
     } else {
         XRaiseWindow(FDisplay, w->Native);
         // Focus can only go to a viewable window; wait for the map to be done first.
@@ -931,7 +946,10 @@ void TX11WindowSystem::Translate(void* xevent) {
         }
         case ConfigureNotify: {
             const TRect b = ReadBounds(*w, &e.xconfigure);
-            const auto hit = std::find(w->Expected.begin(), w->Expected.end(), b);
+            const std::uint64_t now = NowMs();
+            std::erase_if(w->Expected, [now](const auto& entry) { return entry.second < now; });
+            const auto hit = std::find_if(w->Expected.begin(), w->Expected.end(),
+                                          [&b](const auto& entry) { return entry.first == b; });
             if (hit != w->Expected.end()) {
                 w->Expected.erase(w->Expected.begin(), hit + 1);
                 break;
@@ -955,7 +973,11 @@ void TX11WindowSystem::Translate(void* xevent) {
         case PropertyNotify:
             if (e.xproperty.atom == FAtoms->WmState || e.xproperty.atom == FAtoms->NetWmState) {
                 const TWindowState state = ReadState(*w);
-                if (state == w->State) break;
+                if (state == w->State) {
+                    w->StateSettles = 0;
+                    break;
+                }
+                if (NowMs() < w->StateSettles) break;
                 if (w->State == wsNormal && state != wsNormal) w->RestoreBounds = w->Bounds;
                 w->State = state;
                 out.Kind = TEventKind::StateChange;

@@ -183,7 +183,10 @@ TEST_P(X11LayeredTest, PixelsReadBackEqualThePushedPicture) {
                                         << " shm " << c.Shm);
         System->SetUseSharedMemory(c.Shm);
         System->PresentLayered(w, TPoint{100, 120}, size, picture.View(), c.Origin, c.Alpha);
+        // A window manager's frame follows a new cut-out a little later; the exposures that
+        // brings are repainted from the pushed picture.
         System->Sync();
+        Settle(150);
         const std::vector<std::uint32_t> got = ReadPixels(Probe(), System->NativeWindow(w), 0, 0, size.cx, size.cy);
         ASSERT_EQ(got.size(), static_cast<std::size_t>(size.cx * size.cy));
         int wrong = 0;
