@@ -100,6 +100,7 @@ struct TX11Window {
     std::unique_ptr<TX11Image> Image;
     TSize Shown;                  // the size of the picture last pushed
     std::vector<std::uint8_t> Composed;  // BGRA copy of the last layered picture when the image is not BGRA
+    std::vector<TRect> ShapeBands;       // the cut-out in force, so that an unchanged one is not sent again
 };
 
 TX11WindowSystem::TX11WindowSystem(const std::string& displayName) {
@@ -289,6 +290,7 @@ void TX11WindowSystem::CreateNative(TX11Window& w) {
     w.Image->SetUseSharedMemory(FUseShm);
     w.Shown = {};
     w.Shaped = false;
+    w.ShapeBands.clear();
     w.Mapped = false;
     w.PointerInside = false;
     w.Expected.clear();
@@ -650,6 +652,7 @@ void TX11WindowSystem::ApplyShape(TX11Window& w) {
     if (!wanted) {
         if (w.Shaped) XShapeCombineMask(FDisplay, w.Native, ShapeBounding, 0, 0, None, ShapeSet);
         w.Shaped = false;
+        w.ShapeBands.clear();
         return;
     }
     TPixelView view = w.Image->Direct() ? w.Image->View()
@@ -657,7 +660,8 @@ void TX11WindowSystem::ApplyShape(TX11Window& w) {
                                                      static_cast<std::ptrdiff_t>(w.Shown.cx) * 4};
     view.Width = w.Shown.cx;
     view.Height = w.Shown.cy;
-    const std::vector<TRect> bands = OpaqueBands(view);
+    std::vector<TRect> bands = OpaqueBands(view);
+    if (w.Shaped && bands == w.ShapeBands) return;
     std::vector<XRectangle> rects(bands.size());
     for (std::size_t i = 0; i < bands.size(); ++i)
         rects[i] = XRectangle{static_cast<short>(bands[i].Left), static_cast<short>(bands[i].Top),
@@ -666,6 +670,7 @@ void TX11WindowSystem::ApplyShape(TX11Window& w) {
     XShapeCombineRectangles(FDisplay, w.Native, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                             ShapeSet, YXBanded);
     w.Shaped = true;
+    w.ShapeBands = std::move(bands);
 }
 
 void TX11WindowSystem::CheckCompositor() {
