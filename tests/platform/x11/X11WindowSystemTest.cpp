@@ -100,7 +100,7 @@ protected:
     Display* Probe() const { return Session->Probe(); }
 
     // Collects events until done says so or timeoutMs passes; returns whether done said so.
-    bool Pump(const std::function<bool(const TWindowEvent&)>& done, int timeoutMs = 3000) {
+    bool Pump(const std::function<bool(const TWindowEvent&)>& done, int timeoutMs = 8000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
             TWindowEvent e;
@@ -112,7 +112,7 @@ protected:
     }
     void Settle(int ms = 200) { Pump(nullptr, ms); }
 
-    bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 8000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;

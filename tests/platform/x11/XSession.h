@@ -73,6 +73,27 @@ public:
     void StartWindowManager() {
         FHelpers.push_back(Spawn({"openbox", "--sm-disable"}, false));
         Require([this] { return WindowManagerRunning(); }, "openbox did not start");
+        // Announcing itself comes early in its start-up, and a window mapped during the rest of it
+        // can go unmanaged; it is ready once it frames a new window (asked again until it does).
+        const Window root = DefaultRootWindow(FProbe);
+        const Window probe = XCreateSimpleWindow(FProbe, root, 0, 0, 10, 10, 0, 0, 0);
+        auto framed = [&] {
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(FProbe, probe, &r, &parent, &children, &count);
+            if (children) XFree(children);
+            return parent != root;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!framed()) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox frames no window");
+            XUnmapWindow(FProbe, probe);
+            XMapWindow(FProbe, probe);
+            XSync(FProbe, False);
+            for (int i = 0; i < 25 && !framed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XDestroyWindow(FProbe, probe);
+        XSync(FProbe, False);
     }
     void StartCompositor() {
         FHelpers.push_back(Spawn({"xcompmgr"}, false));
