@@ -124,8 +124,9 @@ bool TX11Image::CreatePlain(std::int32_t width, std::int32_t height) {
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!FImage) return false;
     const std::size_t bytes = static_cast<std::size_t>(FImage->bytes_per_line) * static_cast<std::size_t>(height);
-    FPlainPixels.reset(new (std::nothrow) std::uint8_t[bytes]);
-    if (!FPlainPixels) {
+    try {
+        FPlainPixels = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    } catch (const std::bad_alloc&) {
         Release();
         return false;
     }

@@ -401,6 +401,20 @@ TEST_P(X11InputTest, HeldButtonKeepsEventsComingOutsideTheWindow) {
     EXPECT_EQ(Of(TEventKind::PointerLeave).size(), 1u);
 }
 
+TEST_P(X11InputTest, CaptureKeepsEventsComingUntilReleased) {
+    const TWindowHandle w = Show(Bounds(200, 150, 160, 120), false);
+    Session->Xdotool({"mousemove", "220", "170"});
+    ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::PointerMove; }));
+    System->SetCapture(w);
+    Session->Xdotool({"mousemove", "700", "650"});
+    ASSERT_TRUE(Pump([&](const TWindowEvent& e) {
+        return e.Kind == TEventKind::PointerMove && e.Window == w && e.Position == TPoint{700, 650};
+    }));
+    EXPECT_TRUE(Of(TEventKind::PointerLeave).empty()) << "no leave while the capture is held";
+    System->ReleaseCapture();
+    EXPECT_TRUE(Pump([&](const TWindowEvent& e) { return e.Kind == TEventKind::PointerLeave && e.Window == w; }));
+}
+
 TEST_P(X11InputTest, LeavingWithoutButtonsReportsLeave) {
     const TWindowHandle w = Show(Bounds(200, 150, 160, 120), false);
     Session->Xdotool({"mousemove", "220", "170"});
