@@ -802,7 +802,7 @@ void TX11WindowSystem::RunMoveLoop(TWindowHandle window, const std::function<voi
                     FButtonsDown &= ~(1u << Button1);
                     done = true;
                 } else {
-                    Translate(&e);
+                    Translate(e);
                     while (!FPending.empty()) {
                         const TWindowEvent event = FPending.front();
                         FPending.pop_front();
@@ -828,8 +828,8 @@ void TX11WindowSystem::RunMoveLoop(TWindowHandle window, const std::function<voi
 
 // ---- events ----------------------------------------------------------------------------------------
 
-TRect TX11WindowSystem::ReadBounds(const TX11Window& w, const void* configureEvent) const {
-    const auto& e = *static_cast<const XConfigureEvent*>(configureEvent);
+TRect TX11WindowSystem::ReadBounds(const TX11Window& w, const XEvent& configure) const {
+    const XConfigureEvent& e = configure.xconfigure;
     // Synthetic events from a window manager and events of unparented windows carry root positions;
     // a reparented window's real event is relative to its frame.
     if (e.send_event || w.Parent == FRoot) return Bounds(e.x, e.y, e.width, e.height);
@@ -865,8 +865,7 @@ TWindowState TX11WindowSystem::ReadState(const TX11Window& w) const {
     return maximized == 2 ? wsMaximized : wsNormal;
 }
 
-void TX11WindowSystem::Translate(void* xevent) {
-    XEvent& e = *static_cast<XEvent*>(xevent);
+void TX11WindowSystem::Translate(XEvent& e) {
     if (e.xany.window == FRoot) return;
     TX11Window* w = FindNative(e.xany.window);
     if (!w) return;  // a window we destroyed or re-created; its late events mean nothing now
@@ -950,7 +949,7 @@ void TX11WindowSystem::Translate(void* xevent) {
             break;
         }
         case ConfigureNotify: {
-            const TRect b = ReadBounds(*w, &e.xconfigure);
+            const TRect b = ReadBounds(*w, e);
             const std::uint64_t now = NowMs();
             std::erase_if(w->Expected, [now](const auto& entry) { return entry.second < now; });
             const auto hit = std::find_if(w->Expected.begin(), w->Expected.end(),
@@ -1008,7 +1007,7 @@ bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
         while (FPending.empty() && XPending(FDisplay)) {
             XEvent e;
             XNextEvent(FDisplay, &e);
-            Translate(&e);
+            Translate(e);
         }
         ReportErrors();
         if (!FPending.empty()) {

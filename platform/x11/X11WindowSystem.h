@@ -15,6 +15,7 @@
 #include "platform/WindowSystem.h"
 
 struct _XDisplay;
+union _XEvent;
 
 namespace Kestrova::Platform {
 
@@ -66,7 +67,7 @@ public:
 
     // The X window currently showing window (it changes when SetLayered re-creates it); 0 if none.
     unsigned long NativeWindow(TWindowHandle window) const;
-    _XDisplay* Display() const { return FDisplay; }
+    _XDisplay* XDisplay() const { return FDisplay; }
     // True when a window manager announces itself through a valid _NET_SUPPORTING_WM_CHECK.
     bool WindowManagerPresent() const;
     // True when a compositing manager owns _NET_WM_CM_S<screen> and so blends layered windows.
@@ -93,8 +94,8 @@ private:
     void CheckCompositor();
     bool SupportsNet(unsigned long atom) const;
     TWindowState ReadState(const TX11Window& w) const;
-    TRect ReadBounds(const TX11Window& w, const void* configureEvent) const;
-    void Translate(void* xevent);
+    TRect ReadBounds(const TX11Window& w, const _XEvent& configure) const;
+    void Translate(_XEvent& e);
     void Push(TWindowEvent event);
     void ReportErrors();
     unsigned long FontCursor(unsigned shape);
