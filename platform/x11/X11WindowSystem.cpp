@@ -82,6 +82,7 @@ struct TX11Window {
     bool Sizeable = true;
     bool Visible = false;
     bool Mapped = false;
+    bool MapAsked = false;  // we asked for the window to be mapped (and not unmapped since)
     bool Active = false;
     bool PointerInside = false;
     bool Shaped = false;
@@ -292,6 +293,7 @@ void TX11WindowSystem::CreateNative(TX11Window& w) {
     w.Shaped = false;
     w.ShapeBands.clear();
     w.Mapped = false;
+    w.MapAsked = false;
     w.PointerInside = false;
     w.Expected.clear();
 
@@ -404,6 +406,11 @@ void TX11WindowSystem::SendNetState(TX11Window& w, bool add) {
     XFlush(FDisplay);
 }
 
+void TX11WindowSystem::MapNative(TX11Window& w) {
+    XMapRaised(FDisplay, w.Native);
+    w.MapAsked = true;
+}
+
 void TX11WindowSystem::SendActivate(TX11Window& w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -475,9 +482,12 @@ void TX11WindowSystem::SetVisible(TWindowHandle window, bool visible) {
     if (visible) {
         const bool wm = WindowManagerPresent();
         // Without a window manager a minimized window stays unmapped until it is restored.
-        if (wm || w->State != wsMinimized) XMapRaised(FDisplay, w->Native);
+        // A layered window shows nothing before its first picture, so it is mapped with that
+        // picture; mapped earlier it would show a black block wherever no compositor blends it.
+        if ((wm || w->State != wsMinimized) && (!w->Layered || w->Shown.cx > 0)) MapNative(*w);
     } else {
         XWithdrawWindow(FDisplay, w->Native, FScreen);
+        w->MapAsked = false;
     }
     XFlush(FDisplay);
 }
@@ -503,7 +513,7 @@ void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) 
         } else {
             if (old == wsMinimized) {
                 // Mapping de-iconifies by the ICCCM; EWMH managers also de-iconify on activation.
-                XMapRaised(FDisplay, w->Native);
+                MapNative(*w);
                 SendActivate(*w);
             }
             if (state == wsMaximized || old == wsMaximized) SendNetState(*w, state == wsMaximized);
@@ -513,8 +523,9 @@ void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) 
         if (old == wsNormal) w->RestoreBounds = w->Bounds;
         if (state == wsMinimized) {
             if (w->Visible) XUnmapWindow(FDisplay, w->Native);
+            w->MapAsked = false;
         } else {
-            if (old == wsMinimized && w->Visible) XMapRaised(FDisplay, w->Native);
+            if (old == wsMinimized && w->Visible && (!w->Layered || w->Shown.cx > 0)) MapNative(*w);
             const TRect target = state == wsMaximized ? WorkArea() : w->RestoreBounds;
             // Not marked as expected: the configure event reports the new bounds upwards, as it
             // does when a window manager maximizes or restores.
@@ -642,6 +653,7 @@ void TX11WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSi
     if (target != w->Bounds) MoveResizeNative(*w, target, true);
     if (NowMs() - FLastCompositorCheck >= 100) CheckCompositor();
     ApplyShape(*w);
+    if (w->Visible && !w->MapAsked && (w->State != wsMinimized || WindowManagerPresent())) MapNative(*w);
     w->Image->Put(w->Native, w->Gc, 0, 0, size.cx, size.cy);
     ReportErrors();
 }

@@ -89,6 +89,7 @@ private:
     void ApplyNetState(TX11Window& w, bool maximized);
     void SendNetState(TX11Window& w, bool add);
     void SendActivate(TX11Window& w);
+    void MapNative(TX11Window& w);
     void MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected);
     void Repaint(TX11Window& w);
     void CheckCompositor();

@@ -145,9 +145,18 @@ protected:
         params.Decorated = !layered;
         params.Visible = true;
         const TWindowHandle w = System->CreateWindow(params);
+        // A layered window appears with its first picture.
+        if (layered) PresentOpaque(w, bounds);
         EXPECT_TRUE(WaitFor([&] { return Viewable(w); }));
         Settle(100);
         return w;
+    }
+
+    void PresentOpaque(TWindowHandle w, const TRect& bounds) {
+        TPicture white(bounds.Width(), bounds.Height());
+        std::fill(white.Pixels.begin(), white.Pixels.end(), 255);
+        System->PresentLayered(w, TPoint{bounds.Left, bounds.Top}, TSize{bounds.Width(), bounds.Height()},
+                               white.View(), TPoint{}, 255);
     }
 
     std::vector<TWindowEvent> Of(TEventKind kind) const {
@@ -306,6 +315,11 @@ TEST_P(X11OrdinaryTest, SetLayeredRecreatesTheWindowKeepingBoundsAndVisibility) 
     const TWindowHandle w = Show(bounds, false);
     const Window first = System->NativeWindow(w);
     System->SetLayered(w, true);
+    // Until its first picture a layered window stays off the screen, as a black block would show
+    // where no compositor blends it.
+    Settle();
+    EXPECT_NE(Attributes(w).map_state, IsViewable);
+    PresentOpaque(w, bounds);
     ASSERT_TRUE(WaitFor([&] { return Viewable(w); }));
     Settle();
     EXPECT_NE(System->NativeWindow(w), first);
