@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   # libraries
-  zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev
+  zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxfixes-dev
   # fonts for captions and controls (Latin and Cyrillic)
   fontconfig fonts-dejavu-core fonts-liberation
   # tests and benchmarks

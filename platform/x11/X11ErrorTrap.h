@@ -1,0 +1,49 @@
+// TX11ErrorTrap records the errors an X server reports for one connection, so that the backend can
+// hand them to the application's error reporting instead of letting Xlib end the program.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace Kestrova::Platform {
+
+struct TX11Error {
+    unsigned char ErrorCode = 0;
+    unsigned char RequestCode = 0;
+    unsigned char MinorCode = 0;
+    unsigned long ResourceId = 0;
+    unsigned long Serial = 0;
+    std::string Text;  // the server's description, with the request named
+};
+
+class TX11ErrorTrap {
+public:
+    explicit TX11ErrorTrap(_XDisplay* display);
+    ~TX11ErrorTrap();
+    TX11ErrorTrap(const TX11ErrorTrap&) = delete;
+    TX11ErrorTrap& operator=(const TX11ErrorTrap&) = delete;
+
+    // Errors recorded since the last Take, oldest first; the list is emptied.
+    std::vector<TX11Error> Take();
+    std::size_t Count() const { return FErrors.size(); }
+    // Drops the errors recorded after the first `keep` ones: used where a request is expected to
+    // fail on some servers (probing shared memory) and the failure is handled.
+    void Truncate(std::size_t keep);
+
+    // Called from Xlib's error handler (which has no user pointer, hence the process-wide table of
+    // live traps kept in the source): stores one error.
+    void Record(TX11Error error);
+
+    // Reports a lost connection before Xlib ends the process, which it always does after one.
+    std::function<void(const std::string&)> OnConnectionLost;
+
+private:
+    _XDisplay* FDisplay = nullptr;
+    std::vector<TX11Error> FErrors;
+};
+
+}  // namespace Kestrova::Platform

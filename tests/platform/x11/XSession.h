@@ -1,0 +1,207 @@
+// TXSession runs a private X server for tests: Xvfb on a free display (the server picks it and
+// reports it through -displayfd), optionally openbox and xcompmgr on it, and xdotool commands.
+// Every process it starts is stopped by its process id when the session ends.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace KestrovaTest {
+
+class TXSession {
+public:
+    TXSession() {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        const std::string fd = std::to_string(fds[1]);
+        FServer = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-noreset", "+extension",
+                         "Composite", "-nolisten", "tcp"},
+                        false, fds[0]);
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (number.empty() || number.back() != '\n') {
+            pollfd p{fds[0], POLLIN, 0};
+            if (std::chrono::steady_clock::now() > deadline || poll(&p, 1, 200) < 0) break;
+            char c = 0;
+            if (p.revents & (POLLIN | POLLHUP)) {
+                if (read(fds[0], &c, 1) != 1) break;
+                number += c;
+            }
+        }
+        close(fds[0]);
+        if (number.empty() || number.back() != '\n') {
+            Stop();
+            throw std::runtime_error("Xvfb did not start");
+        }
+        number.pop_back();
+        FName = ":" + number;
+        FProbe = XOpenDisplay(FName.c_str());
+        if (!FProbe) {
+            Stop();
+            throw std::runtime_error("Xvfb " + FName + " accepts no connection");
+        }
+    }
+    ~TXSession() {
+        if (FProbe) XCloseDisplay(FProbe);
+        Stop();
+    }
+    TXSession(const TXSession&) = delete;
+    TXSession& operator=(const TXSession&) = delete;
+
+    const std::string& Name() const { return FName; }
+    // The session's own connection, for reading pictures and properties back.
+    Display* Probe() const { return FProbe; }
+
+    void StartWindowManager() {
+        FHelpers.push_back(Spawn({"openbox", "--sm-disable"}, false));
+        Require([this] { return WindowManagerRunning(); }, "openbox did not start");
+        // Announcing itself comes early in its start-up, and a window mapped during the rest of it
+        // can go unmanaged; it is ready once it frames a new window (asked again until it does).
+        const Window root = DefaultRootWindow(FProbe);
+        const Window probe = XCreateSimpleWindow(FProbe, root, 0, 0, 10, 10, 0, 0, 0);
+        auto framed = [&] {
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(FProbe, probe, &r, &parent, &children, &count);
+            if (children) XFree(children);
+            return parent != root;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!framed()) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox frames no window");
+            XUnmapWindow(FProbe, probe);
+            XMapWindow(FProbe, probe);
+            XSync(FProbe, False);
+            for (int i = 0; i < 25 && !framed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XDestroyWindow(FProbe, probe);
+        XSync(FProbe, False);
+    }
+    void StartCompositor() {
+        FHelpers.push_back(Spawn({"xcompmgr"}, false));
+        Require([this] { return CompositorRunning(); }, "xcompmgr did not start");
+    }
+    void StopCompositor() {
+        for (auto it = FHelpers.begin(); it != FHelpers.end(); ++it) {
+            if (it->Program != "xcompmgr") continue;
+            Kill(*it);
+            FHelpers.erase(it);
+            break;
+        }
+        Require([this] { return !CompositorRunning(); }, "xcompmgr did not stop");
+    }
+
+    bool WindowManagerRunning() const {
+        const Atom check = XInternAtom(FProbe, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool ok = XGetWindowProperty(FProbe, DefaultRootWindow(FProbe), check, 0, 1, False, XA_WINDOW, &type,
+                                           &format, &items, &after, &data) == Success &&
+                        data && items == 1;
+        if (data) XFree(data);
+        return ok;
+    }
+    bool CompositorRunning() const {
+        return XGetSelectionOwner(FProbe, XInternAtom(FProbe, "_NET_WM_CM_S0", False)) != None;
+    }
+
+    // Runs xdotool with args and waits for it; returns its exit status.
+    int Xdotool(const std::vector<std::string>& args) {
+        TChild child = Spawn(WithXdotool(args), true);
+        int status = 0;
+        waitpid(child.Pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Starts xdotool with args without waiting; WaitXdotool collects it.
+    pid_t XdotoolAsync(const std::vector<std::string>& args) { return Spawn(WithXdotool(args), true).Pid; }
+    static int WaitXdotool(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    struct TChild {
+        pid_t Pid = -1;
+        std::string Program;
+    };
+
+    static std::vector<std::string> WithXdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"xdotool"};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+
+    void Require(const std::function<bool()>& ready, const char* failure) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(failure);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Give the helper a moment to finish its start-up (selecting input, taking the root).
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+    TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1) const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+        if (!FName.empty()) env.push_back("DISPLAY=" + FName);
+        std::vector<char*> argv, envp;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (!keepStderr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
+        pid_t pid = -1;
+        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+        return TChild{pid, args[0]};
+    }
+
+    static void Kill(const TChild& child) {
+        if (child.Pid <= 0) return;
+        kill(child.Pid, SIGTERM);
+        int status = 0;
+        waitpid(child.Pid, &status, 0);
+    }
+
+    void Stop() {
+        for (auto it = FHelpers.rbegin(); it != FHelpers.rend(); ++it) Kill(*it);
+        FHelpers.clear();
+        Kill(FServer);
+        FServer.Pid = -1;
+    }
+
+    std::string FName;
+    Display* FProbe = nullptr;
+    TChild FServer;
+    std::vector<TChild> FHelpers;
+};
+
+}  // namespace KestrovaTest
