@@ -353,20 +353,24 @@ bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize*
     }
     const std::uint8_t constantAlpha = (flags & ULW_ALPHA) != 0 ? blend.SourceConstantAlpha : 255;
     // The form's controls are child windows and show over the layer: they paint into a copy of the
-    // part shown, and every pixel a control changed becomes opaque. Controls that paint nothing
-    // leave the picture as it was given.
+    // part shown, opaque. The canvas leaves alpha 0 on every pixel it touches, so the copy starts
+    // opaque and a pixel whose alpha is 0 afterwards was painted; the others get their own alpha
+    // back. Controls that paint nothing leave the picture as it was given.
     if (form.ControlCount() > 0 && extent.cx <= MaxPaintSide && extent.cy <= MaxPaintSide) {
+        const std::size_t count = static_cast<std::size_t>(extent.cx) * static_cast<std::size_t>(extent.cy);
         const std::size_t bytes = static_cast<std::size_t>(extent.cx) * 4;
-        std::vector<std::uint8_t> shown(bytes * static_cast<std::size_t>(extent.cy));
+        std::vector<std::uint8_t> shown(count * 4);
+        std::vector<std::uint8_t> alpha(count);
         TPixelView view{shown.data(), extent.cx, extent.cy, static_cast<std::ptrdiff_t>(bytes)};
         for (std::int32_t y = 0; y < extent.cy; ++y) {
             std::memcpy(view.Row(y), picture.Row(sourcePoint.Y + y) + 4 * sourcePoint.X, bytes);
         }
-        const std::vector<std::uint8_t> given = shown;
-        form.PaintControls(form, TPoint{0, 0}, view);
-        for (std::size_t i = 0; i < shown.size(); i += 4) {
-            if (std::memcmp(shown.data() + i, given.data() + i, 4) != 0) shown[i + 3] = 255;
+        for (std::size_t i = 0; i < count; ++i) {
+            alpha[i] = shown[4 * i + 3];
+            shown[4 * i + 3] = 255;
         }
+        form.PaintControls(form, TPoint{0, 0}, view);
+        for (std::size_t i = 0; i < count; ++i) shown[4 * i + 3] = shown[4 * i + 3] == 0 ? 255 : alpha[i];
         Application().WindowSystem().PresentLayered(form.Handle(), at, extent, view, TPoint{0, 0}, constantAlpha);
     } else {
         Application().WindowSystem().PresentLayered(form.Handle(), at, extent, picture, sourcePoint, constantAlpha);
