@@ -8,6 +8,7 @@
 #include "platform/CustomForm.h"
 #include "platform/DefaultWindowSystem.h"
 #include "platform/Timer.h"
+#include "platform/WinControl.h"
 
 namespace Kestrova::Platform {
 
@@ -235,12 +236,12 @@ void TApplication::UpdateMouseControl(TControl* control) {
 }
 
 void TApplication::UpdateCursor(TCustomForm& form, TControl* control) {
-    TCursor cursor = crDefault;
-    for (TControl* c = control; c != nullptr; c = c->Parent()) {
-        if (c->Cursor() != crDefault) {
-            cursor = c->Cursor();
-            break;
-        }
+    // A windowed control shows its own cursor (crDefault: the arrow, not its parent's); a control
+    // without a window of its own shows its parent's when it has none.
+    TCursor cursor = control != nullptr ? control->Cursor() : crDefault;
+    if (cursor == crDefault && control != nullptr && control->Parent() != nullptr &&
+        dynamic_cast<TWinControl*>(control) == nullptr) {
+        cursor = control->Parent()->Cursor();
     }
     WindowSystem().SetCursor(form.Handle(), cursor);
 }

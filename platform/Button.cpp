@@ -4,7 +4,10 @@
 
 namespace Kestrova::Platform {
 
-TButton::TButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 75, 25);
+    SetTabStop(true);
+}
 
 void TButton::WMLButtonDown(TMessage& message) {
     TWinControl::WMLButtonDown(message);

@@ -18,7 +18,9 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == FParent) return;
-    if (parent == this) return;
+    for (const TControl* c = parent; c != nullptr; c = c->FParent) {
+        if (c == this) throw EInvalidOperation("Control '" + Name() + "' cannot be placed inside itself");
+    }
     if (FParent != nullptr) FParent->RemoveControl(this);
     if (parent != nullptr) {
         parent->InsertControl(this);

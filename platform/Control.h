@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/Component.h"
@@ -19,6 +20,12 @@ namespace Kestrova::Platform {
 class TCanvas;
 class TCustomForm;
 class TWinControl;
+
+// An operation that the control tree cannot carry out, such as making a control its own parent.
+class EInvalidOperation : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 enum TControlStateFlag : std::uint8_t { csLButtonDown, csClicked, csFocusing, csAligning };
 using TControlState = TSet<TControlStateFlag>;
@@ -38,6 +45,7 @@ public:
     ~TControl() override;
 
     TWinControl* Parent() const { return FParent; }
+    // Raises EInvalidOperation when parent is this control or lies inside it.
     virtual void SetParent(TWinControl* parent);
     // The form this control sits on (itself for a form), or null.
     TCustomForm* ParentForm() const;

@@ -25,6 +25,13 @@ public:
     // Makes this control the focused one of its form.
     virtual void SetFocus();
 
+    // Position in the keyboard order among the parent's children, and whether the control takes
+    // part in it. Stored for form descriptions; the window systems deliver no keyboard input yet.
+    int TabOrder() const { return FTabOrder; }
+    void SetTabOrder(int value) { FTabOrder = value; }
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool value) { FTabStop = value; }
+
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TKeyEvent OnKeyDown;
@@ -53,6 +60,8 @@ private:
 
     std::vector<TControl*> FControls;
     bool FAligning = false;
+    int FTabOrder = -1;
+    bool FTabStop = false;
 };
 
 }  // namespace Kestrova::Platform

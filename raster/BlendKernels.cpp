@@ -100,6 +100,7 @@ void MakeOpaqueRowSSE2(std::uint8_t* row, std::int32_t count) {
     for (; k + 4 <= count; k += 4, row += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
         const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero);
+        if (_mm_movemask_epi8(transparent) == 0) continue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(v, _mm_and_si128(transparent, alpha)));
     }
     MakeOpaqueRowScalar(row, count - k);
@@ -174,9 +175,26 @@ __attribute__((target("avx2"))) void MakeOpaqueRowAVX2(std::uint8_t* row, std::i
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
     std::int32_t k = 0;
+    // Most pixels are opaque already: 32 pixels at a time are tested together and, when none has
+    // alpha 0, left unwritten.
+    for (; k + 32 <= count; k += 32, row += 128) {
+        __m256i any = zero;
+        for (int b = 0; b < 4; ++b) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * b));
+            any = _mm256_or_si256(any, _mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero));
+        }
+        if (_mm256_testz_si256(any, any)) continue;
+        for (int b = 0; b < 4; ++b) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * b));
+            const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 32 * b),
+                                _mm256_or_si256(v, _mm256_and_si256(transparent, alpha)));
+        }
+    }
     for (; k + 8 <= count; k += 8, row += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
         const __m256i transparent = _mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero);
+        if (_mm256_testz_si256(transparent, transparent)) continue;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_or_si256(v, _mm256_and_si256(transparent, alpha)));
     }
     MakeOpaqueRowSSE2(row, count - k);

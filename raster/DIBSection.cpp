@@ -49,12 +49,16 @@ Platform::TPixelView TDIBSection::View() const {
 }
 
 bool TDIBSection::SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
+    return Allocate(width, height, bitCount, true);
+}
+
+bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill) {
     if (bitCount != 32 || width <= 0 || height <= 0) return false;
     if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) return false;
     FreeSurface();
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     // calloc hands out zero pages for large blocks; the extra bytes let the block start on a cache line.
-    void* block = std::calloc(bytes + BlockAlignment, 1);
+    void* block = zeroFill ? std::calloc(bytes + BlockAlignment, 1) : std::malloc(bytes + BlockAlignment);
     if (!block) return false;
     FBlock.reset(block);
     const auto address = reinterpret_cast<std::uintptr_t>(block);
@@ -90,7 +94,8 @@ TRect TDIBSection::GetBounds() const { return TRect{0, 0, FWidth, FHeight}; }
 void TDIBSection::CopyFrom(const TDIBSection& source) {
     // Copying a surface onto itself would clear it first; it is already its own copy.
     if (&source == this) return;
-    if (!SetSize(source.FWidth, source.FHeight, source.FBitCount)) return;
+    // Every byte is overwritten by the copy, so the new block is not cleared first.
+    if (!Allocate(source.FWidth, source.FHeight, source.FBitCount, false)) return;
     StretchCopy(GetBounds(), source, source.GetBounds());
 }
 
@@ -151,9 +156,11 @@ void TDIBSection::StretchCopy(TRect destRect, const TDIBSection& source, TRect s
     const std::int32_t* columns = FColumns.data();
     const std::int64_t destLeft = destRect.Left + cols.First;
     const std::int64_t sourceLeft = sourceRect.Left + cols.First;
+    // Rows go bottom to top, the order they lie in memory; each destination pixel is written once,
+    // so the order does not change the result.
     std::int64_t previousRow = -1;
     std::uint8_t* previousDest = nullptr;
-    for (std::int64_t i = rows.First; i < rows.Last; ++i) {
+    for (std::int64_t i = rows.Last - 1; i >= rows.First; --i) {
         const std::int64_t y =
             rows.Identity ? sourceRect.Top + i : FRows[static_cast<std::size_t>(i - rows.First)];
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
@@ -199,8 +206,9 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
     const std::int64_t sourceLeft = sourceRect.Left + cols.First;
     if (!cols.Identity) FGathered.resize(static_cast<std::size_t>(count));
     const std::int32_t* columns = FColumns.data();
+    // Bottom to top, in memory order, as in StretchCopy.
     std::int64_t gatheredRow = -1;
-    for (std::int64_t i = rows.First; i < rows.Last; ++i) {
+    for (std::int64_t i = rows.Last - 1; i >= rows.First; --i) {
         const std::int64_t y =
             rows.Identity ? sourceRect.Top + i : FRows[static_cast<std::size_t>(i - rows.First)];
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
@@ -234,7 +242,7 @@ void TDIBSection::DrawUnscaled(const TRect& destRect, const TPNGObject& image, c
     const std::int32_t count = static_cast<std::int32_t>(right - left);
     const std::int64_t sourceLeft = sourceRect.Left + (left - destRect.Left);
     const std::int64_t sourceTop = sourceRect.Top + (top - destRect.Top);
-    for (std::int64_t y = top; y < bottom; ++y)
+    for (std::int64_t y = bottom - 1; y >= top; --y)
         kernels.BlendRow(ScanLine(static_cast<std::int32_t>(y)) + left * 4,
                          image.ScanLine(static_cast<std::int32_t>(sourceTop + (y - top))) + sourceLeft * 4, count,
                          writeAlpha);
@@ -251,7 +259,7 @@ void TDIBSection::MakeOpaque(TRect rect) {
     const TRect r = Platform::IntersectRect(rect, GetBounds());
     if (r.IsEmpty()) return;
     const TRowKernels& kernels = RowKernels();
-    for (std::int32_t y = r.Top; y < r.Bottom; ++y) kernels.MakeOpaqueRow(ScanLine(y) + std::ptrdiff_t{r.Left} * 4, r.Width());
+    for (std::int32_t y = r.Bottom - 1; y >= r.Top; --y) kernels.MakeOpaqueRow(ScanLine(y) + std::ptrdiff_t{r.Left} * 4, r.Width());
 }
 
 }  // namespace Kestrova

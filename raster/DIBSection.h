@@ -79,6 +79,8 @@ private:
     };
     struct TSpan;
 
+    // SetSize, with the choice to leave the new block uncleared for a caller that overwrites it all.
+    bool Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill);
     // The source offsets of destination indices [first, last) that land inside [0, limit).
     TSpan SelectSpan(std::int64_t first, std::int64_t last, double factor, std::int64_t sourceStart,
                      std::int64_t limit, std::vector<std::int32_t>& map) const;

@@ -218,31 +218,35 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     return out;
 }
 
-TKestrovaFS::TKestrovaFS(const std::string& fileName, bool readOnly) : FFileName(fileName), FReadOnly(readOnly) {
+TKestrovaFS::TKestrovaFS(const std::string& fileName, bool readOnly)
+    : FFileName(fileName),
+      FReadOnly(readOnly),
+      FHandle(readOnly ? ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)
+                       : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
     if (FReadOnly) {
-        FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
         Load();
-    } else {
-        FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (FHandle < 0) throw EKestrovaFSError(fileName + ": cannot open for writing: " + std::strerror(errno));
+    } else if (!FHandle.IsOpen()) {
+        throw EKestrovaFSError(fileName + ": cannot open for writing: " + std::strerror(errno));
     }
 }
 
 TKestrovaFS::~TKestrovaFS() {
-    if (FHandle >= 0 && !FReadOnly) {
+    if (FHandle.IsOpen() && !FReadOnly) {
         try {
             Save();
         } catch (...) {
             // A destructor cannot report; callers that need to know use Commit.
         }
     }
-    CloseHandle();
+    FHandle.Close();
     Clear();
 }
 
-void TKestrovaFS::CloseHandle() {
-    if (FHandle >= 0) ::close(FHandle);
-    FHandle = -1;
+bool TKestrovaFS::TFileHandle::Close() {
+    if (FFd < 0) return true;
+    const int fd = FFd;
+    FFd = -1;
+    return ::close(fd) == 0;
 }
 
 TKestrovaFSItem TKestrovaFS::GetItem(int index) const {
@@ -311,11 +315,11 @@ void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
     }
     // The payload size comes from the file, so it is checked against the file before allocating.
     struct stat st {};
-    const bool inFile = FHandle >= 0 && ::fstat(FHandle, &st) == 0 && e.Size >= 0 &&
+    const bool inFile = FHandle.IsOpen() && ::fstat(FHandle.Fd(), &st) == 0 && e.Size >= 0 &&
                         std::uint64_t{e.Offset} + static_cast<std::uint64_t>(e.Size) <=
                             static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> buffer(inFile ? static_cast<std::size_t>(e.Size) : 0);
-    if (!inFile || !ReadAt(FHandle, e.Offset, buffer.data(), buffer.size())) {
+    if (!inFile || !ReadAt(FHandle.Fd(), e.Offset, buffer.data(), buffer.size())) {
         throw Platform::EPNGError("image '" + e.Name + "': payload lies beyond the end of " + FFileName);
     }
     auto image = std::make_unique<TPNGObject>();
@@ -325,17 +329,17 @@ void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
 
 void TKestrovaFS::Load() {
     Clear();
-    if (FHandle < 0) return;
+    if (!FHandle.IsOpen()) return;
     struct stat st {};
-    if (::fstat(FHandle, &st) != 0) return;
+    if (::fstat(FHandle.Fd(), &st) != 0) return;
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
     std::uint8_t header[KestrovaFSHeaderSize];
-    if (!ReadAt(FHandle, 0, header, sizeof header)) return;
+    if (!ReadAt(FHandle.Fd(), 0, header, sizeof header)) return;
     const std::uint32_t dirOffset = Le32(header + 18);
     const std::uint32_t namesOffset = Le32(header + 22);
     bool ok = false;
-    if (ChecksumFrom(FHandle, dirOffset, ok) != Le32(header + 30) || !ok) return;
+    if (ChecksumFrom(FHandle.Fd(), dirOffset, ok) != Le32(header + 30) || !ok) return;
 
     // Every size and offset below comes from the file, so each read is checked against the file's
     // length first; allocations therefore never exceed the file's size.
@@ -344,7 +348,7 @@ void TKestrovaFS::Load() {
     };
     for (std::uint64_t p = dirOffset; p < namesOffset; p += KestrovaFSEntrySize) {
         std::uint8_t entry[KestrovaFSEntrySize];
-        if (!inFile(p, sizeof entry) || !ReadAt(FHandle, p, entry, sizeof entry)) break;
+        if (!inFile(p, sizeof entry) || !ReadAt(FHandle.Fd(), p, entry, sizeof entry)) break;
         const std::uint8_t kind = entry[1];
         const std::uint64_t nameBytes = 2u * std::uint64_t{Le16(entry + 2)};
         const std::uint32_t nameOffset = Le32(entry + 4);
@@ -354,7 +358,7 @@ void TKestrovaFS::Load() {
 
         if (!inFile(nameOffset, nameBytes)) continue;
         std::vector<std::uint8_t> raw(static_cast<std::size_t>(nameBytes));
-        if (!ReadAt(FHandle, nameOffset, raw.data(), raw.size())) continue;
+        if (!ReadAt(FHandle.Fd(), nameOffset, raw.data(), raw.size())) continue;
         const std::string name = Utf16ToUtf8(UnitsFromBytes(raw));
 
         switch (kind) {
@@ -367,27 +371,27 @@ void TKestrovaFS::Load() {
                 // At most four bytes are read; a shorter payload is zero-extended.
                 std::uint8_t value[4] = {};
                 const std::uint32_t take = size < 4 ? size : 4;
-                if (!inFile(payloadOffset, take) || !ReadAt(FHandle, payloadOffset, value, take)) continue;
+                if (!inFile(payloadOffset, take) || !ReadAt(FHandle.Fd(), payloadOffset, value, take)) continue;
                 AddInteger(name, static_cast<std::int32_t>(Le32(value)));
                 break;
             }
             case kfString: {
                 if (!inFile(payloadOffset, size)) continue;
                 std::string text(size, '\0');
-                if (!ReadAt(FHandle, payloadOffset, text.data(), text.size())) continue;
+                if (!ReadAt(FHandle.Fd(), payloadOffset, text.data(), text.size())) continue;
                 AddString(name, text);
                 break;
             }
             case kfFont: {
                 std::uint8_t count[2];
-                if (!inFile(payloadOffset, 2) || !ReadAt(FHandle, payloadOffset, count, 2)) continue;
+                if (!inFile(payloadOffset, 2) || !ReadAt(FHandle.Fd(), payloadOffset, count, 2)) continue;
                 const std::uint64_t faceBytes = 2u * std::uint64_t{Le16(count)};
                 const std::uint64_t faceAt = std::uint64_t{payloadOffset} + 2;
                 if (!inFile(faceAt, faceBytes + 10)) continue;
                 std::vector<std::uint8_t> face(static_cast<std::size_t>(faceBytes));
                 std::uint8_t tail[10];
-                if (!ReadAt(FHandle, faceAt, face.data(), face.size()) ||
-                    !ReadAt(FHandle, faceAt + faceBytes, tail, sizeof tail)) {
+                if (!ReadAt(FHandle.Fd(), faceAt, face.data(), face.size()) ||
+                    !ReadAt(FHandle.Fd(), faceAt + faceBytes, tail, sizeof tail)) {
                     continue;
                 }
                 AddFont(name, Utf16ToUtf8(UnitsFromBytes(face)), static_cast<std::int32_t>(Le32(tail)),
@@ -403,7 +407,7 @@ void TKestrovaFS::Load() {
 }
 
 void TKestrovaFS::Save() {
-    const int fd = FHandle;
+    const int fd = FHandle.Fd();
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::u16string> names;
     names.reserve(FItems.size());
@@ -482,16 +486,14 @@ void TKestrovaFS::Save() {
 }
 
 void TKestrovaFS::Commit() {
-    if (FReadOnly || FHandle < 0) return;
+    if (FReadOnly || !FHandle.IsOpen()) return;
     try {
         Save();
     } catch (...) {
-        CloseHandle();
+        FHandle.Close();
         throw;
     }
-    const int fd = FHandle;
-    FHandle = -1;
-    if (::close(fd) != 0) throw EKestrovaFSError(FFileName + ": cannot close: " + std::strerror(errno));
+    if (!FHandle.Close()) throw EKestrovaFSError(FFileName + ": cannot close: " + std::strerror(errno));
 }
 
 }  // namespace Kestrova

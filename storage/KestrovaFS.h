@@ -118,14 +118,30 @@ private:
         TPayload Data;
     };
 
+    // An open file descriptor, closed when dropped; -1 when none is open.
+    class TFileHandle {
+    public:
+        TFileHandle() = default;
+        explicit TFileHandle(int fd) : FFd(fd) {}
+        TFileHandle(const TFileHandle&) = delete;
+        TFileHandle& operator=(const TFileHandle&) = delete;
+        ~TFileHandle() { Close(); }
+        int Fd() const { return FFd; }
+        bool IsOpen() const { return FFd >= 0; }
+        // Closes the file; false when the system reports an error closing it.
+        bool Close();
+
+    private:
+        int FFd = -1;
+    };
+
     void Load();
     void Save();
-    void CloseHandle();
     TEntry& Append(const std::string& name, std::uint8_t kind);
 
     std::string FFileName;
     bool FReadOnly = true;
-    int FHandle = -1;
+    TFileHandle FHandle;
     std::vector<TEntry> FItems;
 };
 

@@ -98,7 +98,7 @@ void TKestrovaLib::RefreshForms() {
     for (int f = 0; f < screen.FormCount(); ++f) {
         Platform::TCustomForm* form = screen.Forms(f);
         for (int c = 0; c < form->ComponentCount(); ++c) {
-            if (auto* skinned = dynamic_cast<TSkinnedFormLink*>(form->Components(c))) skinned->Redraw();
+            if (auto* skinned = dynamic_cast<TSkinnedFormLink*>(form->Components(c))) skinned->SkinChanged();
         }
     }
 }

@@ -30,7 +30,7 @@ public:
     // raises EPNGError; the items read before it stay and no form is redrawn.
     void LoadFromFile(const std::string& fileName);
     void Open() { LoadFromFile(FSkinFile); }
-    // Calls Redraw on every skinned form component of every form of the screen.
+    // Tells every skinned form component of every form of the screen that a new skin is loaded.
     void RefreshForms();
 
     void ReadState(Platform::TReader& reader) override;

@@ -3,12 +3,7 @@
 #include "storage/KestrovaLib.h"
 #include "storage/MetricExpression.h"
 
-// Sizes belong to the platform's control layer; a library owner that is not a control (or a build
-// of the platform without controls) has no size and reads as 0 by 0.
-#if __has_include("platform/Control.h")
 #include "platform/Control.h"
-#define KESTROVA_HAS_CONTROLS 1
-#endif
 
 namespace Kestrova {
 
@@ -28,13 +23,10 @@ TOwnerSize LibraryOwnerSize(const TKestrovaLibItem& item) {
     const Platform::TCollection* items = item.Collection();
     const auto* lib = items != nullptr ? dynamic_cast<const TKestrovaLib*>(items->GetOwner()) : nullptr;
     const Platform::TComponent* owner = lib != nullptr ? lib->Owner() : nullptr;
-#ifdef KESTROVA_HAS_CONTROLS
+    // A library owner that is not a control has no size and reads as 0 by 0.
     if (const auto* control = dynamic_cast<const Platform::TControl*>(owner)) {
         return {control->Width(), control->Height()};
     }
-#else
-    (void)owner;
-#endif
     return {};
 }
 

@@ -218,15 +218,15 @@ void THeadlessWindowSystem::Queue(const THeadlessInput& input) {
 }
 
 void THeadlessWindowSystem::MovePointer(TPoint p) {
-    Queue(THeadlessInput{THeadlessInputKind::Move, FClock, p, mbLeft, NoWindow});
+    Queue(PointerInput(THeadlessInputKind::Move, FClock, p, mbLeft));
 }
 
 void THeadlessWindowSystem::PressButton(TPoint p, TMouseButton button) {
-    Queue(THeadlessInput{THeadlessInputKind::Press, FClock, p, button, NoWindow});
+    Queue(PointerInput(THeadlessInputKind::Press, FClock, p, button));
 }
 
 void THeadlessWindowSystem::ReleaseButton(TPoint p, TMouseButton button) {
-    Queue(THeadlessInput{THeadlessInputKind::Release, FClock, p, button, NoWindow});
+    Queue(PointerInput(THeadlessInputKind::Release, FClock, p, button));
 }
 
 void THeadlessWindowSystem::Click(TPoint p) {
@@ -240,17 +240,29 @@ void THeadlessWindowSystem::DoubleClick(TPoint p) {
 }
 
 void THeadlessWindowSystem::ActivateWindow(TWindowHandle window) {
-    Queue(THeadlessInput{THeadlessInputKind::Activate, FClock, {}, mbLeft, window});
+    Queue(WindowInput(THeadlessInputKind::Activate, FClock, window));
 }
 
 void THeadlessWindowSystem::DeactivateWindow(TWindowHandle window) {
-    Queue(THeadlessInput{THeadlessInputKind::Deactivate, FClock, {}, mbLeft, window});
+    Queue(WindowInput(THeadlessInputKind::Deactivate, FClock, window));
 }
 
 void THeadlessWindowSystem::RequestClose(TWindowHandle window) { RequestCloseAt(window, FClock); }
 
 void THeadlessWindowSystem::RequestCloseAt(TWindowHandle window, std::uint64_t tick) {
-    Queue(THeadlessInput{THeadlessInputKind::Close, tick, {}, mbLeft, window});
+    Queue(WindowInput(THeadlessInputKind::Close, tick, window));
+}
+
+void THeadlessWindowSystem::UserSetBounds(TWindowHandle window, const TRect& bounds) {
+    THeadlessInput input = WindowInput(THeadlessInputKind::Bounds, FClock, window);
+    input.Bounds = bounds;
+    Queue(input);
+}
+
+void THeadlessWindowSystem::UserSetState(TWindowHandle window, TWindowState state) {
+    THeadlessInput input = WindowInput(THeadlessInputKind::State, FClock, window);
+    input.State = state;
+    Queue(input);
 }
 
 TWindowHandle THeadlessWindowSystem::WindowAt(TPoint p) const {
@@ -304,6 +316,20 @@ void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
             return;
         case THeadlessInputKind::Close:
             if (Find(input.Window) != nullptr) Emit(TEventKind::CloseRequest, input.Window, input.Due);
+            return;
+        case THeadlessInputKind::Bounds:
+            if (THeadlessWindow* w = Find(input.Window)) {
+                w->Bounds = input.Bounds;
+                Emit(TEventKind::Configure, input.Window, input.Due);
+                FEvents.back().Bounds = input.Bounds;
+            }
+            return;
+        case THeadlessInputKind::State:
+            if (THeadlessWindow* w = Find(input.Window)) {
+                w->State = input.State;
+                Emit(TEventKind::StateChange, input.Window, input.Due);
+                FEvents.back().State = input.State;
+            }
             return;
     }
 }

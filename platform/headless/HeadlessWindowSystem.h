@@ -42,7 +42,7 @@ struct THeadlessWindow {
     int LayeredPresents = 0;
 };
 
-enum class THeadlessInputKind : std::uint8_t { Move, Press, Release, Activate, Deactivate, Close };
+enum class THeadlessInputKind : std::uint8_t { Move, Press, Release, Activate, Deactivate, Close, Bounds, State };
 
 struct THeadlessInput {
     THeadlessInputKind Kind = THeadlessInputKind::Move;
@@ -50,7 +50,29 @@ struct THeadlessInput {
     TPoint Position;
     TMouseButton Button = mbLeft;
     TWindowHandle Window = NoWindow;
+    TRect Bounds;                 // Bounds: the window's new bounds
+    TWindowState State = wsNormal;  // State: the window's new state
 };
+
+// An input for window (activation, close, bounds, state) or for the pointer (move, press, release),
+// happening at tick due.
+inline THeadlessInput WindowInput(THeadlessInputKind kind, std::uint64_t due, TWindowHandle window) {
+    THeadlessInput input;
+    input.Kind = kind;
+    input.Due = due;
+    input.Window = window;
+    return input;
+}
+
+inline THeadlessInput PointerInput(THeadlessInputKind kind, std::uint64_t due, TPoint position,
+                                   TMouseButton button = mbLeft) {
+    THeadlessInput input;
+    input.Kind = kind;
+    input.Due = due;
+    input.Position = position;
+    input.Button = button;
+    return input;
+}
 
 class THeadlessWindowSystem : public TWindowSystem {
 public:
@@ -97,6 +119,10 @@ public:
     void ActivateWindow(TWindowHandle window);
     void DeactivateWindow(TWindowHandle window);
     void RequestClose(TWindowHandle window);
+    // The user moves or sizes the window with the window system's frame, or minimizes, maximizes
+    // or restores it from outside the program.
+    void UserSetBounds(TWindowHandle window, const TRect& bounds);
+    void UserSetState(TWindowHandle window, TWindowState state);
     void RequestCloseAt(TWindowHandle window, std::uint64_t tick);
     bool InputPending() const { return !FInputs.empty() || !FEvents.empty(); }
 

@@ -146,6 +146,16 @@ TEST_F(ControlTest, ScreenAndClientCoordinatesGoThroughEveryParent) {
     panel.SetParent(nullptr);
 }
 
+TEST_F(ControlTest, ControlCannotBePlacedInsideItself) {
+    TProbe outer(nullptr), inner(nullptr);
+    inner.SetParent(&outer);
+    EXPECT_THROW(outer.SetParent(&outer), EInvalidOperation);
+    EXPECT_THROW(outer.SetParent(&inner), EInvalidOperation);
+    EXPECT_EQ(outer.Parent(), nullptr);
+    EXPECT_EQ(inner.Parent(), &outer);
+    inner.SetParent(nullptr);
+}
+
 TEST_F(ControlTest, AlignedChildrenShareTheClientArea) {
     TProbe parent(nullptr);
     parent.SetBounds(0, 0, 200, 100);

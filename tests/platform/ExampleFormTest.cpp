@@ -39,8 +39,8 @@ TEST_F(ExampleFormTest, RunsUntilClosedAndLooksLikeAnOrdinaryWindow) {
     TExampleForm* form = nullptr;
     App->CreateForm(&form);
     const TWindowHandle handle = form->Handle();
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Press, 700, {100, 90}, mbLeft, NoWindow});
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Release, 750, {100, 90}, mbLeft, NoWindow});
+    Ws->Queue(PointerInput(THeadlessInputKind::Press, 700, {100, 90}));
+    Ws->Queue(PointerInput(THeadlessInputKind::Release, 750, {100, 90}));
     Ws->RequestCloseAt(handle, 1600);
     App->Run();
 

@@ -164,9 +164,9 @@ TEST_F(FormTest, TimersKeepFiringDuringTheMoveLoop) {
     std::vector<std::uint64_t> ticks;
     timer->OnTimer = [&](TObject*) { ticks.push_back(Ws->TickCount()); };
     const std::uint64_t start = Ws->TickCount();
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Move, start + 150, {170, 120}, mbLeft, NoWindow});
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Move, start + 250, {180, 120}, mbLeft, NoWindow});
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Release, start + 260, {180, 120}, mbLeft, NoWindow});
+    Ws->Queue(PointerInput(THeadlessInputKind::Move, start + 150, {170, 120}));
+    Ws->Queue(PointerInput(THeadlessInputKind::Move, start + 250, {180, 120}));
+    Ws->Queue(PointerInput(THeadlessInputKind::Release, start + 260, {180, 120}));
     form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
     EXPECT_EQ(ticks, (std::vector<std::uint64_t>{start + 150, start + 250}));
     EXPECT_EQ(Ws->TickCount(), start + 260);
@@ -188,6 +188,27 @@ TEST_F(FormTest, MaximizeAndRestoreResizeWithSizeMessages) {
     EXPECT_EQ(kinds, (std::vector<std::uint32_t>{SIZE_MAXIMIZED, SIZE_RESTORED}));
     form->SetWindowState(wsMinimized);
     EXPECT_EQ(form->BoundsRect(), Rect(100, 100, 400, 300));
+}
+
+TEST_F(FormTest, ChangesFromOutsideReachTheForm) {
+    TForm* form = ShownForm();
+    TRecorder rec;
+    rec.Watch(*form);
+    Ws->UserSetBounds(form->Handle(), Rect(10, 20, 210, 170));
+    App->ProcessMessages();
+    EXPECT_EQ(form->BoundsRect(), Rect(10, 20, 210, 170));
+    App->Minimize();
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_EQ(Ws->Window(form->Handle())->State, wsMinimized);
+    Ws->UserSetState(form->Handle(), wsNormal);
+    App->ProcessMessages();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(form->BoundsRect(), Rect(10, 20, 210, 170));
+    std::vector<std::int32_t> sizes;
+    for (const TRecorded& r : rec.Log) {
+        if (r.Msg == WM_SIZE) sizes.push_back(r.Point.X * 1000 + r.Point.Y);
+    }
+    EXPECT_EQ(sizes, std::vector<std::int32_t>{200 * 1000 + 150});
 }
 
 TEST_F(FormTest, CursorOfTheFormReachesTheWindow) {

@@ -148,6 +148,21 @@ TEST_F(MouseTest, DisabledControlPassesItsInputToTheEnabledParent) {
     EXPECT_EQ(Rec.Log.back().Point, (TPoint{20, 20}));
 }
 
+TEST_F(MouseTest, PointerShowsTheCursorOfTheControlUnderIt) {
+    Form->SetCursor(crSizeNS);
+    B->SetCursor(crSizeWE);
+    const std::pair<TPoint, TCursor> cases[] = {
+        {{300, 250}, crSizeNS},   // the form
+        {{210, 120}, crSizeWE},   // B
+        {{120, 120}, crDefault},  // A: a windowed control with no cursor of its own shows the arrow
+    };
+    for (const auto& [p, cursor] : cases) {
+        Ws->MovePointer(p);
+        App->ProcessMessages();
+        EXPECT_EQ(Ws->Window(Form->Handle())->Cursor, cursor) << p.X << "," << p.Y;
+    }
+}
+
 TEST_F(MouseTest, HiddenControlIsNotHit) {
     A->SetVisible(false);
     Rec.Log.clear();

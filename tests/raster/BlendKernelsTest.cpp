@@ -102,4 +102,16 @@ TEST(BlendKernels, MakeOpaqueRowsMatchReference) {
             EXPECT_EQ(actual, expected) << set->Name << " count=" << count;
         }
     }
+    // One transparent pixel among opaque ones, wherever it falls in a block.
+    for (std::int32_t at : {0, 5, 31, 32, 63, 64, 95, 99}) {
+        std::vector<std::uint8_t> row(100 * 4, 200);
+        row[at * 4 + 3] = 0;
+        for (const TRowKernels* set : VectorKernels()) {
+            std::vector<std::uint8_t> actual = row;
+            set->MakeOpaqueRow(actual.data(), 100);
+            std::vector<std::uint8_t> expected(100 * 4, 200);
+            expected[at * 4 + 3] = 255;
+            EXPECT_EQ(actual, expected) << set->Name << " at=" << at;
+        }
+    }
 }

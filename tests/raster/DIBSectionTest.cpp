@@ -149,7 +149,7 @@ TEST(DIBSection, RowsAreAddressedBottomUpAndStartZeroed) {
 TEST(DIBSection, CopyFromCopiesEveryByteAndIgnoresEmptySources) {
     TDIBSection source;
     ASSERT_TRUE(source.SetSize(5, 3, 32));
-    Fill(source, [](int x, int y) { return std::uint32_t(x * 0x01020304 + y * 0x40000007); });
+    Fill(source, [](int x, int y) { return std::uint32_t(std::uint32_t(x) * 0x01020304u + std::uint32_t(y) * 0x40000007u); });
     TDIBSection copy;
     ASSERT_TRUE(copy.SetSize(2, 2, 32));
     copy.CopyFrom(source);

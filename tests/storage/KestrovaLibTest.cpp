@@ -6,9 +6,7 @@
 #include <string>
 
 #include "platform/CustomForm.h"
-#if __has_include("platform/Control.h")
 #include "platform/Control.h"
-#endif
 #include "platform/Reader.h"
 #include "storage/KestrovaFS.h"
 #include "storage/MetricExpression.h"
@@ -147,8 +145,6 @@ TEST(KestrovaLibItem, MetricsWithoutASizedOwnerReadZeroSize) {
     EXPECT_EQ(item->GetMetric(4), 0);
 }
 
-// Sizes come from the platform's control layer; without it the zero-size rule above applies.
-#if __has_include("platform/Control.h")
 TEST(KestrovaLibItem, MetricsFollowTheLibraryOwnersCurrentSize) {
     Platform::TControl owner(nullptr);
     owner.SetBounds(0, 0, 400, 300);
@@ -169,7 +165,6 @@ TEST(KestrovaLibItem, MetricsFollowTheLibraryOwnersCurrentSize) {
     owner.SetBounds(0, 0, 500, 200);  // read again at every evaluation
     EXPECT_EQ(item->GetRect(), (Platform::TRect{496, 8, 500, 192}));
 }
-#endif
 
 TEST_F(KestrovaLibTest, SecondLoadReplacesEverythingAndMissingFileLeavesNothing) {
     FLib.LoadFromFile(FFile);
@@ -216,7 +211,7 @@ TEST_F(KestrovaLibTest, ItemsPropertyCopiesContents) {
 class TRedrawCounter : public Platform::TComponent, public TSkinnedFormLink {
 public:
     using TComponent::TComponent;
-    void Redraw() override { ++Redraws; }
+    void SkinChanged() override { ++Redraws; }
     int Redraws = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/PNGObject.h"
 #include "storage/ItemCatalogue.h"
 #include "storage/KestrovaFS.h"
+#include "tests/storage/SkinBytes.h"
 #include "tests/storage/TempDir.h"
 
 namespace Kestrova {
@@ -188,6 +189,20 @@ TEST_F(KvsTest, VerifyReportsEachFindingAndPassesACompleteSkin) {
         EXPECT_EQ(run.Status, 1) << command;
         EXPECT_NE(run.Err.find("checksum mismatch"), std::string::npos) << command << ": " << run.Err;
     }
+}
+
+TEST_F(KvsTest, UndecodableImageIsReportedByListAndVerify) {
+    Testing::TSkinBytes s(50);
+    s.Entry(1, 1, 50, 4, 52).Ascii16("i").Put32(0x474E5089u);
+    const std::string file = FDir.File("bad-image.kvs");
+    Testing::WriteBytes(file, s.Bytes());
+    const TRun list = Kvs("list " + Quote(file));
+    EXPECT_EQ(list.Status, 1);
+    EXPECT_EQ(list.Out, "0\timage\ti\t?\n");
+    EXPECT_NE(list.Err.find("entry 0 'i'"), std::string::npos) << list.Err;
+    const TRun verify = Kvs("verify " + Quote(file));
+    EXPECT_EQ(verify.Status, 1);
+    EXPECT_NE(verify.Out.find(file + ": entry 0 'i': image does not decode"), std::string::npos) << verify.Out;
 }
 
 TEST_F(KvsTest, EvalAndRect) {

@@ -1,0 +1,258 @@
+// The surface's pixel operations against pixman doing the same work: Kestrova_<Op>_<Size> and
+// Pixman_<Op>_<Size> form pairs, and Memcpy_<Size> is the bandwidth limit of a one-to-one copy.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/PNGObject.h"
+#include "raster/DIBSection.h"
+
+using Kestrova::TDIBSection;
+using Kestrova::Platform::TPNGObject;
+using Kestrova::Platform::TRect;
+
+namespace {
+
+struct TSize {
+    int W, H;
+};
+
+struct TPixmanFree {
+    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using TPixmanImage = std::unique_ptr<pixman_image_t, TPixmanFree>;
+
+std::uint32_t RandomPixel(std::mt19937& random) { return random(); }
+
+void FillRandom(TDIBSection& s, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            const std::uint32_t v = RandomPixel(random);
+            std::memcpy(s.ScanLine(y) + 4 * x, &v, 4);
+        }
+}
+
+void FillRandom(TPNGObject& image, int w, int h, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    image.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t v = RandomPixel(random);
+            std::memcpy(image.ScanLineForWrite(y) + 4 * x, &v, 4);
+        }
+}
+
+TPixmanImage RandomPixman(int w, int h, std::uint32_t seed) {
+    TPixmanImage image(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0));
+    std::mt19937 random(seed);
+    auto* bits = pixman_image_get_data(image.get());
+    const int stride = pixman_image_get_stride(image.get()) / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bits[y * stride + x] = RandomPixel(random);
+    return image;
+}
+
+void SetNearestScale(pixman_image_t* image, int sw, int sh, int dw, int dh) {
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sw) / dw), pixman_double_to_fixed(double(sh) / dh));
+    pixman_image_set_transform(image, &t);
+    pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+void Pixels(benchmark::State& state, const TSize& size) {
+    state.SetItemsProcessed(state.iterations() * std::int64_t{size.W} * size.H);
+}
+
+// The small slice that skins stretch over large areas.
+constexpr int SliceSide = 16;
+
+void Register(const std::string& name, const TSize& size, void (*run)(benchmark::State&, TSize)) {
+    const std::string full = name + "_" + std::to_string(size.W) + "x" + std::to_string(size.H);
+    benchmark::RegisterBenchmark(full.c_str(), [run, size](benchmark::State& state) { run(state, size); })
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void KestrovaStretchCopy1to1(benchmark::State& state, TSize size) {
+    TDIBSection src, dst;
+    src.SetSize(size.W, size.H, 32);
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(src, 1);
+    for (auto _ : state) dst.StretchCopy(dst.GetBounds(), src, src.GetBounds());
+    Pixels(state, size);
+}
+
+void PixmanStretchCopy1to1(benchmark::State& state, TSize size) {
+    TPixmanImage src = RandomPixman(size.W, size.H, 1);
+    TPixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, size.W, size.H, nullptr, 0));
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+// Scaled copy: a source two thirds the size stretched over the whole surface.
+void KestrovaStretchCopyScaled(benchmark::State& state, TSize size) {
+    TDIBSection src, dst;
+    src.SetSize(size.W * 2 / 3, size.H * 2 / 3, 32);
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(src, 2);
+    for (auto _ : state) dst.StretchCopy(dst.GetBounds(), src, src.GetBounds());
+    Pixels(state, size);
+}
+
+void PixmanStretchCopyScaled(benchmark::State& state, TSize size) {
+    const int sw = size.W * 2 / 3, sh = size.H * 2 / 3;
+    TPixmanImage src = RandomPixman(sw, sh, 2);
+    SetNearestScale(src.get(), sw, sh, size.W, size.H);
+    TPixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, size.W, size.H, nullptr, 0));
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+// Random alpha in every pixel: the blend does full work almost everywhere.
+void KestrovaStretchDrawPNGScaled(benchmark::State& state, TSize size) {
+    TPNGObject image;
+    FillRandom(image, SliceSide, SliceSide, 3);
+    TDIBSection dst;
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(dst, 4);
+    for (auto _ : state) dst.StretchDrawPNG(dst.GetBounds(), &image, TRect{0, 0, SliceSide, SliceSide}, false);
+    Pixels(state, size);
+}
+
+void PixmanStretchDrawPNGScaled(benchmark::State& state, TSize size) {
+    TPixmanImage src = RandomPixman(SliceSide, SliceSide, 3);
+    SetNearestScale(src.get(), SliceSide, SliceSide, size.W, size.H);
+    TPixmanImage dst = RandomPixman(size.W, size.H, 4);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+void KestrovaStretchDrawPNG1to1(benchmark::State& state, TSize size) {
+    TPNGObject image;
+    FillRandom(image, size.W, size.H, 5);
+    TDIBSection dst;
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(dst, 6);
+    for (auto _ : state) dst.StretchDrawPNG(dst.GetBounds(), &image, dst.GetBounds(), false);
+    Pixels(state, size);
+}
+
+void PixmanStretchDrawPNG1to1(benchmark::State& state, TSize size) {
+    TPixmanImage src = RandomPixman(size.W, size.H, 5);
+    pixman_image_set_filter(src.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+    TPixmanImage dst = RandomPixman(size.W, size.H, 6);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+void KestrovaTileDrawPNG(benchmark::State& state, TSize size) {
+    TPNGObject image;
+    FillRandom(image, SliceSide, SliceSide, 7);
+    TDIBSection dst;
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(dst, 8);
+    for (auto _ : state) dst.TileDrawPNG(dst.GetBounds(), &image, TRect{0, 0, SliceSide, SliceSide}, false);
+    Pixels(state, size);
+}
+
+void PixmanTileDrawPNG(benchmark::State& state, TSize size) {
+    TPixmanImage src = RandomPixman(SliceSide, SliceSide, 7);
+    pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_NORMAL);
+    TPixmanImage dst = RandomPixman(size.W, size.H, 8);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+void KestrovaMakeOpaque(benchmark::State& state, TSize size) {
+    TDIBSection dst;
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(dst, 9);
+    for (auto _ : state) dst.MakeOpaque(dst.GetBounds());
+    Pixels(state, size);
+}
+
+// pixman has no "alpha 0 becomes 255"; the nearest single pass of the same read-modify-write work
+// is adding an opaque black, which makes every pixel opaque and keeps its colour.
+void PixmanMakeOpaque(benchmark::State& state, TSize size) {
+    const pixman_color_t black{0, 0, 0, 0xFFFF};
+    TPixmanImage src(pixman_image_create_solid_fill(&black));
+    TPixmanImage dst = RandomPixman(size.W, size.H, 9);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_ADD, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+void KestrovaSetSizeCopyFrom(benchmark::State& state, TSize size) {
+    TDIBSection src;
+    src.SetSize(size.W, size.H, 32);
+    FillRandom(src, 10);
+    for (auto _ : state) {
+        TDIBSection dst;
+        dst.CopyFrom(src);
+        benchmark::DoNotOptimize(dst.Bits());
+    }
+    Pixels(state, size);
+}
+
+void PixmanSetSizeCopyFrom(benchmark::State& state, TSize size) {
+    TPixmanImage src = RandomPixman(size.W, size.H, 10);
+    for (auto _ : state) {
+        TPixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, size.W, size.H, nullptr, 0));
+        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+        benchmark::DoNotOptimize(pixman_image_get_data(dst.get()));
+    }
+    Pixels(state, size);
+}
+
+void Memcpy(benchmark::State& state, TSize size) {
+    const std::size_t bytes = std::size_t(size.W) * size.H * 4;
+    std::vector<std::uint8_t> src(bytes, 1), dst(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
+    Pixels(state, size);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    struct TPair {
+        const char* Op;
+        void (*Ours)(benchmark::State&, TSize);
+        void (*Peer)(benchmark::State&, TSize);
+    };
+    const TPair pairs[] = {
+        {"StretchCopy1to1", KestrovaStretchCopy1to1, PixmanStretchCopy1to1},
+        {"StretchCopyScaled", KestrovaStretchCopyScaled, PixmanStretchCopyScaled},
+        {"StretchDrawPNGScaled", KestrovaStretchDrawPNGScaled, PixmanStretchDrawPNGScaled},
+        {"StretchDrawPNG1to1", KestrovaStretchDrawPNG1to1, PixmanStretchDrawPNG1to1},
+        {"TileDrawPNG16", KestrovaTileDrawPNG, PixmanTileDrawPNG},
+        {"MakeOpaque", KestrovaMakeOpaque, PixmanMakeOpaque},
+        {"SetSizeCopyFrom", KestrovaSetSizeCopyFrom, PixmanSetSizeCopyFrom},
+    };
+    for (const TSize size : {TSize{1920, 1080}, TSize{345, 287}}) {
+        Register("Memcpy", size, Memcpy);
+        for (const TPair& pair : pairs) {
+            Register(std::string("Kestrova_") + pair.Op, size, pair.Ours);
+            Register(std::string("Pixman_") + pair.Op, size, pair.Peer);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
