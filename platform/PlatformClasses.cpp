@@ -108,8 +108,9 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
         .Event("OnKeyPress", &TWinControl::OnKeyPress)
         .Event("OnKeyUp", &TWinControl::OnKeyUp);
     registry.RegisterClass<TCustomControl, TWinControl>("TCustomControl");
-    registry.RegisterClass<TButton, TWinControl>("TButton").Property("Caption", &TButton::Caption, &TButton::SetCaption,
-                                                                     "");
+    registry.RegisterClass<TButton, TWinControl>("TButton")
+        .Property("Caption", &TButton::Caption, &TButton::SetCaption, "")
+        .Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder, -1);
     registry.RegisterClass<TCustomForm, TWinControl>("TCustomForm")
         .Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons, BorderIconIdents(),
                   TBorderIcons{biSystemMenu, biMinimize, biMaximize})
