@@ -143,6 +143,12 @@ TEST(ControlClasses, PublishedPropertiesWithDefaults) {
         EXPECT_TRUE(barInfo->FindProperty(name)->IsDefault(*bar)) << name;
     }
     EXPECT_FALSE(barInfo->FindProperty("Orientation")->IsDefault(*bar));
+    // Visible reads and writes the layer flag only.
+    const TPropertyInfo* visible = barInfo->FindProperty("Visible");
+    visible->SetOrdinal(*bar, 0);
+    EXPECT_FALSE(bar->Visible());
+    EXPECT_EQ(visible->GetOrdinal(*bar), 0);
+    EXPECT_TRUE(bar->LinkedControl().Visible());
     // The radio box's Checked reads its own flag, not the check box's.
     const TPropertyInfo* checked = registry.FindClass("TKestrovaRadioBox")->FindProperty("Checked");
     checked->SetOrdinal(*radio, 1);
