@@ -242,8 +242,15 @@ TEST_F(ControlBase, ZeroSizedControlRendersNothing) {
 TEST_F(ControlBase, DesignerShowsThePlaceholderOnly) {
     auto* designed = Make<TKestrovaButton>(20, 20, 80, 30);
     designed->SetName("Placeholder1");
-    designed->SetDesigning(true);
-    auto* running = Make<TKestrovaButton>(120, 20, 80, 30);
+    // The form and everything it owns are being designed; a control owned elsewhere is not.
+    Form->SetDesigning(true);
+    TComponent elsewhere(nullptr);
+    auto* running = elsewhere.Create<TKestrovaButton>();
+    running->SetParent(Form);
+    running->SetBounds(120, 20, 80, 30);
+    running->SetName("Running1");
+    ASSERT_TRUE(designed->Designing());
+    ASSERT_FALSE(running->Designing());
     Form->Invalidate();
     App->ProcessMessages();
     const THeadlessPicture& picture = Ws->Window(Form->Handle())->Ordinary;
@@ -269,7 +276,6 @@ TEST_F(ControlBase, DesignerShowsThePlaceholderOnly) {
     // At run time the control paints nothing of its own.
     EXPECT_EQ(px(122, 22), face);
     EXPECT_EQ(px(160, 35), face);
-    (void)running;
 }
 
 }  // namespace
