@@ -2,10 +2,11 @@
 // of the same size in the same run. A step is what a drag on an edge costs per accepted mouse move:
 // the form's new bounds, then WMSize: both surfaces made anew, the default skin's frame composed,
 // caption, system buttons and the registered controls drawn, and the picture handed over.
-// Counters: step_us and memcpy_us (mean per step), ratio = step / memcpy (goal: 4 or less).
+// Counters: step_us and memcpy_us (mean thread CPU time per step), ratio = step / memcpy (goal: 4
+// or less). The benchmark's own time is the step's thread CPU time too.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -46,7 +47,12 @@ private:
     TKestrovaForm* FForm = nullptr;
 };
 
-using TClock = std::chrono::steady_clock;
+// Thread CPU time: the machine is shared, and time spent on other programs is no cost of a step.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void SizingStep(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
@@ -82,17 +88,17 @@ void SizingStep(benchmark::State& state) {
     int grow = 1;
     for (auto _ : state) {
         // Width alternates by one pixel, so every step is an accepted size change.
-        const auto t0 = TClock::now();
+        const double t0 = ThreadSeconds();
         form->SetBounds(0, 0, w + grow, h);
-        const auto t1 = TClock::now();
+        const double t1 = ThreadSeconds();
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
-        const auto t2 = TClock::now();
+        const double t2 = ThreadSeconds();
         grow = 1 - grow;
-        const double step = std::chrono::duration<double>(t1 - t0).count();
+        const double step = t1 - t0;
         stepSeconds += step;
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        copySeconds += t2 - t1;
         state.SetIterationTime(step);
     }
     const double n = static_cast<double>(state.iterations());
