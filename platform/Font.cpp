@@ -1,16 +1,20 @@
 #include "platform/Font.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace Kestrova::Platform {
 
 namespace {
 
-// a * b / c rounded half away from zero, as the framework converts between points and pixels.
-int MulDiv(int a, int b, int c) {
+// -(a * b / c) rounded half away from zero, as the framework converts between points and pixels
+// (the sign flips between the two). Held in the int range so that no size, however absurd, overflows.
+int NegMulDiv(int a, int b, int c) {
     const long long num = static_cast<long long>(a) * b;
     const long long q = (std::llabs(num) * 2 + c) / (2LL * c);
-    return static_cast<int>(num < 0 ? -q : q);
+    const long long result = num < 0 ? q : -q;
+    return static_cast<int>(std::clamp<long long>(result, INT_MIN + 1, INT_MAX));
 }
 
 }  // namespace
@@ -21,9 +25,9 @@ void TFont::SetName(const std::string& value) {
     Changed();
 }
 
-int TFont::Size() const { return -MulDiv(FHeight, 72, PixelsPerInch); }
+int TFont::Size() const { return NegMulDiv(FHeight, 72, PixelsPerInch); }
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
+void TFont::SetSize(int points) { SetHeight(NegMulDiv(points, PixelsPerInch, 72)); }
 
 void TFont::SetHeight(int pixels) {
     if (FHeight == pixels) return;

@@ -20,7 +20,7 @@ enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
 struct TWindowParams {
-    TRect Bounds;            // outer bounds in screen coordinates
+    TRect Bounds;            // the client area in screen coordinates; decorations lie outside
     std::string Title;       // UTF-8
     bool Decorated = true;   // false: no frame or title bar from the window system
     bool Sizeable = true;    // the window system's frame may size the window
@@ -35,7 +35,7 @@ enum class TEventKind : std::uint8_t {
     PointerLeave,  // the pointer left the window (no capture held)
     Activate,      // the window became the active one
     Deactivate,
-    Configure,     // Bounds: the window's new outer bounds, moved or sized from outside
+    Configure,     // Bounds: the window's new bounds, moved or sized from outside
     StateChange,   // State: minimized, maximized or restored from outside
     CloseRequest,  // the user asked the window system to close the window
     Expose,        // an ordinary window needs its picture again

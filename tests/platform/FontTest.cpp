@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/Font.h"
 
 using namespace Kestrova::Platform;
@@ -40,4 +42,14 @@ TEST(Font, UnchangedWriteRaisesNoChange) {
     font.SetName(font.Name());
     font.SetColor(font.Color());
     EXPECT_EQ(changes, 0);
+}
+
+TEST(Font, ExtremeSizesStayInRange) {
+    TFont font;
+    font.SetSize(INT_MAX);
+    EXPECT_LT(font.Height(), 0);
+    font.SetSize(INT_MIN);
+    EXPECT_GT(font.Height(), 0);
+    font.SetHeight(INT_MIN);
+    EXPECT_GT(font.Size(), 0);
 }
