@@ -225,7 +225,7 @@ void TKestrovaForm::ComposeBackground() {
     try {
         if (!FFrameValid) ComposeFrame();
         // The composite becomes a copy of the background. At the same size the pixels are copied
-        // into the existing block; a new block per redraw would cost the window system's fresh pages
+        // into the existing block; a new block per redraw would cost fresh memory pages
         // on every frame of a sizing drag.
         if (FComposite->Width() == FBackground->Width() && FComposite->Height() == FBackground->Height()) {
             FComposite->StretchCopy(FComposite->GetBounds(), *FBackground, FBackground->GetBounds());

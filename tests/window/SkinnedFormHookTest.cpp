@@ -210,6 +210,17 @@ TEST_F(SkinnedFormTest, CaptionPressOfAMaximizedWindowStartsADrag) {
     EXPECT_EQ(Skinned->DownPoint(), (TPoint{60, 6}));
 }
 
+TEST_F(SkinnedFormTest, CaptionPressAfterASizingAreaSizesInsteadOfMoving) {
+    AttachTestSkin();
+    Mouse(WM_MOUSEMOVE, TPoint{60, 1});  // the top sizing area, just above the caption area
+    ASSERT_EQ(Skinned->SizeEdge(), 5);
+    Mouse(WM_LBUTTONDOWN, TPoint{60, 6});
+    EXPECT_TRUE(Skinned->Sizing());
+    Mouse(WM_MOUSEMOVE, TPoint{60, 0});
+    EXPECT_EQ(Form->BoundsRect(), Rect(100, 94, 400, 300));
+    Mouse(WM_LBUTTONUP, TPoint{60, 0});
+}
+
 TEST_F(SkinnedFormTest, SizingExamples) {
     struct TCase {
         const char* Name;
