@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
             PrintUsage(std::cout);
             return 0;
         }
-        if (arg == "--tour" && i + 1 < argc) {
+        if (arg == "--tour") {
+            if (i + 1 >= argc) {
+                std::cerr << "Project1: --tour needs the folder to write the pictures into\n";
+                return 2;
+            }
             tour = true;
             tourFolder = argv[++i];
             continue;
