@@ -80,7 +80,10 @@ std::vector<std::uint32_t> ReadPixels(Display* d, Drawable drawable, int x, int 
 
 class X11Test : public ::testing::TestWithParam<TDesk> {
 protected:
-    void SetUp() override { Start(GetParam()); }
+    void SetUp() override {
+        if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+        Start(GetParam());
+    }
 
     void Start(TDesk desk) {
         Session = std::make_unique<TXSession>();

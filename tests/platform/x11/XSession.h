@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -65,6 +67,22 @@ public:
     }
     TXSession(const TXSession&) = delete;
     TXSession& operator=(const TXSession&) = delete;
+
+    // Whether an Xvfb program is on the PATH; without one the X11 tests skip with NotInstalledMessage.
+    static bool ServerInstalled() {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string dir = dirs.substr(start, end - start);
+            if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
+            start = end + 1;
+        }
+        return false;
+    }
+    static constexpr const char* NotInstalledMessage =
+        "Xvfb is not installed, so no X server can be started (scripts/setup.sh installs it)";
 
     const std::string& Name() const { return FName; }
     // The session's own connection, for reading pictures and properties back.
@@ -134,6 +152,13 @@ public:
     }
     // Starts xdotool with args without waiting; WaitXdotool collects it.
     pid_t XdotoolAsync(const std::vector<std::string>& args) { return Spawn(WithXdotool(args), true).Pid; }
+    // True once the xdotool run pid has ended, with its exit status in status; never waits.
+    static bool XdotoolFinished(pid_t pid, int& status) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) != pid) return false;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return true;
+    }
     static int WaitXdotool(pid_t pid) {
         int status = 0;
         waitpid(pid, &status, 0);
