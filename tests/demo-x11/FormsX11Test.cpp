@@ -65,7 +65,9 @@ TEST_P(X11OrdinaryFormTest, DecoratedPaintedClickableAndClosedByTheWindowManager
 
     EXPECT_EQ(Attributes(*form).depth, 24);
     EXPECT_FALSE(Undecorated(*form));
-    if (GetParam() == TDesk::Managed) EXPECT_TRUE(Framed(*form));
+    if (GetParam() == TDesk::Managed) {
+        EXPECT_TRUE(Framed(*form));
+    }
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(Probe(), Native(*form), &name));
     EXPECT_STREQ(name, "Plain form");
@@ -74,12 +76,15 @@ TEST_P(X11OrdinaryFormTest, DecoratedPaintedClickableAndClosedByTheWindowManager
     // The server shows exactly the opaque picture the platform painted: background and button.
     auto shown = [&] {
         const TPushedPicture* pushed = Recorder->Last(form->Handle());
+        if (pushed == nullptr) return std::string("nothing pushed");
         std::vector<std::uint32_t> want;
         for (std::uint32_t p : pushed->Pixels) want.push_back(p & 0xFFFFFFu);
         return FirstDifference(WindowPixels(*form), want, pushed->Width);
     };
     EXPECT_TRUE(Until([&] { return shown().empty(); }, 3000)) << shown();
-    const TPushedPicture& picture = *Recorder->Last(form->Handle());
+    const TPushedPicture* last = Recorder->Last(form->Handle());
+    ASSERT_NE(last, nullptr);
+    const TPushedPicture& picture = *last;
     EXPECT_EQ(picture.Width, form->Width());
     EXPECT_NE(picture.At(10, 10), picture.At(100, 65)) << "the button is drawn over the background";
 
@@ -115,6 +120,12 @@ protected:
         Skinned->Attach();
         ASSERT_TRUE(Skinned->Attached());
         ASSERT_TRUE(Until([&] { return Viewable(*Form) && Attributes(*Form).depth == 32; }));
+        ASSERT_TRUE(ShowsComposite());
+        // A click on the empty middle makes the window the active one (without a window manager
+        // nothing else would), so later pictures differ only by what each test does.
+        PointAt(*Form, 170, 150);
+        Session->Xdotool({"click", "1"});
+        ASSERT_TRUE(Until([&] { return Form->Active(); }));
         ASSERT_TRUE(ShowsComposite());
     }
 
@@ -173,7 +184,9 @@ TEST_P(X11SkinnedFormTest, AttachedFormIsAnUndecoratedArgbWindowShowingTheCompos
     EXPECT_TRUE(Undecorated(*Form));
     EXPECT_FALSE(Framed(*Form));
     EXPECT_EQ(ServerBounds(*Form), Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height()));
-    EXPECT_EQ(Recorder->Last(Form->Handle())->Layered, true);
+    const TPushedPicture* last = Recorder->Last(Form->Handle());
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Layered);
 
     // A new caption is drawn into the caption area and shown.
     const TRect caption = Bounds(12, 3, 150, 20);
