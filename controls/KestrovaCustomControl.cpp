@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "raster/DIBSection.h"
+#include "storage/KestrovaLibItem.h"
 #include "window/KestrovaForm.h"
 
 namespace Kestrova {
@@ -63,6 +64,26 @@ void TKestrovaCustomControl::SetAlignment(TAlignment value) {
 }
 
 std::unique_ptr<TDIBSection> TKestrovaCustomControl::RenderSurface() { return nullptr; }
+
+TKestrovaLibItem* TKestrovaCustomControl::SkinItem(std::string_view name) const {
+    if (FKestrovaForm == nullptr || FKestrovaForm->KLibrary() == nullptr) return nullptr;
+    return FKestrovaForm->KLibrary()->Items()->Find(std::string(name));
+}
+
+const TPNGObject* TKestrovaCustomControl::SkinImage() const { return AsImage(SkinItem("src_image")); }
+
+std::unique_ptr<TDIBSection> TKestrovaCustomControl::NewBackgroundSurface() const {
+    if (FKestrovaForm == nullptr || !FKestrovaForm->Attached() || FKestrovaForm->Background() == nullptr) {
+        return nullptr;
+    }
+    auto surface = std::make_unique<TDIBSection>();
+    // A control of no size, or too large for a surface, has no picture.
+    if (!surface->SetSize(Width(), Height(), 32)) return nullptr;
+    // Equal rectangles: the background under the control, one to one, alpha included. Parts of the
+    // bounds outside the background are left blank.
+    surface->StretchCopy(surface->GetBounds(), *FKestrovaForm->Background(), BoundsRect());
+    return surface;
+}
 
 void TKestrovaCustomControl::Paint() {
     if (!Designing()) return;

@@ -6,12 +6,16 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/CustomControl.h"
+#include "platform/PNGObject.h"
 #include "platform/Types.h"
 #include "window/SkinnedControlLink.h"
 
 namespace Kestrova {
+
+class TKestrovaLibItem;
 
 class TKestrovaCustomControl : public Platform::TCustomControl, public TSkinnedControlLink {
 public:
@@ -44,6 +48,14 @@ public:
 
 protected:
     void Paint() override;
+
+    // The skin item of that name in the form's library, or null (no form, no library, no item).
+    TKestrovaLibItem* SkinItem(std::string_view name) const;
+    // The skin picture every slice and glyph is cut from, or null.
+    const Platform::TPNGObject* SkinImage() const;
+    // A new surface of the control's size holding the form's background under the control's
+    // bounds; null when the control has no size, or no attached form to take a background from.
+    std::unique_ptr<TDIBSection> NewBackgroundSurface() const;
     void Notification(Platform::TComponent* component, Platform::TOperation operation) override;
 
 private:

@@ -247,6 +247,13 @@ public:
         return AddObject<P>(std::move(name), pkObject, [get](T& o) { return (o.*get)(); });
     }
 
+    // Accessors that are const members yet hand out the object for writing (a value kept behind
+    // a pointer) are taken as they are.
+    template <class C, class P>
+    TClassBuilder& Object(std::string name, P* (C::*get)() const) {
+        return AddObject<P>(std::move(name), pkObject, [get](T& o) { return (o.*get)(); });
+    }
+
     // A collection; its items' properties are those registered for the item class.
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P& (C::*get)()) {
@@ -255,6 +262,11 @@ public:
     }
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P* (C::*get)()) {
+        static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
+        return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return (o.*get)(); });
+    }
+    template <class C, class P>
+    TClassBuilder& Collection(std::string name, P* (C::*get)() const) {
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
         return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return (o.*get)(); });
     }

@@ -126,6 +126,10 @@ void TKestrovaForm::Attach() {
     FAttaching = true;
     TFlagReset attaching(FAttaching);
     const bool reattaching = FReattaching;
+    // The child offsets are metrics and may throw; evaluate them before anything is changed so that
+    // a failing skin leaves the form detached and unhooked instead of half attached.
+    const bool moveChildren = FKLibrary->Opened() && !reattaching;
+    const TPoint offset = moveChildren ? ChildOffset() : TPoint{0, 0};
     FReattaching = false;
 
     // A re-attachment after a window re-creation keeps the style saved by the first Attach.
@@ -155,13 +159,13 @@ void TKestrovaForm::Attach() {
     FSourcePoint = TPoint{0, 0};
     FBlendFunction = TBlendFunction{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 
-    if (FKLibrary->Opened() && !reattaching) {
+    if (moveChildren) {
         for (int i = 0; i < form->ControlCount(); ++i) {
             TControl* child = form->Controls(i);
             if (child->Left() < 0) child->SetLeft(0);
             if (child->Top() < 0) child->SetTop(0);
+            child->SetBounds(child->Left() + offset.X, child->Top() + offset.Y, child->Width(), child->Height());
         }
-        MoveChildren(+1);
     }
 
     FAttached = true;
@@ -169,22 +173,25 @@ void TKestrovaForm::Attach() {
     if (FKLibrary->Opened()) Redraw();
 }
 
-void TKestrovaForm::MoveChildren(int direction) {
-    TCustomForm* form = OwnerForm();
-    if (form == nullptr) return;
-    const int dx = direction * Metric("window_src_wnd_active_left", 2);
-    const int dy = direction * Metric("window_src_wnd_active_top", 3);
-    for (int i = 0; i < form->ControlCount(); ++i) {
-        TControl* child = form->Controls(i);
-        child->SetBounds(child->Left() + dx, child->Top() + dy, child->Width(), child->Height());
-    }
+TPoint TKestrovaForm::ChildOffset() const {
+    return TPoint{Metric("window_src_wnd_active_left", 2), Metric("window_src_wnd_active_top", 3)};
 }
 
 void TKestrovaForm::Detach() {
     if (!FAttached) return;
     FAttached = false;
     if (TCustomForm* form = OwnerForm()) {
-        MoveChildren(-1);
+        // A failing offset metric moves the children by nothing rather than leaving the form hooked.
+        TPoint offset{0, 0};
+        try {
+            offset = ChildOffset();
+        } catch (...) {
+            offset = TPoint{0, 0};
+        }
+        for (int i = 0; i < form->ControlCount(); ++i) {
+            TControl* child = form->Controls(i);
+            child->SetBounds(child->Left() - offset.X, child->Top() - offset.Y, child->Width(), child->Height());
+        }
         form->WindowProc = FOldWindowProc;
         form->SetBorderStyle(FSavedBorderStyle);
         SetWindowLong(*form, GWL_EXSTYLE, GetWindowLong(*form, GWL_EXSTYLE) & ~WS_EX_LAYERED);

@@ -112,7 +112,8 @@ private:
     const Platform::TPNGObject* SourceImage() const;
     std::string_view FrameItem(int piece) const;
     std::uint8_t& StateField(TSystemButton kind);
-    void MoveChildren(int direction);
+    // The active left width and top height: how far Attach moves the owner's children.
+    Platform::TPoint ChildOffset() const;
 
     void WMMouseMove(const Platform::TMessage& message);
     void WMLButtonDown(const Platform::TMessage& message);

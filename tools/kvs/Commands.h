@@ -36,5 +36,6 @@ int RunList(TArgs args);
 int RunVerify(TArgs args);
 int RunEval(TArgs args);
 int RunRect(TArgs args);
+int RunPreview(TArgs args);
 
 }  // namespace Kestrova::Kvs

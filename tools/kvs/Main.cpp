@@ -1,5 +1,5 @@
 // kvs, the skin tool: packs skin sources into containers and unpacks, lists, verifies and evaluates
-// them. Each subcommand is a row of the command table below.
+// them, and previews them as a skinned window. Each subcommand is a row of the command table below.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +17,13 @@ constexpr TKvsCommand Commands[] = {
     {"verify", "verify FILE", "check checksum, images and the item catalogue; exit 1 on any finding", RunVerify},
     {"eval", "eval EXPR [--width W] [--height H]", "print the integer value of one metric expression", RunEval},
     {"rect", "rect TEXT [--width W] [--height H]", "print left top right bottom of a metric list", RunRect},
+    {"preview",
+     "preview SKIN.kvs --width W --height H -o FILE.png [--inactive] [--caption TEXT] [--hover BUTTON] "
+     "[--push BUTTON] [--premultiplied]",
+     "write the skinned window of a sizeable W x H form as a PNG (active unless --inactive;\n"
+     "      BUTTON is close, minimize or maximize; straight alpha unless --premultiplied, which keeps\n"
+     "      the composite surface's premultiplied colours as they stand)",
+     RunPreview},
 };
 
 void PrintHelp(std::ostream& out) {

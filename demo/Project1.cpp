@@ -1,0 +1,88 @@
+// Project1: the demo program. It opens TForm1 in a window of the X11 display when there is one;
+// on the headless screen it runs the scripted tour instead and writes one picture per step.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "demo/DemoTour.h"
+#include "demo/Unit1.h"
+#include "platform/Application.h"
+#include "platform/DefaultWindowSystem.h"
+#include "platform/headless/HeadlessWindowSystem.h"
+
+namespace {
+
+using namespace Kestrova;
+using namespace Kestrova::Platform;
+
+constexpr std::string_view DefaultTourFolder = "kestrova-tour";
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: Project1 [--tour DIR]\n"
+           "  Shows the demo form on the X11 display (DISPLAY). Without a display the headless screen is\n"
+           "  used and a scripted tour writes one PNG per step into DIR (default: "
+        << DefaultTourFolder
+        << ").\n"
+           "  --tour DIR   run the tour on the headless screen even when a display is available\n"
+           "The skin is read from skin.kvs in the current directory.\n";
+}
+
+// The X11 display when there is one and it opens; otherwise the headless screen.
+std::unique_ptr<TWindowSystem> ChooseWindowSystem(bool tour) {
+    if (tour) return std::make_unique<THeadlessWindowSystem>(Demo::TDemoTour::ScreenSize);
+    try {
+        std::unique_ptr<TWindowSystem> system = CreateDefaultWindowSystem();
+        if (dynamic_cast<THeadlessWindowSystem*>(system.get()) == nullptr) return system;
+    } catch (const std::exception& e) {
+        std::cerr << "Project1: " << e.what() << "; using the headless screen\n";
+    }
+    return std::make_unique<THeadlessWindowSystem>(Demo::TDemoTour::ScreenSize);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tourFolder;
+    bool tour = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        if (arg == "--tour" && i + 1 < argc) {
+            tour = true;
+            tourFolder = argv[++i];
+            continue;
+        }
+        std::cerr << "Project1: unknown argument '" << arg << "'\n";
+        PrintUsage(std::cerr);
+        return 2;
+    }
+
+    try {
+        TApplication application(ChooseWindowSystem(tour));
+        Demo::InitializeUnits(application.Classes());
+        application.Initialize();
+        Demo::TForm1* form1 = nullptr;
+        application.CreateForm(&form1);
+
+        auto* headless = dynamic_cast<THeadlessWindowSystem*>(&application.WindowSystem());
+        if (headless == nullptr) {
+            application.Run();
+            return 0;
+        }
+        if (!tour) {
+            tourFolder = std::string(DefaultTourFolder);
+            std::cout << "No display: running the headless tour into " << tourFolder << "/\n";
+        }
+        Demo::TDemoTour demoTour(application, *headless, *form1);
+        for (const std::string& file : demoTour.Run(tourFolder)) std::cout << file << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "Project1: " << e.what() << '\n';
+        return 1;
+    }
+}

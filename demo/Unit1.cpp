@@ -1,0 +1,114 @@
+#include "demo/Unit1.h"
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "controls/ControlClasses.h"
+#include "controls/KestrovaControls.h"
+#include "platform/Application.h"
+#include "platform/FormReader.h"
+#include "platform/ReadError.h"
+#include "platform/SysUtils.h"
+#include "storage/KestrovaLib.h"
+#include "storage/StorageClasses.h"
+#include "window/KestrovaForm.h"
+#include "window/WindowClasses.h"
+
+namespace Kestrova::Demo {
+
+using namespace Platform;
+
+namespace {
+
+// Binds a published field to the component of that name the description created.
+template <class T>
+void Bind(TForm1& form, T*& field, const std::string& name) {
+    field = dynamic_cast<T*>(form.FindComponent(name));
+    if (field == nullptr) throw EReadError(0, "the form description holds no component " + name + " of the expected class");
+}
+
+}  // namespace
+
+TForm1::TForm1(TComponent* owner) : TForm(owner) {
+    TFormReader(Application().Classes()).ReadComponentRes(*this, Unit1Description());
+    Bind(*this, KestrovaForm, "KestrovaForm");
+    Bind(*this, Timer1, "Timer1");
+    Bind(*this, KestrovaLib, "KestrovaLib");
+    Bind(*this, Button1, "Button1");
+    Bind(*this, KestrovaProgressBar1, "KestrovaProgressBar1");
+    Bind(*this, KestrovaButton1, "KestrovaButton1");
+    Bind(*this, KestrovaButton2, "KestrovaButton2");
+    Bind(*this, KestrovaButton3, "KestrovaButton3");
+    Bind(*this, KestrovaCheckBox1, "KestrovaCheckBox1");
+    Bind(*this, KestrovaCheckBox2, "KestrovaCheckBox2");
+    Bind(*this, KestrovaCheckBox3, "KestrovaCheckBox3");
+    Bind(*this, KestrovaCheckBox4, "KestrovaCheckBox4");
+    Bind(*this, KestrovaRadioBox1, "KestrovaRadioBox1");
+    Bind(*this, KestrovaRadioBox2, "KestrovaRadioBox2");
+    Bind(*this, KestrovaRadioBox3, "KestrovaRadioBox3");
+    Bind(*this, KestrovaRadioBox4, "KestrovaRadioBox4");
+}
+
+void TForm1::Button1Click(TObject* /*sender*/) {
+    if (KestrovaForm->Attached()) {
+        KestrovaForm->Detach();
+        Button1->SetCaption("Enable KestrovaLib");
+        return;
+    }
+    const std::string fileName(SkinFileName);
+    KestrovaLib->LoadFromFile(fileName);
+    // The library stays silent about a file it could not use; the user is told here instead, and
+    // the form stays as it is.
+    if (KestrovaLib->Items()->Count() == 0) {
+        std::error_code error;
+        const std::filesystem::path where = std::filesystem::current_path(error);
+        const bool exists = std::filesystem::exists(fileName, error);
+        throw ESkinUnavailable(fileName + ": " +
+                               (exists ? "the file holds no skin items (damaged or not a skin container)"
+                                       : "no such file in " + where.string()) +
+                               "; the form stays unskinned");
+    }
+    KestrovaForm->Attach();
+    if (!KestrovaForm->Attached()) {
+        throw ESkinUnavailable(fileName + ": the skin could not be attached to the form; the form stays unskinned");
+    }
+    Button1->SetCaption("Disable KestrovaLib");
+}
+
+void TForm1::Timer1Timer(TObject* /*sender*/) {
+    SetCaption(FormatDateTime("Текущее время: hh:mm:ss", Now()));
+    if (KestrovaProgressBar1->Position() == KestrovaProgressBar1->Max()) {
+        KestrovaProgressBar1->SetPosition(KestrovaProgressBar1->Min());
+    } else {
+        KestrovaProgressBar1->SetPosition(KestrovaProgressBar1->Position() + 1);
+    }
+}
+
+void TForm1::KestrovaProgressBar1Progress(TObject* /*sender*/) {
+    const std::int32_t max = KestrovaProgressBar1->Max();
+    // A bar without a range has no percentage; dividing by zero would make the rounding undefined.
+    if (max == 0) throw std::domain_error("KestrovaProgressBar1: Max is 0, so the position has no percentage");
+    const long double ratio =
+        static_cast<long double>(KestrovaProgressBar1->Position()) / static_cast<long double>(max) * 100.0L;
+    // nearbyint rounds in the current mode, which is to nearest with halves to the even neighbour.
+    const auto percent = static_cast<std::int64_t>(std::nearbyint(ratio));
+    KestrovaProgressBar1->SetText(Format("%d%%", percent));
+}
+
+void RegisterUnit1Classes(TClassRegistry& registry) {
+    registry.RegisterClass<TForm1, TForm>("TForm1")
+        .Method("Button1Click", &TForm1::Button1Click)
+        .Method("Timer1Timer", &TForm1::Timer1Timer)
+        .Method("KestrovaProgressBar1Progress", &TForm1::KestrovaProgressBar1Progress);
+}
+
+void InitializeUnits(TClassRegistry& registry) {
+    RegisterStorageClasses(registry);
+    RegisterWindowClasses(registry);
+    RegisterControlClasses(registry);
+    RegisterUnit1Classes(registry);
+}
+
+}  // namespace Kestrova::Demo

@@ -1,0 +1,247 @@
+// The demo form on the headless screen: how it reads its description, what its handlers do, and
+// switching the skin on and off with real clicks, run from a scratch folder that holds "skin.kvs"
+// (or not, or a damaged one).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/KestrovaControls.h"
+#include "demo/DemoTour.h"
+#include "demo/Unit1.h"
+#include "platform/Application.h"
+#include "platform/PNGObject.h"
+#include "platform/headless/HeadlessWindowSystem.h"
+#include "storage/KestrovaLib.h"
+#include "tests/storage/TempDir.h"
+#include "window/KestrovaForm.h"
+
+namespace Kestrova::Demo {
+namespace {
+
+using namespace Platform;
+using Kestrova::Testing::TTempDir;
+using Kestrova::Testing::WriteBytes;
+
+class DemoTest : public ::testing::Test {
+protected:
+    DemoTest() : FPrevious(std::filesystem::current_path()) {
+        std::filesystem::current_path(FDir.Path());
+        auto ws = std::make_unique<THeadlessWindowSystem>(TDemoTour::ScreenSize);
+        Ws = ws.get();
+        App = std::make_unique<TApplication>(std::move(ws));
+        InitializeUnits(App->Classes());
+        App->CreateForm(&Form);
+    }
+    ~DemoTest() override {
+        App.reset();
+        std::filesystem::current_path(FPrevious);
+    }
+
+    void CopySkin() { std::filesystem::copy_file(KESTROVA_DEFAULT_SKIN, FDir.File("skin.kvs")); }
+
+    void Show() {
+        Form->Show();
+        App->ProcessMessages();
+    }
+    // A real click at the middle of control on the screen.
+    void ClickOn(const TControl& control) {
+        const TPoint p = control.ClientToScreen(TPoint{control.Width() / 2, control.Height() / 2});
+        Ws->MovePointer(p);
+        App->ProcessMessages();
+        Ws->Click(p);
+        App->ProcessMessages();
+    }
+    void Tick() {
+        Ws->AdvanceClock(500);
+        App->ProcessMessages();
+    }
+
+    TTempDir FDir;
+    std::filesystem::path FPrevious;
+    THeadlessWindowSystem* Ws = nullptr;
+    std::unique_ptr<TApplication> App;
+    TForm1* Form = nullptr;
+};
+
+TEST_F(DemoTest, StartsUnskinnedWithTheTwelveControlsRegisteredInResourceOrder) {
+    Show();
+    EXPECT_FALSE(Form->KestrovaForm->Attached());
+    EXPECT_FALSE(Form->Layered());
+    EXPECT_EQ(Form->Caption(), "Example 1 of Kestrova Library v1.0.0");
+    EXPECT_EQ(Form->BoundsRect(), (TRect{197, 141, 197 + 345, 141 + 287}));
+    EXPECT_EQ(Form->Button1->Caption(), "Enable KestrovaLib");
+    EXPECT_EQ(Form->KestrovaForm->KLibrary(), Form->KestrovaLib);
+    EXPECT_TRUE(Form->KestrovaLib->Opened());
+    EXPECT_EQ(Form->KestrovaLib->Items()->Count(), 0);
+
+    const std::vector<TSkinnedControlLink*> expected = {
+        Form->KestrovaProgressBar1, Form->KestrovaButton1,   Form->KestrovaButton2,   Form->KestrovaButton3,
+        Form->KestrovaCheckBox1,    Form->KestrovaCheckBox2, Form->KestrovaCheckBox3, Form->KestrovaCheckBox4,
+        Form->KestrovaRadioBox1,    Form->KestrovaRadioBox2, Form->KestrovaRadioBox3, Form->KestrovaRadioBox4};
+    std::vector<TSkinnedControlLink*> registered;
+    for (int i = 0; i < Form->KestrovaForm->SkinnedControlCount(); ++i) {
+        registered.push_back(Form->KestrovaForm->SkinnedControls(i));
+    }
+    EXPECT_EQ(registered, expected);
+
+    // Stored states come through the setters.
+    EXPECT_FALSE(Form->KestrovaButton3->Enabled());
+    EXPECT_FALSE(Form->KestrovaRadioBox4->Enabled());
+    EXPECT_TRUE(Form->KestrovaCheckBox4->Checked());
+    EXPECT_TRUE(Form->KestrovaRadioBox1->Checked());
+    EXPECT_FALSE(Form->KestrovaRadioBox2->Checked());
+    EXPECT_EQ(Form->KestrovaProgressBar1->Max(), 50);
+    EXPECT_EQ(Form->KestrovaProgressBar1->Font()->Style(), TFontStyles{fsBold});
+    EXPECT_EQ(Form->KestrovaButton3->Text(), "Button2");
+    EXPECT_EQ(Form->Timer1->Interval(), 500u);
+    EXPECT_TRUE(Form->Timer1->Enabled());
+}
+
+TEST_F(DemoTest, FiftyTicksFillTheBarAndTheNextWrapsItToZero) {
+    Show();
+    for (int i = 0; i < 50; ++i) Tick();
+    EXPECT_EQ(Form->KestrovaProgressBar1->Position(), 50);
+    EXPECT_EQ(Form->KestrovaProgressBar1->Text(), "100%");
+    EXPECT_EQ(Form->Caption().rfind("Текущее время: ", 0), 0u) << Form->Caption();
+    EXPECT_EQ(Form->Caption().size(), std::string("Текущее время: 00:00:00").size());
+    Tick();
+    EXPECT_EQ(Form->KestrovaProgressBar1->Position(), 0);
+    EXPECT_EQ(Form->KestrovaProgressBar1->Text(), "0%");
+    EXPECT_TRUE(App->ExceptionMessages().empty());
+}
+
+TEST_F(DemoTest, PercentagesRoundHalvesToEven) {
+    struct TCase {
+        std::int32_t Max;
+        std::int32_t Position;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {8, 1, "12%"},  // 12.5
+        {8, 3, "38%"},  // 37.5
+        {8, 5, "62%"},  // 62.5
+        {40, 1, "2%"},  // 2.5
+        {3, 1, "33%"}, {3, 2, "67%"}, {50, 18, "36%"},
+    };
+    TKestrovaProgressBar& bar = *Form->KestrovaProgressBar1;
+    for (const TCase& c : cases) {
+        bar.SetPosition(0);
+        bar.SetMax(c.Max);
+        bar.SetPosition(c.Position);
+        EXPECT_EQ(bar.Text(), c.Text) << c.Position << "/" << c.Max;
+    }
+}
+
+TEST_F(DemoTest, ABarWithoutRangeIsReportedNotDividedByZero) {
+    TKestrovaProgressBar& bar = *Form->KestrovaProgressBar1;
+    bar.SetMax(0);
+    bar.SetMin(-5);
+    Show();
+    const std::string before = bar.Text();
+    Tick();  // 0 == Max: wraps to Min, and the handler refuses to divide
+    EXPECT_EQ(bar.Position(), -5);
+    EXPECT_EQ(bar.Text(), before);
+    ASSERT_EQ(App->ExceptionMessages().size(), 1u);
+    EXPECT_NE(App->ExceptionMessages()[0].find("Max is 0"), std::string::npos);
+}
+
+TEST_F(DemoTest, Button1SwitchesOnOffAndOnAgainReloadingTheSkin) {
+    CopySkin();
+    Show();
+    ClickOn(*Form->Button1);
+    EXPECT_TRUE(Form->KestrovaForm->Attached());
+    EXPECT_TRUE(Form->Layered());
+    EXPECT_EQ(Form->Button1->Caption(), "Disable KestrovaLib");
+    EXPECT_GT(Ws->Window(Form->Handle())->LayeredPresents, 0);
+    const int items = Form->KestrovaLib->Items()->Count();
+    EXPECT_GT(items, 0);
+
+    ClickOn(*Form->Button1);  // Attach moved it: the click goes where it is now
+    EXPECT_FALSE(Form->KestrovaForm->Attached());
+    EXPECT_FALSE(Form->Layered());
+    EXPECT_EQ(Form->Button1->Caption(), "Enable KestrovaLib");
+    EXPECT_EQ(Form->Button1->Left(), 64);
+    EXPECT_EQ(Form->Button1->Top(), 208);
+
+    Form->KestrovaLib->Items()->Clear();
+    ClickOn(*Form->Button1);
+    EXPECT_TRUE(Form->KestrovaForm->Attached());
+    EXPECT_EQ(Form->KestrovaLib->Items()->Count(), items);
+    EXPECT_EQ(Form->Button1->Caption(), "Disable KestrovaLib");
+    EXPECT_TRUE(App->ExceptionMessages().empty());
+}
+
+TEST_F(DemoTest, RadioBoxesAreExclusiveAndDisabledOnesIgnoreClicks) {
+    CopySkin();
+    Show();
+    ClickOn(*Form->Button1);
+    ASSERT_TRUE(Form->KestrovaForm->Attached());
+
+    ClickOn(*Form->KestrovaRadioBox2);
+    EXPECT_TRUE(Form->KestrovaRadioBox2->Checked());
+    EXPECT_FALSE(Form->KestrovaRadioBox1->Checked());
+
+    for (TKestrovaRadioBox* disabled : {Form->KestrovaRadioBox3, Form->KestrovaRadioBox4}) {
+        ClickOn(*disabled);
+        EXPECT_FALSE(disabled->Checked()) << disabled->Name();
+        EXPECT_TRUE(Form->KestrovaRadioBox2->Checked()) << disabled->Name();
+        EXPECT_FALSE(Form->KestrovaRadioBox1->Checked()) << disabled->Name();
+    }
+}
+
+TEST_F(DemoTest, AnUnusableSkinFileLeavesTheFormUnskinnedAndSaysWhy) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;  // empty: no file at all
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"missing", {}, "no such file"},
+        {"damaged", {'K', 'V', 'S', 0, 1, 2, 3}, "holds no skin items"},
+    };
+    for (const TCase& c : cases) {
+        std::filesystem::remove(FDir.File("skin.kvs"));
+        if (!c.Bytes.empty()) WriteBytes(FDir.File("skin.kvs"), c.Bytes);
+        const std::size_t reported = App->ExceptionMessages().size();
+        Show();
+        ClickOn(*Form->Button1);
+        EXPECT_FALSE(Form->KestrovaForm->Attached()) << c.Name;
+        EXPECT_FALSE(Form->Layered()) << c.Name;
+        EXPECT_EQ(Form->Button1->Caption(), "Enable KestrovaLib") << c.Name;
+        ASSERT_EQ(App->ExceptionMessages().size(), reported + 1) << c.Name;
+        const std::string& message = App->ExceptionMessages().back();
+        EXPECT_EQ(message.rfind("skin.kvs: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+    }
+    // The program goes on: with the file in place the same button skins the form.
+    std::filesystem::remove(FDir.File("skin.kvs"));
+    CopySkin();
+    ClickOn(*Form->Button1);
+    EXPECT_TRUE(Form->KestrovaForm->Attached());
+}
+
+TEST_F(DemoTest, TheTourWritesOnePicturePerStep) {
+    CopySkin();
+    TDemoTour tour(*App, *Ws, *Form);
+    const std::vector<std::string> files = tour.Run(FDir.File("tour"));
+    ASSERT_EQ(files.size(), 10u);
+    for (const std::string& file : files) {
+        TPNGObject png;
+        png.LoadFromFile(file);
+        EXPECT_EQ(png.Width(), TDemoTour::ScreenSize.cx) << file;
+        EXPECT_EQ(png.Height(), TDemoTour::ScreenSize.cy) << file;
+    }
+    // Where the tour left the demo: skin off again after a check box, a radio box and a resize.
+    EXPECT_FALSE(Form->KestrovaForm->Attached());
+    EXPECT_TRUE(Form->KestrovaCheckBox1->Checked());
+    EXPECT_TRUE(Form->KestrovaRadioBox2->Checked());
+    EXPECT_EQ(Form->KestrovaProgressBar1->Position(), 25);
+    EXPECT_GT(Form->Width(), 345);
+    EXPECT_GT(Form->Height(), 287);
+    EXPECT_TRUE(App->ExceptionMessages().empty());
+}
+
+}  // namespace
+}  // namespace Kestrova::Demo

@@ -1,0 +1,292 @@
+// The skinned form's window hook: message handling, re-creation, system buttons, moving by the
+// caption and sizing by the edges.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Button.h"
+#include "tests/window/SkinnedFormFixture.h"
+
+namespace Kestrova::Testing {
+namespace {
+
+using namespace Platform;
+using L = TTestSkinLayout;
+
+// Client points of the test skin's buttons on a 300-wide form.
+constexpr TPoint ClosePoint{283, 4};
+constexpr TPoint MinimizePoint{263, 4};
+constexpr TPoint MaximizePoint{273, 4};
+constexpr TPoint Outside{150, 100};
+
+TEST_F(SkinnedFormTest, EveryMessageReachesTheOwnerFirstWithItsResult) {
+    std::vector<std::uint32_t> seen;
+    auto original = Form->WindowProc;
+    Form->WindowProc = [&seen, original](TMessage& m) {
+        seen.push_back(m.Msg);
+        original(m);
+        m.Result = 42;
+    };
+    AttachTestSkin();
+    seen.clear();
+    for (std::uint32_t msg : {WM_MOUSEMOVE, WM_NCACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP, 0x7777u}) {
+        EXPECT_EQ(Form->Perform(msg, 1, PointToLParam(Outside)), 42);
+    }
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_MOUSEMOVE, WM_NCACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP, 0x7777u}));
+    // The recorder goes with this test.
+    Skinned->Detach();
+    Form->WindowProc = original;
+}
+
+TEST_F(SkinnedFormTest, RecreationKeepsTheFormSkinnedOnce) {
+    BuildTestSkin(*Lib);
+    TButton* child = Form->Create<TButton>();
+    child->SetParent(Form);
+    child->SetBounds(20, 20, 10, 10);
+    Skinned->Attach();
+    Mouse(WM_LBUTTONDOWN, TPoint{150, 100});
+    ASSERT_TRUE(Skinned->Sizing());
+    const TWindowHandle before = Form->Handle();
+    Form->Perform(CM_RECREATEWND, 0, 0);
+    EXPECT_NE(Form->Handle(), before);
+    EXPECT_TRUE(Skinned->Attached());
+    EXPECT_FALSE(Skinned->Sizing());
+    EXPECT_NE(GetWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_TRUE(Window().Layered);
+    EXPECT_GT(Window().LayeredPresents, 0);
+    EXPECT_EQ(Skinned->SavedBorderStyle(), bsSizeable);
+    EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsNormalState);
+    EXPECT_EQ(child->Left(), 20 + L::Slice);
+    // The hook went in once: a message passes through it and returns.
+    Mouse(WM_MOUSEMOVE, ClosePoint);
+    EXPECT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
+    Skinned->Detach();
+    EXPECT_EQ(child->Left(), 20);
+    EXPECT_EQ(Form->BorderStyle(), bsSizeable);
+}
+
+// One step of a mouse script: a message at a client point, and the close button's state after it.
+struct TStep {
+    std::uint32_t Msg;
+    TPoint At;
+    std::uint8_t State;
+};
+
+TEST_F(SkinnedFormTest, CloseButtonStateMachine) {
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        bool Closes;
+    };
+    const TCase cases[] = {
+        {"press and release inside", {{WM_MOUSEMOVE, ClosePoint, 1}, {WM_LBUTTONDOWN, ClosePoint, 2}, {WM_LBUTTONUP, ClosePoint, 1}}, true},
+        {"out and back in",
+         {{WM_LBUTTONDOWN, ClosePoint, 2}, {WM_MOUSEMOVE, Outside, 0}, {WM_MOUSEMOVE, ClosePoint, 2}, {WM_LBUTTONUP, ClosePoint, 1}},
+         true},
+        {"release outside", {{WM_LBUTTONDOWN, ClosePoint, 2}, {WM_MOUSEMOVE, Outside, 0}, {WM_LBUTTONUP, Outside, 0}}, false},
+        {"hover and leave", {{WM_MOUSEMOVE, ClosePoint, 1}, {WM_MOUSEMOVE, Outside, 0}}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm* form = App->CreateForm<TForm>();  // not the main form: closing hides it
+        form->SetBounds(100, 100, 300, 200);
+        form->Show();
+        TKestrovaLib* lib = form->Create<TKestrovaLib>();
+        BuildTestSkin(*lib);
+        TKestrovaForm* k = form->Create<TKestrovaForm>();
+        k->SetKLibrary(lib);
+        k->Attach();
+        for (std::size_t i = 0; i < c.Steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            form->Perform(c.Steps[i].Msg, 0, PointToLParam(c.Steps[i].At));
+            EXPECT_EQ(k->ButtonState(sbClose), c.Steps[i].State);
+            EXPECT_EQ(PixelAt(*k->Composite(), 280, 2), L::ButtonColor(0, c.Steps[i].State));
+        }
+        EXPECT_EQ(form->Visible(), !c.Closes);
+        EXPECT_EQ(k->PressedButton(), c.Steps.back().Msg == WM_LBUTTONDOWN ? pbClose : pbNone);
+    }
+}
+
+TEST_F(SkinnedFormTest, ClosingTheMainFormEndsTheApplication) {
+    AttachTestSkin();
+    Mouse(WM_LBUTTONDOWN, ClosePoint);
+    Mouse(WM_LBUTTONUP, ClosePoint);
+    EXPECT_TRUE(App->Terminated());
+    EXPECT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
+}
+
+TEST_F(SkinnedFormTest, MaximizeReleasedOutsideKeepsPushUntilTheNextMove) {
+    AttachTestSkin();
+    Mouse(WM_LBUTTONDOWN, MaximizePoint);
+    Mouse(WM_LBUTTONUP, Outside);
+    EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsPushState);
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_EQ(Skinned->PressedButton(), pbNone);
+    Mouse(WM_MOUSEMOVE, MaximizePoint);
+    EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsHoverState);
+}
+
+TEST_F(SkinnedFormTest, MaximizeTwiceRestores) {
+    AttachTestSkin();
+    for (TWindowState expected : {wsMaximized, wsNormal}) {
+        // The buttons sit at the form's right edge, wherever that is now.
+        const TPoint p{Form->Width() - 27, 4};
+        Mouse(WM_LBUTTONDOWN, p);
+        Mouse(WM_LBUTTONUP, p);
+        EXPECT_EQ(Form->WindowState(), expected);
+        EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsNormalState);
+    }
+}
+
+TEST_F(SkinnedFormTest, MinimizeTheApplicationOrTheForm) {
+    AttachTestSkin();
+    TForm* other = App->CreateForm<TForm>();
+    other->SetBounds(10, 10, 300, 200);
+    other->Show();
+    TKestrovaLib* lib = other->Create<TKestrovaLib>();
+    BuildTestSkin(*lib);
+    TKestrovaForm* k = other->Create<TKestrovaForm>();
+    k->SetKLibrary(lib);
+    k->Attach();
+    other->Perform(WM_LBUTTONDOWN, 0, PointToLParam(MinimizePoint));
+    other->Perform(WM_LBUTTONUP, 0, PointToLParam(MinimizePoint));
+    EXPECT_EQ(other->WindowState(), wsMinimized);
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_EQ(k->ButtonState(sbMinimize), bsNormalState);
+    other->SetWindowState(wsNormal);
+    Mouse(WM_LBUTTONDOWN, MinimizePoint);
+    Mouse(WM_LBUTTONUP, MinimizePoint);
+    EXPECT_EQ(Form->WindowState(), wsMinimized);
+    EXPECT_EQ(other->WindowState(), wsMinimized);
+}
+
+TEST_F(SkinnedFormTest, HeldButtonLeavesTheOthersAlone) {
+    AttachTestSkin();
+    Mouse(WM_LBUTTONDOWN, ClosePoint);
+    Mouse(WM_MOUSEMOVE, MaximizePoint);
+    EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsNormalState);
+    EXPECT_EQ(Skinned->ButtonState(sbClose), bsNormalState);
+    Mouse(WM_LBUTTONUP, MaximizePoint);
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_TRUE(Form->Visible());
+}
+
+TEST_F(SkinnedFormTest, DisabledButtonIsPressedThrough) {
+    Form->SetBorderStyle(bsDialog);  // minimize and maximize disabled; the form cannot be sized
+    AttachTestSkin();
+    const int presents = Window().LayeredPresents;
+    Mouse(WM_MOUSEMOVE, MinimizePoint);
+    Mouse(WM_LBUTTONDOWN, MinimizePoint);
+    EXPECT_EQ(Skinned->ButtonState(sbMinimize), bsDisableState);
+    EXPECT_EQ(Skinned->PressedButton(), pbNone);
+    EXPECT_TRUE(Skinned->Sizing());  // beside the caption area: the start of a drag
+    EXPECT_EQ(Window().LayeredPresents, presents);
+    Mouse(WM_LBUTTONUP, MinimizePoint);
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+}
+
+TEST_F(SkinnedFormTest, CaptionDragMovesTheWindowThroughTheMoveLoop) {
+    AttachTestSkin();
+    const TPoint start{100 + 60, 100 + 6};  // screen point in the caption area
+    Ws->PressButton(start);
+    Ws->MovePointer(TPoint{start.X + 15, start.Y + 25});
+    Ws->MovePointer(TPoint{start.X + 40, start.Y + 30});
+    Ws->ReleaseButton(TPoint{start.X + 40, start.Y + 30});
+    App->ProcessMessages();
+    EXPECT_EQ(Form->Left(), 140);
+    EXPECT_EQ(Form->Top(), 130);
+    EXPECT_FALSE(Skinned->Sizing());
+    // The next push shows the picture where the window now is.
+    Mouse(WM_MOUSEMOVE, ClosePoint);
+    EXPECT_EQ(Skinned->LayerPosition(), (TPoint{140, 130}));
+    EXPECT_EQ(Window().Bounds.Left, 140);
+}
+
+TEST_F(SkinnedFormTest, CaptionPressOfAMaximizedWindowStartsADrag) {
+    AttachTestSkin();
+    Form->SetWindowState(wsMaximized);
+    Mouse(WM_LBUTTONDOWN, TPoint{60, 6});
+    EXPECT_TRUE(Skinned->Sizing());
+    EXPECT_EQ(Skinned->DownPoint(), (TPoint{60, 6}));
+}
+
+TEST_F(SkinnedFormTest, SizingExamples) {
+    struct TCase {
+        const char* Name;
+        int Width;
+        std::vector<TPoint> Path;  // press at the first point, then moves
+        TRect Bounds;
+        TPoint Down;
+    };
+    const TCase cases[] = {
+        {"right-bottom", 300, {{295, 195}, {305, 190}}, Rect(100, 100, 410, 295), {305, 190}},
+        {"left", 300, {{2, 100}, {-8, 100}}, Rect(90, 100, 400, 300), {2, 100}},
+        {"below the minimum, then past it", 120, {{2, 100}, {27, 100}}, Rect(100, 100, 220, 300), {2, 100}},
+        {"catching up", 120, {{2, 100}, {27, 100}, {21, 100}}, Rect(119, 100, 220, 300), {2, 100}},
+        {"right below the minimum", 120, {{118, 100}, {90, 100}}, Rect(100, 100, 220, 300), {118, 100}},
+    };
+    BuildTestSkin(*Lib);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->SetBounds(100, 100, c.Width, 200);
+        Skinned->Attach();
+        Mouse(WM_MOUSEMOVE, c.Path[0]);
+        Mouse(WM_LBUTTONDOWN, c.Path[0]);
+        for (std::size_t i = 1; i < c.Path.size(); ++i) Mouse(WM_MOUSEMOVE, c.Path[i]);
+        EXPECT_EQ(Form->BoundsRect(), c.Bounds);
+        EXPECT_EQ(Skinned->DownPoint(), c.Down);
+        // The picture followed at once.
+        EXPECT_EQ(Window().LayeredPicture.Width, c.Bounds.Right - c.Bounds.Left);
+        EXPECT_EQ(Skinned->Composite()->Height(), c.Bounds.Bottom - c.Bounds.Top);
+        Mouse(WM_LBUTTONUP, c.Path.back());
+        EXPECT_FALSE(Skinned->Sizing());
+        Skinned->Detach();
+    }
+}
+
+TEST_F(SkinnedFormTest, CursorsFollowTheSizingAreas) {
+    struct TCase {
+        TPoint At;
+        std::int32_t Edge;
+        TCursor Cursor;
+    };
+    const TCase cases[] = {
+        {{296, 196}, 1, crSizeNWSE}, {{1, 1}, 2, crSizeNWSE},    {{1, 198}, 3, crSizeNESW}, {{298, 1}, 4, crSizeNESW},
+        {{150, 1}, 5, crSizeNS},     {{150, 198}, 6, crSizeNS},  {{298, 100}, 7, crSizeWE}, {{1, 100}, 8, crSizeWE},
+        {{150, 100}, 0, crDefault},
+    };
+    AttachTestSkin();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edge);
+        Mouse(WM_MOUSEMOVE, c.At);
+        EXPECT_EQ(Skinned->SizeEdge(), c.Edge);
+        EXPECT_EQ(Form->Cursor(), c.Cursor);
+    }
+    // Maximized or minimized: no sizing area counts.
+    for (TWindowState state : {wsMaximized, wsMinimized}) {
+        Form->SetWindowState(state);
+        Mouse(WM_MOUSEMOVE, TPoint{1, 100});
+        EXPECT_EQ(Skinned->SizeEdge(), 0);
+        EXPECT_EQ(Form->Cursor(), crDefault);
+    }
+}
+
+TEST_F(SkinnedFormTest, FormThatWasNotSizeableCannotBeSized) {
+    for (TFormBorderStyle style : {bsSingle, bsSizeToolWin}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        Form->SetBorderStyle(style);
+        if (Lib->Items()->Count() == 0) BuildTestSkin(*Lib);
+        Skinned->Attach();
+        Mouse(WM_MOUSEMOVE, TPoint{1, 100});
+        EXPECT_EQ(Skinned->SizeEdge(), 0);
+        EXPECT_EQ(Form->Cursor(), crDefault);
+        Mouse(WM_LBUTTONDOWN, TPoint{1, 100});
+        Mouse(WM_MOUSEMOVE, TPoint{-20, 100});
+        EXPECT_EQ(Form->Width(), 300);
+        Mouse(WM_LBUTTONUP, TPoint{-20, 100});
+        Skinned->Detach();
+    }
+}
+
+}  // namespace
+}  // namespace Kestrova::Testing
