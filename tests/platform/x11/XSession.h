@@ -143,6 +143,27 @@ public:
         return XGetSelectionOwner(FProbe, XInternAtom(FProbe, "_NET_WM_CM_S0", False)) != None;
     }
 
+    // Starts a program on the session's display in folder (its standard error kept); it is stopped
+    // with the session unless WaitProgram collected it first.
+    pid_t StartProgram(const std::vector<std::string>& args, const std::string& folder) {
+        FPrograms.push_back(Spawn(args, true, -1, folder));
+        return FPrograms.back().Pid;
+    }
+    // Waits up to timeoutMs for a program started with StartProgram to end; its exit status, or -1
+    // when it did not end in time (it is left running) or ended by a signal.
+    int WaitProgram(pid_t pid, int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                std::erase_if(FPrograms, [pid](const TChild& c) { return c.Pid == pid; });
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     // Runs xdotool with args and waits for it; returns its exit status.
     int Xdotool(const std::vector<std::string>& args) {
         TChild child = Spawn(WithXdotool(args), true);
@@ -187,7 +208,8 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
-    TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1) const {
+    TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1,
+                 const std::string& folder = {}) const {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
@@ -202,6 +224,7 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         if (!keepStderr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -217,6 +240,8 @@ private:
     }
 
     void Stop() {
+        for (const TChild& program : FPrograms) Kill(program);
+        FPrograms.clear();
         for (auto it = FHelpers.rbegin(); it != FHelpers.rend(); ++it) Kill(*it);
         FHelpers.clear();
         Kill(FServer);
@@ -227,6 +252,7 @@ private:
     Display* FProbe = nullptr;
     TChild FServer;
     std::vector<TChild> FHelpers;
+    std::vector<TChild> FPrograms;
 };
 
 }  // namespace KestrovaTest
