@@ -12,8 +12,8 @@ namespace Kestrova {
 const std::vector<Platform::TIdent<TKestrovaProgressBarOrientation>>& ProgressBarOrientationIdents();
 
 // Registers TKestrovaCustomControl, TKestrovaButton, TKestrovaCheckBox, TKestrovaRadioBox and
-// TKestrovaProgressBar. The platform classes (TCustomControl and its parents) and TKestrovaForm,
-// which KestrovaForm names, need not be registered first; only TCustomControl must be.
+// TKestrovaProgressBar. TCustomControl must be registered already (RegisterPlatformClasses);
+// TKestrovaForm, the class KestrovaForm names, need not be.
 void RegisterControlClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova

@@ -18,10 +18,20 @@ namespace {
 constexpr std::uint32_t TextFlagsCommon = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
 
 // The nine slices of a stretched frame picture, in drawing order.
-enum TSlice : int { slLeftTop, slLeft, slLeftBottom, slMiddleTop, slMiddle, slMiddleBottom, slRightTop, slRight, slRightBottom };
+enum TSlice : int {
+    slLeftTop,
+    slLeft,
+    slLeftBottom,
+    slMiddleTop,
+    slMiddle,
+    slMiddleBottom,
+    slRightTop,
+    slRight,
+    slRightBottom
+};
 
-constexpr std::array<std::string_view, 9> SliceWords = {"lefttop",   "left",   "leftbottom", "middletop", "middle",
-                                                        "middlebottom", "righttop", "right", "rightbottom"};
+constexpr std::array<std::string_view, 9> SliceWords = {
+    "lefttop", "left", "leftbottom", "middletop", "middle", "middlebottom", "righttop", "right", "rightbottom"};
 
 // Draws a nine-slice over the whole surface: corners keep their size, edges stretch between their
 // corners, the middle between the edges. items holds the nine slice items in slice order, any of
@@ -66,9 +76,12 @@ void DrawTextAndSeal(TDIBSection& surface, const TControl& control, TRect rect, 
 
 std::uint32_t ControlTextFlags(TAlignment alignment) {
     switch (alignment) {
-        case taRightJustify: return DT_RIGHT | TextFlagsCommon;
-        case taCenter: return DT_CENTER | TextFlagsCommon;
-        case taLeftJustify: break;
+        case taRightJustify:
+            return DT_RIGHT | TextFlagsCommon;
+        case taCenter:
+            return DT_CENTER | TextFlagsCommon;
+        case taLeftJustify:
+            break;
     }
     return DT_LEFT | TextFlagsCommon;
 }
@@ -266,7 +279,8 @@ std::int32_t TKestrovaProgressBar::FillWidth(std::int32_t width) const {
     // The differences are taken in 64 bits, so that ranges wider than 32 bits cannot overflow.
     const std::int64_t range = std::int64_t{FMax} - FMin;
     if (range == 0 || width <= 0) return 0;
-    const long double fraction = static_cast<long double>(std::int64_t{FPosition} - FMin) / static_cast<long double>(range);
+    const long double fraction =
+        static_cast<long double>(std::int64_t{FPosition} - FMin) / static_cast<long double>(range);
     // The default rounding mode sends halves to the even neighbour.
     const long double fw = std::nearbyint(fraction * static_cast<long double>(width));
     if (!(fw > 0)) return 0;

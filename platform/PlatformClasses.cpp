@@ -28,9 +28,9 @@ const std::vector<TIdent<TAlignment>>& AlignmentIdents() {
 }
 
 const std::vector<TIdent<TAlign>>& AlignIdents() {
-    static const std::vector<TIdent<TAlign>> idents = {{"alNone", alNone}, {"alTop", alTop},
+    static const std::vector<TIdent<TAlign>> idents = {{"alNone", alNone},     {"alTop", alTop},
                                                        {"alBottom", alBottom}, {"alLeft", alLeft},
-                                                       {"alRight", alRight}, {"alClient", alClient}};
+                                                       {"alRight", alRight},   {"alClient", alClient}};
     return idents;
 }
 
@@ -111,15 +111,15 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
         .Event("OnKeyUp", &TWinControl::OnKeyUp);
     registry.RegisterClass<TCustomControl, TWinControl>("TCustomControl");
     registry.RegisterClass<TButton, TWinControl>("TButton")
-        .Property("Caption", &TButton::Caption, &TButton::SetCaption, "");
+        .Property("Caption", &TButton::Caption, &TButton::SetCaption, "")
+        .Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder, -1);
     registry.RegisterClass<TCustomForm, TWinControl>("TCustomForm")
         .Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons, BorderIconIdents(),
                   TBorderIcons{biSystemMenu, biMinimize, biMaximize})
         .Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, BorderStyleIdents(),
                   bsSizeable)
         .Property("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption, "")
-        .Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, WindowStateIdents(),
-                  wsNormal)
+        .Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, WindowStateIdents(), wsNormal)
         .Event("OnCreate", &TCustomForm::OnCreate)
         .Event("OnDestroy", &TCustomForm::OnDestroy)
         .Event("OnShow", &TCustomForm::OnShow)

@@ -224,7 +224,14 @@ void TKestrovaForm::ComposeBackground() {
     FControlsPending = true;
     try {
         if (!FFrameValid) ComposeFrame();
-        FComposite->CopyFrom(*FBackground);
+        // The composite becomes a copy of the background. At the same size the pixels are copied
+        // into the existing block; a new block per redraw would cost the window system's fresh pages
+        // on every frame of a sizing drag.
+        if (FComposite->Width() == FBackground->Width() && FComposite->Height() == FBackground->Height()) {
+            FComposite->StretchCopy(FComposite->GetBounds(), *FBackground, FBackground->GetBounds());
+        } else {
+            FComposite->CopyFrom(*FBackground);
+        }
         DrawCaption();
         DrawSystemButtons(SystemButtonsAll);
     } catch (...) {

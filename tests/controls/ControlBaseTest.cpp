@@ -63,18 +63,38 @@ TEST_F(ControlBase, LoadedControlIsListedOnce) {
     KestrovaForm = KF
     Checked = True
   end
+  object B3: TKestrovaButton
+    KestrovaForm = KF
+    Enabled = False
+  end
+  object Bar: TKestrovaProgressBar
+    KestrovaForm = KF
+    Font.Style = [fsBold]
+    Alignment = taCenter
+    Max = 50
+    Position = 50
+    Orientation = pbHorizontal
+  end
   object KF: TKestrovaForm
   end
 end
 )");
     auto* kf = dynamic_cast<TKestrovaForm*>(form->FindComponent("KF"));
     ASSERT_NE(kf, nullptr);
-    ASSERT_EQ(kf->SkinnedControlCount(), 3);
+    ASSERT_EQ(kf->SkinnedControlCount(), 5);
     auto* b1 = dynamic_cast<TKestrovaButton*>(form->FindComponent("B1"));
     EXPECT_EQ(kf->SkinnedControls(0), b1);
     EXPECT_EQ(b1->Text(), "One");
     EXPECT_EQ(b1->Alignment(), taCenter);
     // References are set after reading: both radio boxes stay checked.
+    auto* b3 = dynamic_cast<TKestrovaButton*>(form->FindComponent("B3"));
+    ASSERT_NE(b3, nullptr);
+    EXPECT_EQ(b3->ButtonState(), bsDisableState) << "Enabled False is read through its setter";
+    auto* bar = dynamic_cast<TKestrovaProgressBar*>(form->FindComponent("Bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Max(), 50);
+    EXPECT_EQ(bar->Position(), 50) << "the range is read before the position";
+    EXPECT_EQ(bar->Alignment(), taCenter);
     for (const char* name : {"R1", "R2"}) {
         auto* radio = dynamic_cast<TKestrovaRadioBox*>(form->FindComponent(name));
         ASSERT_NE(radio, nullptr);
@@ -123,6 +143,12 @@ TEST(ControlClasses, PublishedPropertiesWithDefaults) {
         EXPECT_TRUE(barInfo->FindProperty(name)->IsDefault(*bar)) << name;
     }
     EXPECT_FALSE(barInfo->FindProperty("Orientation")->IsDefault(*bar));
+    // Visible reads and writes the layer flag only.
+    const TPropertyInfo* visible = barInfo->FindProperty("Visible");
+    visible->SetOrdinal(*bar, 0);
+    EXPECT_FALSE(bar->Visible());
+    EXPECT_EQ(visible->GetOrdinal(*bar), 0);
+    EXPECT_TRUE(bar->LinkedControl().Visible());
     // The radio box's Checked reads its own flag, not the check box's.
     const TPropertyInfo* checked = registry.FindClass("TKestrovaRadioBox")->FindProperty("Checked");
     checked->SetOrdinal(*radio, 1);
@@ -169,9 +195,22 @@ TEST_F(ControlBase, HidingWhileDetachedOnlyStoresTheFlag) {
     EXPECT_EQ(At(*KForm->Composite(), 20, 20), ButtonSliceColor(0, 0));
 }
 
-TEST_F(ControlBase, HidingAControlReachingOutsideTheForm) {
+TEST_F(ControlBase, ControlsReachingOutsideTheFormStayInside) {
     auto* b = Make<TKestrovaButton>(280, 180, 60, 60);
+    // A control nested in another control: its bounds are taken as the form's all the same.
+    auto* panel = Form->Create<TCustomControl>();
+    panel->SetParent(Form);
+    panel->SetBounds(250, 150, 100, 100);
+    auto* nested = Form->Create<TKestrovaCheckBox>();
+    nested->SetParent(panel);
+    nested->SetBounds(-30, 90, 500, 40);
+    nested->SetKestrovaForm(KForm);
     KForm->Attach();
+    for (TKestrovaCustomControl* c : std::initializer_list<TKestrovaCustomControl*>{b, nested}) {
+        const std::unique_ptr<TDIBSection> s = c->RenderSurface();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(At(*s, s->Width() - 1, s->Height() - 1).A, 255) << "past the form: blank, made opaque";
+    }
     b->SetVisible(false);  // must stay inside both surfaces
     b->SetBounds(-50, -50, 60, 60);
     b->SetVisible(true);
@@ -203,8 +242,15 @@ TEST_F(ControlBase, ZeroSizedControlRendersNothing) {
 TEST_F(ControlBase, DesignerShowsThePlaceholderOnly) {
     auto* designed = Make<TKestrovaButton>(20, 20, 80, 30);
     designed->SetName("Placeholder1");
-    designed->SetDesigning(true);
-    auto* running = Make<TKestrovaButton>(120, 20, 80, 30);
+    // The form and everything it owns are being designed; a control owned elsewhere is not.
+    Form->SetDesigning(true);
+    TComponent elsewhere(nullptr);
+    auto* running = elsewhere.Create<TKestrovaButton>();
+    running->SetParent(Form);
+    running->SetBounds(120, 20, 80, 30);
+    running->SetName("Running1");
+    ASSERT_TRUE(designed->Designing());
+    ASSERT_FALSE(running->Designing());
     Form->Invalidate();
     App->ProcessMessages();
     const THeadlessPicture& picture = Ws->Window(Form->Handle())->Ordinary;
@@ -230,7 +276,6 @@ TEST_F(ControlBase, DesignerShowsThePlaceholderOnly) {
     // At run time the control paints nothing of its own.
     EXPECT_EQ(px(122, 22), face);
     EXPECT_EQ(px(160, 35), face);
-    (void)running;
 }
 
 }  // namespace

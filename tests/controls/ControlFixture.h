@@ -25,7 +25,7 @@ using namespace Kestrova::Platform;
 // A control that counts the pictures the form asks of it.
 template <class T>
 class TCounted : public T {
-public:
+   public:
     using T::T;
     std::unique_ptr<TDIBSection> RenderSurface() override {
         ++Renders;
@@ -49,11 +49,15 @@ inline std::ostream& operator<<(std::ostream& os, const TBgra& c) {
 inline TBgra ButtonSliceColor(int state, int slice) {
     return {std::uint8_t(10 + 20 * slice), std::uint8_t(10 + 60 * state), 200, 255};
 }
-inline TBgra GlyphColor(bool radio, int index) { return {std::uint8_t(15 + 30 * index), radio ? std::uint8_t(90) : std::uint8_t(40), 100, 255}; }
-inline TBgra BarSliceColor(bool fill, int slice) { return {std::uint8_t(12 + 25 * slice), 150, fill ? std::uint8_t(60) : std::uint8_t(30), 255}; }
+inline TBgra GlyphColor(bool radio, int index) {
+    return {std::uint8_t(15 + 30 * index), radio ? std::uint8_t(90) : std::uint8_t(40), 100, 255};
+}
+inline TBgra BarSliceColor(bool fill, int slice) {
+    return {std::uint8_t(12 + 25 * slice), 150, fill ? std::uint8_t(60) : std::uint8_t(30), 255};
+}
 
 class ControlTest : public Platform::Testing::HeadlessTest {
-protected:
+   protected:
     void SetUp() override {
         Form = ShownForm();
         Lib = Form->Create<TKestrovaLib>();
@@ -96,8 +100,8 @@ protected:
             Put(image, 10 * i, 29, 10, 13, GlyphColor(true, i));
             AddRect(std::string(RadioBoxNames[std::size_t(i)]), 10 * i, 29, 10, 13);
         }
-        const char* words[] = {"lefttop", "left", "leftbottom", "middletop", "middle",
-                               "middlebottom", "righttop", "right", "rightbottom"};
+        const char* words[] = {"lefttop",      "left",     "leftbottom", "middletop",  "middle",
+                               "middlebottom", "righttop", "right",      "rightbottom"};
         for (int k = 0; k < 9; ++k) {
             Put(image, 4 * k, 42, 4, 4, BarSliceColor(false, k));
             AddRect(std::string("src_horizontal_progressbar_bckg_") + words[k], 4 * k, 42, 4, 4);

@@ -86,8 +86,8 @@ TEST_F(FormDescriptionTest, PlatformClassesAreCreatedPlacedAndWired) {
     // A click on the button and three timer periods, then the window is closed.
     const TWindowHandle handle = form->Handle();
     const TPoint onButton{197 + 64 + 100, 141 + 208 + 20};
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Press, 700, onButton, mbLeft, NoWindow, {}, wsNormal});
-    Ws->Queue(THeadlessInput{THeadlessInputKind::Release, 750, onButton, mbLeft, NoWindow, {}, wsNormal});
+    Ws->Queue(PointerInput(THeadlessInputKind::Press, 700, onButton));
+    Ws->Queue(PointerInput(THeadlessInputKind::Release, 750, onButton));
     Ws->RequestCloseAt(handle, 1600);
     App->Run();
 

@@ -199,7 +199,8 @@ TEST_F(SkinnedFormTest, ControlsAreKeptInsideTheInnerFrame) {
         TRect Bounds;
         TRect Drawn;
     };
-    const TCase cases[] = {{Rect(2, 40, 52, 120), Rect(6, 40, 56, 92)}, {Rect(20, 10, 60, 30), Rect(20, 30, 60, 50)}};
+    const TCase cases[] = {{Rect(2, 40, 52, 120), Rect(6, 40, 56, 92)}, {Rect(20, 10, 60, 30), Rect(20, 30, 60, 50)},
+                             {Rect(250, 40, 290, 60), Rect(0, 0, 0, 0)}};  // beyond the right edge: cut away
     for (const TCase& c : cases) {
         TTestSkinnedControl* control = Form->Create<TTestSkinnedControl>();
         control->SetBounds(c.Bounds.Left, c.Bounds.Top, c.Bounds.Right - c.Bounds.Left, c.Bounds.Bottom - c.Bounds.Top);

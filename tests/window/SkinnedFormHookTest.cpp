@@ -217,13 +217,14 @@ TEST_F(SkinnedFormTest, SizingExamples) {
         std::vector<TPoint> Path;  // press at the first point, then moves
         TRect Bounds;
         TPoint Down;
+        int Pushes;  // pictures handed over while dragging: one per accepted step
     };
     const TCase cases[] = {
-        {"right-bottom", 300, {{295, 195}, {305, 190}}, Rect(100, 100, 410, 295), {305, 190}},
-        {"left", 300, {{2, 100}, {-8, 100}}, Rect(90, 100, 400, 300), {2, 100}},
-        {"below the minimum, then past it", 120, {{2, 100}, {27, 100}}, Rect(100, 100, 220, 300), {2, 100}},
-        {"catching up", 120, {{2, 100}, {27, 100}, {21, 100}}, Rect(119, 100, 220, 300), {2, 100}},
-        {"right below the minimum", 120, {{118, 100}, {90, 100}}, Rect(100, 100, 220, 300), {118, 100}},
+        {"right-bottom", 300, {{295, 195}, {305, 190}}, Rect(100, 100, 410, 295), {305, 190}, 2},
+        {"left", 300, {{2, 100}, {-8, 100}}, Rect(90, 100, 400, 300), {2, 100}, 1},
+        {"below the minimum", 120, {{2, 100}, {27, 100}}, Rect(100, 100, 220, 300), {2, 100}, 0},
+        {"catching up", 120, {{2, 100}, {27, 100}, {21, 100}}, Rect(119, 100, 220, 300), {2, 100}, 1},
+        {"right below the minimum", 120, {{118, 100}, {90, 100}}, Rect(100, 100, 220, 300), {118, 100}, 0},
     };
     BuildTestSkin(*Lib);
     for (const TCase& c : cases) {
@@ -232,7 +233,9 @@ TEST_F(SkinnedFormTest, SizingExamples) {
         Skinned->Attach();
         Mouse(WM_MOUSEMOVE, c.Path[0]);
         Mouse(WM_LBUTTONDOWN, c.Path[0]);
+        const int presents = Window().LayeredPresents;
         for (std::size_t i = 1; i < c.Path.size(); ++i) Mouse(WM_MOUSEMOVE, c.Path[i]);
+        EXPECT_EQ(Window().LayeredPresents - presents, c.Pushes);
         EXPECT_EQ(Form->BoundsRect(), c.Bounds);
         EXPECT_EQ(Skinned->DownPoint(), c.Down);
         // The picture followed at once.
