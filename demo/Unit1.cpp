@@ -75,6 +75,8 @@ void TForm1::Button1Click(TObject* /*sender*/) {
         throw ESkinUnavailable(fileName + ": the skin could not be attached to the form; the form stays unskinned");
     }
     Button1->SetCaption("Disable KestrovaLib");
+    // Button1 shows over the layer; the layer is pushed again so that its new caption shows.
+    KestrovaForm->UpdateLayer();
 }
 
 void TForm1::Timer1Timer(TObject* /*sender*/) {

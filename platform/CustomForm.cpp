@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
@@ -341,6 +343,62 @@ std::int32_t SetWindowLong(TCustomForm& form, int index, std::int32_t value) {
     return previous;
 }
 
+// Paints the form's controls over the part of picture the window shows (extent pixels from
+// sourcePoint). Only the rectangle holding the visible controls is painted, into a copy that starts
+// opaque: the canvas leaves alpha 0 on every pixel it touches, so those pixels were painted and
+// become opaque. When no control painted anything the result is empty and picture is shown as it is
+// (skinned controls paint nothing of their own); otherwise shown receives the composed picture.
+// paint draws the form's controls with the form's corner at the given point of the view.
+static TPixelView PaintControlsOverLayer(const TCustomForm& form, TSize extent, const TPixelView& picture,
+                                         TPoint sourcePoint, std::vector<std::uint8_t>& shown,
+                                         const std::function<void(TPoint, TPixelView&)>& paint) {
+    TRect area;
+    for (int i = 0; i < form.ControlCount(); ++i) {
+        const TControl* child = form.Controls(i);
+        if (!child->Visible()) continue;
+        const TRect r = IntersectRect(child->BoundsRect(), TRect{0, 0, extent.cx, extent.cy});
+        if (r.IsEmpty()) continue;
+        area = area.IsEmpty() ? r : TRect{std::min(area.Left, r.Left), std::min(area.Top, r.Top),
+                                          std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom)};
+    }
+    if (area.IsEmpty() || area.Width() > MaxPaintSide || area.Height() > MaxPaintSide) return TPixelView{};
+
+    const std::int32_t aw = area.Width();
+    const std::int32_t ah = area.Height();
+    const std::size_t areaBytes = static_cast<std::size_t>(aw) * 4;
+    std::vector<std::uint8_t> painted(areaBytes * static_cast<std::size_t>(ah));
+    TPixelView view{painted.data(), aw, ah, static_cast<std::ptrdiff_t>(areaBytes)};
+    for (std::int32_t y = 0; y < ah; ++y) {
+        const std::uint8_t* src = picture.Row(sourcePoint.Y + area.Top + y) + 4 * (sourcePoint.X + area.Left);
+        std::uint8_t* dst = view.Row(y);
+        std::memcpy(dst, src, areaBytes);
+        for (std::int32_t x = 0; x < aw; ++x) dst[4 * x + 3] = 255;
+    }
+    paint(TPoint{-area.Left, -area.Top}, view);
+    bool any = false;
+    for (std::size_t i = 3; i < painted.size() && !any; i += 4) any = painted[i] == 0;
+    if (!any) return TPixelView{};
+
+    const std::size_t bytes = static_cast<std::size_t>(extent.cx) * 4;
+    shown.resize(bytes * static_cast<std::size_t>(extent.cy));
+    TPixelView out{shown.data(), extent.cx, extent.cy, static_cast<std::ptrdiff_t>(bytes)};
+    for (std::int32_t y = 0; y < extent.cy; ++y) {
+        std::memcpy(out.Row(y), picture.Row(sourcePoint.Y + y) + 4 * sourcePoint.X, bytes);
+    }
+    for (std::int32_t y = 0; y < ah; ++y) {
+        const std::uint8_t* src = view.Row(y);
+        std::uint8_t* dst = out.Row(area.Top + y) + 4 * area.Left;
+        for (std::int32_t x = 0; x < aw; ++x, src += 4, dst += 4) {
+            if (src[3] != 0) continue;
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = 255;
+        }
+    }
+    return out;
+}
+
 bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
                          TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags) {
     if (!form.Layered()) return false;
@@ -352,7 +410,16 @@ bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize*
         return false;
     }
     const std::uint8_t constantAlpha = (flags & ULW_ALPHA) != 0 ? blend.SourceConstantAlpha : 255;
-    Application().WindowSystem().PresentLayered(form.Handle(), at, extent, picture, sourcePoint, constantAlpha);
+    // The form's controls are child windows and show over the layer, opaque where they paint.
+    std::vector<std::uint8_t> shown;
+    const TPixelView overlaid = PaintControlsOverLayer(
+        form, extent, picture, sourcePoint, shown,
+        [&form](TPoint origin, TPixelView& view) { form.PaintControls(form, origin, view); });
+    if (!overlaid.Empty()) {
+        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, overlaid, TPoint{0, 0}, constantAlpha);
+    } else {
+        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, picture, sourcePoint, constantAlpha);
+    }
     // The window now has these bounds; the form takes them over without a size message.
     form.StoreBounds(Bounds(at.X, at.Y, extent.cx, extent.cy));
     return true;

@@ -102,8 +102,6 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
             if (auto* container = dynamic_cast<TWinControl*>(&parent)) control.SetParent(container);
         });
     registry.RegisterClass<TWinControl, TControl>("TWinControl")
-        .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1)
-        .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false)
         .Event("OnEnter", &TWinControl::OnEnter)
         .Event("OnExit", &TWinControl::OnExit)
         .Event("OnKeyDown", &TWinControl::OnKeyDown)

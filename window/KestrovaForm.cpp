@@ -356,7 +356,10 @@ void TKestrovaForm::WMSize() {
     if (!FAttached || form == nullptr) return;
     FLayerSize = TSize{form->Width(), form->Height()};
     FBackground->SetSize(form->Width(), form->Height(), 32);
-    FComposite->SetSize(form->Width(), form->Height(), 32);
+    // The Redraw below makes the composite a full copy of the new background, so clearing it first
+    // would be wasted on every step of a sizing drag. Only a size change nested in a Redraw's control
+    // pass, where that copy does not run, sizes it here.
+    if (FControlsPending) FComposite->SetSize(form->Width(), form->Height(), 32);
     FFrameValid = false;
     Redraw();
 }

@@ -93,7 +93,7 @@ TEST_F(DemoTest, StartsUnskinnedWithTheTwelveControlsRegisteredInResourceOrder) 
     EXPECT_TRUE(Form->KestrovaRadioBox1->Checked());
     EXPECT_FALSE(Form->KestrovaRadioBox2->Checked());
     EXPECT_EQ(Form->KestrovaProgressBar1->Max(), 50);
-    EXPECT_EQ(Form->KestrovaProgressBar1->Font()->Style(), TFontStyles{fsBold});
+    EXPECT_EQ(Form->KestrovaProgressBar1->Font().Style(), TFontStyles{fsBold});
     EXPECT_EQ(Form->KestrovaButton3->Text(), "Button2");
     EXPECT_EQ(Form->Timer1->Interval(), 500u);
     EXPECT_TRUE(Form->Timer1->Enabled());
@@ -205,6 +205,7 @@ TEST_F(DemoTest, AnUnusableSkinFileLeavesTheFormUnskinnedAndSaysWhy) {
         std::filesystem::remove(FDir.File("skin.kvs"));
         if (!c.Bytes.empty()) WriteBytes(FDir.File("skin.kvs"), c.Bytes);
         const std::size_t reported = App->ExceptionMessages().size();
+        Ws->AdvanceClock(1000);  // apart from the last click, so this one is no double click
         Show();
         ClickOn(*Form->Button1);
         EXPECT_FALSE(Form->KestrovaForm->Attached()) << c.Name;
@@ -218,6 +219,7 @@ TEST_F(DemoTest, AnUnusableSkinFileLeavesTheFormUnskinnedAndSaysWhy) {
     // The program goes on: with the file in place the same button skins the form.
     std::filesystem::remove(FDir.File("skin.kvs"));
     CopySkin();
+    Ws->AdvanceClock(1000);
     ClickOn(*Form->Button1);
     EXPECT_TRUE(Form->KestrovaForm->Attached());
 }

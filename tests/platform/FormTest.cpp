@@ -2,6 +2,9 @@
 // extended style and layered pictures, activation, the caption-drag move loop, states and closing.
 #include <gtest/gtest.h>
 
+#include "platform/Button.h"
+#include "platform/CustomControl.h"
+
 #include "platform/Timer.h"
 #include "platform/WinControl.h"
 #include "tests/platform/HeadlessFixture.h"
@@ -72,6 +75,42 @@ TEST_F(FormTest, BorderStyleBeforeTheWindowExistsSendsNothing) {
     form->SetBorderStyle(bsNone);
     EXPECT_TRUE(rec.Messages(form).empty());
     EXPECT_FALSE(Ws->Window(form->Handle())->Decorated);
+}
+
+TEST_F(FormTest, ControlsOfALayeredFormShowOverItsPicture) {
+    TForm* form = ShownForm();
+    auto* button = form->Create<TButton>();
+    button->SetParent(form);
+    button->SetBounds(10, 20, 40, 16);
+    auto* silent = form->Create<TCustomControl>();  // paints nothing of its own
+    silent->SetParent(form);
+    silent->SetBounds(60, 20, 40, 16);
+    SetWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+
+    // A picture larger than the window, shown from (2, 3): clear except a translucent band.
+    const int pw = 310, ph = 210;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pw) * ph * 4, 0);
+    for (int x = 0; x < pw; ++x) pixels[(static_cast<std::size_t>(3 + 25) * pw + x) * 4 + 3] = 64;
+    const std::vector<std::uint8_t> given = pixels;
+    const TSize size{300, 200};
+    ASSERT_TRUE(UpdateLayeredWindow(*form, nullptr, &size, TPixelView{pixels.data(), pw, ph, pw * 4}, {2, 3},
+                                    TBlendFunction{}));
+    EXPECT_EQ(pixels, given) << "the caller's picture is left as it is";
+
+    const THeadlessPicture& shown = Ws->Window(form->Handle())->LayeredPicture;
+    ASSERT_EQ(shown.Width, 300);
+    ASSERT_EQ(shown.Height, 200);
+    struct TCase {
+        int X, Y;
+        std::uint8_t Alpha;
+    };
+    const TCase cases[] = {
+        {10, 20, 255}, {49, 35, 255}, {30, 25, 255},  // the button's face and edges: opaque
+        {9, 20, 0},    {50, 36, 0},    {9, 25, 64},   // just outside it: the picture
+        {70, 25, 64},  {80, 30, 0},                   // the silent control: the picture
+        {200, 25, 64},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(shown.Pixel(c.X, c.Y)[3], c.Alpha) << c.X << "," << c.Y;
 }
 
 TEST_F(FormTest, LayeredPictureReachesTheScreenOnlyForLayeredForms) {

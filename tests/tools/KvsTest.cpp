@@ -3,7 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -226,8 +228,59 @@ TEST_F(KvsTest, EvalAndRect) {
     }
     const TRun help = Kvs("--help");
     EXPECT_EQ(help.Status, 0);
-    for (const char* command : {"pack", "unpack", "list", "verify", "eval", "rect"}) {
+    for (const char* command : {"pack", "unpack", "list", "verify", "eval", "rect", "preview"}) {
         EXPECT_NE(help.Out.find(std::string("kvs ") + command), std::string::npos) << command;
+    }
+}
+
+TEST_F(KvsTest, PreviewWritesTheSkinnedWindow) {
+    const std::string skin = Quote(KESTROVA_DEFAULT_SKIN);
+    auto preview = [&](const std::string& name, const std::string& options) {
+        const TRun run = Kvs("preview " + skin + " --width 200 --height 150 -o " + Quote(FDir.File(name)) + " " + options);
+        EXPECT_EQ(run.Status, 0) << options << ": " << run.Err;
+        auto png = std::make_unique<Platform::TPNGObject>();
+        png->LoadFromFile(FDir.File(name));
+        EXPECT_EQ(png->Width(), 200);
+        EXPECT_EQ(png->Height(), 150);
+        return png;
+    };
+    const auto straightPng = preview("straight.png", "");
+    const auto premultipliedPng = preview("premultiplied.png", "--premultiplied");
+    const auto hoveredPng = preview("hovered.png", "--hover close --caption Preview");
+    const Platform::TPNGObject& straight = *straightPng;
+    const Platform::TPNGObject& premultiplied = *premultipliedPng;
+    const Platform::TPNGObject& hovered = *hoveredPng;
+
+    // Straight colours are the premultiplied ones divided by alpha; opaque pixels are the same in both.
+    int translucent = 0;
+    for (std::int32_t y = 0; y < 150; ++y) {
+        for (std::int32_t x = 0; x < 200; ++x) {
+            const std::uint8_t* p = premultiplied.ScanLine(y) + 4 * x;
+            const std::uint8_t* s = straight.ScanLine(y) + 4 * x;
+            ASSERT_EQ(s[3], p[3]) << x << "," << y;
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_LE(p[c], p[3]) << x << "," << y;  // premultiplied as written
+                const int expected = p[3] == 0 ? 0 : std::min(255, (p[c] * 255 + p[3] / 2) / p[3]);
+                ASSERT_EQ(s[c], expected) << x << "," << y << " channel " << c;
+            }
+            if (p[3] != 0 && p[3] != 255) ++translucent;
+        }
+    }
+    EXPECT_GT(translucent, 0) << "rounded corners and edges have partial alpha";
+    EXPECT_EQ(straight.ScanLine(75)[4 * 100 + 3], 255);
+    EXPECT_NE(std::memcmp(straight.ScanLine(10), hovered.ScanLine(10), 200 * 4), 0);
+
+    struct Case { std::string arguments; int status; std::string err; };
+    const Case failures[] = {
+        {"preview " + Quote(FDir.File("none.kvs")) + " --width 20 --height 20 -o x.png", 1, "no skin items"},
+        {"preview " + skin + " --width 20 --height 20 -o x.png --hover help", 2, "not one of close, minimize, maximize"},
+        {"preview " + skin + " --width 0 --height 20 -o x.png", 2, "--width '0'"},
+        {"preview " + skin + " --width 20 --height 20", 2, "-o FILE.png"},
+    };
+    for (const Case& c : failures) {
+        const TRun run = Kvs(c.arguments);
+        EXPECT_EQ(run.Status, c.status) << c.arguments;
+        EXPECT_NE(run.Err.find(c.err), std::string::npos) << c.arguments << ": " << run.Err;
     }
 }
 

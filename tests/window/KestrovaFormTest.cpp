@@ -252,6 +252,28 @@ TEST_F(SkinnedFormTest, DetachedComponentDrawsAndPushesNothing) {
     EXPECT_EQ(Window().LayeredPresents, presents);
 }
 
+TEST_F(SkinnedFormTest, SizeChangeWhileControlsAreDrawnKeepsBothSurfacesAtTheNewSize) {
+    AttachTestSkin();
+    TTestSkinnedControl* control = Form->Create<TTestSkinnedControl>();
+    control->SetBounds(20, 20, 30, 30);
+    control->SetKestrovaForm(Skinned);
+    bool resized = false;
+    control->OnRender = [&] {
+        if (resized) return;
+        resized = true;
+        Form->SetBounds(100, 100, 250, 150);
+    };
+    Skinned->Redraw();
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(Skinned->Background()->Width(), 250);
+    EXPECT_EQ(Skinned->Composite()->Width(), 250);
+    EXPECT_EQ(Skinned->Composite()->Height(), 150);
+    control->OnRender = nullptr;
+    Skinned->Redraw();
+    EXPECT_EQ(Window().LayeredPicture.Width, 250);
+    EXPECT_TRUE(Uniform(*Skinned->Composite(), Rect(240, 140, 250, 150), L::FrameColor(3, Skinned->ActiveIndex())));
+}
+
 TEST_F(SkinnedFormTest, RegistryListsEachControlOnceInOrder) {
     TKestrovaForm* other = Form->Create<TKestrovaForm>();
     TTestSkinnedControl* a = Form->Create<TTestSkinnedControl>();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/Control.h"
@@ -28,6 +29,7 @@ public:
     Platform::TControl& LinkedControl() override { return *this; }
     bool LayerVisible() const override { return ShowInLayer; }
     std::unique_ptr<TDIBSection> RenderSurface() override {
+        if (OnRender) OnRender();
         if (!HasPicture) return nullptr;
         auto s = std::make_unique<TDIBSection>();
         if (!s->SetSize(Width(), Height(), 32)) return nullptr;
@@ -53,6 +55,7 @@ public:
     bool ShowInLayer = true;
     bool HasPicture = true;
     int* Destroyed = nullptr;
+    std::function<void()> OnRender;  // runs while the form draws the control
 
 private:
     TKestrovaForm* FForm = nullptr;
