@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "demo/DemoTour.h"
+#include "demo/LayerDump.h"
 #include "demo/Unit1.h"
 #include "platform/Application.h"
 #include "platform/DefaultWindowSystem.h"
@@ -20,12 +21,14 @@ using namespace Kestrova::Platform;
 constexpr std::string_view DefaultTourFolder = "kestrova-tour";
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: Project1 [--tour DIR]\n"
+    out << "usage: Project1 [--tour DIR] [--dump FILE]\n"
            "  Shows the demo form on the X11 display (DISPLAY). Without a display the headless screen is\n"
            "  used and a scripted tour writes one PNG per step into DIR (default: "
         << DefaultTourFolder
         << ").\n"
            "  --tour DIR   run the tour on the headless screen even when a display is available\n"
+           "  --dump FILE  on a display, write every picture the skinned window is given to FILE (PNG,\n"
+           "               premultiplied as pushed), for checking the screen against it\n"
            "The skin is read from skin.kvs in the current directory.\n";
 }
 
@@ -46,6 +49,7 @@ std::unique_ptr<TWindowSystem> ChooseWindowSystem(bool tour) {
 int main(int argc, char** argv) {
     std::string tourFolder;
     bool tour = false;
+    std::string dumpFile;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -61,13 +65,20 @@ int main(int argc, char** argv) {
             tourFolder = argv[++i];
             continue;
         }
+        if (arg == "--dump" && i + 1 < argc) {
+            dumpFile = argv[++i];
+            continue;
+        }
         std::cerr << "Project1: unknown argument '" << arg << "'\n";
         PrintUsage(std::cerr);
         return 2;
     }
 
     try {
-        TApplication application(ChooseWindowSystem(tour));
+        std::unique_ptr<TWindowSystem> system = ChooseWindowSystem(tour);
+        if (!dumpFile.empty() && dynamic_cast<THeadlessWindowSystem*>(system.get()) == nullptr)
+            system = std::make_unique<Demo::TLayerDump>(std::move(system), dumpFile);
+        TApplication application(std::move(system));
         Demo::InitializeUnits(application.Classes());
         application.Initialize();
         Demo::TForm1* form1 = nullptr;

@@ -4,16 +4,15 @@
 
 #include "platform/headless/HeadlessWindowSystem.h"
 
-// The X11 backend defines KESTROVA_HAVE_X11 when it is built into the platform.
-#if defined(KESTROVA_HAVE_X11) && __has_include("platform/x11/X11WindowSystem.h")
-#define KESTROVA_DEFAULT_X11 1
+// KESTROVA_HAVE_X11 comes with the platform library when its X11 backend is built in.
+#ifdef KESTROVA_HAVE_X11
 #include "platform/x11/X11WindowSystem.h"
 #endif
 
 namespace Kestrova::Platform {
 
 std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
-#if defined(KESTROVA_DEFAULT_X11)
+#ifdef KESTROVA_HAVE_X11
     // A display that is named but cannot be opened is an error (EX11Error), not a reason to run
     // on an invisible screen.
     const char* display = std::getenv("DISPLAY");

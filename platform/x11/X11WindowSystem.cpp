@@ -80,6 +80,7 @@ struct TX11Window {
     bool Layered = false;
     bool Decorated = true;
     bool Sizeable = true;
+    TSize HintedSize;  // the size the WM_NORMAL_HINTS last fixed for a window that is not sizeable
     bool Visible = false;
     bool Mapped = false;
     bool MapAsked = false;  // we asked for the window to be mapped (and not unmapped since)
@@ -297,21 +298,7 @@ void TX11WindowSystem::CreateNative(TX11Window& w) {
     w.PointerInside = false;
     w.Expected.clear();
 
-    // Static gravity keeps the client area where it was asked to be, outside any frame.
-    XSizeHints* size = XAllocSizeHints();
-    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
-    size->x = b.Left;
-    size->y = b.Top;
-    size->width = b.Width();
-    size->height = b.Height();
-    size->win_gravity = StaticGravity;
-    if (!w.Sizeable) {
-        size->flags |= PMinSize | PMaxSize;
-        size->min_width = size->max_width = b.Width();
-        size->min_height = size->max_height = b.Height();
-    }
-    XSetWMNormalHints(FDisplay, w.Native, size);
-    XFree(size);
+    ApplySizeHints(w, b);
 
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint | StateHint;
@@ -422,8 +409,32 @@ void TX11WindowSystem::SendActivate(TX11Window& w) {
     XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+void TX11WindowSystem::ApplySizeHints(TX11Window& w, const TRect& b) {
+    // Static gravity keeps the client area where it was asked to be, outside any frame.
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
+    size->x = b.Left;
+    size->y = b.Top;
+    size->width = b.Width();
+    size->height = b.Height();
+    size->win_gravity = StaticGravity;
+    // A window the user may not size is held at its size; the program still sizes it, so the
+    // limits follow every size the program asks for.
+    if (!w.Sizeable) {
+        size->flags |= PMinSize | PMaxSize;
+        size->min_width = size->max_width = b.Width();
+        size->min_height = size->max_height = b.Height();
+    }
+    XSetWMNormalHints(FDisplay, w.Native, size);
+    XFree(size);
+    w.HintedSize = TSize{b.Width(), b.Height()};
+}
+
 void TX11WindowSystem::MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected) {
     const TRect b = ClampBounds(bounds);
+    // A window manager holds a window to its fixed size hints even against the program's own
+    // requests, so they change first.
+    if (!w.Sizeable && (w.HintedSize.cx != b.Width() || w.HintedSize.cy != b.Height())) ApplySizeHints(w, b);
     if (expected) {
         w.Bounds = bounds;
         if (w.Expected.size() >= 32) w.Expected.erase(w.Expected.begin());

@@ -84,6 +84,7 @@ private:
     void CreateNative(TX11Window& w);
     void DestroyNative(TX11Window& w);
     void ApplyTitle(TX11Window& w);
+    void ApplySizeHints(TX11Window& w, const TRect& bounds);
     void ApplyCursor(TX11Window& w);
     void ApplyShape(TX11Window& w);
     void ApplyNetState(TX11Window& w, bool maximized);

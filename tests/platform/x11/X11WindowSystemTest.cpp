@@ -80,7 +80,10 @@ std::vector<std::uint32_t> ReadPixels(Display* d, Drawable drawable, int x, int 
 
 class X11Test : public ::testing::TestWithParam<TDesk> {
 protected:
-    void SetUp() override { Start(GetParam()); }
+    void SetUp() override {
+        if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+        Start(GetParam());
+    }
 
     void Start(TDesk desk) {
         Session = std::make_unique<TXSession>();
@@ -589,6 +592,30 @@ TEST_P(X11ManagedTest, OrdinaryWindowsAreDecoratedAndLayeredOnesAreNot) {
     EXPECT_TRUE(framed(ordinary));
     EXPECT_FALSE(framed(layered));
     EXPECT_EQ(ServerBounds(ordinary), Bounds(100, 100, 200, 150)) << "bounds are the client area";
+}
+
+TEST_P(X11ManagedTest, ProgramSizesAWindowTheUserMayNotSize) {
+    TWindowParams params;
+    params.Bounds = Bounds(100, 100, 200, 150);
+    params.Title = "Fixed";
+    params.Layered = true;
+    params.Decorated = false;
+    params.Sizeable = false;
+    params.Visible = true;
+    const TWindowHandle w = System->CreateWindow(params);
+    PresentOpaque(w, params.Bounds);
+    ASSERT_TRUE(WaitFor([&] { return Viewable(w); }));
+    const TRect larger = Bounds(100, 100, 260, 190);
+    PresentOpaque(w, larger);
+    EXPECT_TRUE(WaitFor([&] { return ServerBounds(w) == larger; }, 3000)) << "the window manager kept the old size";
+    // The user still may not size it: the limits are the new size.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Probe(), System->NativeWindow(w), &hints, &supplied));
+    EXPECT_EQ(hints.min_width, 260);
+    EXPECT_EQ(hints.max_width, 260);
+    EXPECT_EQ(hints.min_height, 190);
+    EXPECT_EQ(hints.max_height, 190);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11ManagedTest, testing::Values(TDesk::Managed),

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -65,6 +67,22 @@ public:
     }
     TXSession(const TXSession&) = delete;
     TXSession& operator=(const TXSession&) = delete;
+
+    // Whether an Xvfb program is on the PATH; without one the X11 tests skip with NotInstalledMessage.
+    static bool ServerInstalled() {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string dir = dirs.substr(start, end - start);
+            if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
+            start = end + 1;
+        }
+        return false;
+    }
+    static constexpr const char* NotInstalledMessage =
+        "Xvfb is not installed, so no X server can be started (scripts/setup.sh installs it)";
 
     const std::string& Name() const { return FName; }
     // The session's own connection, for reading pictures and properties back.
@@ -125,6 +143,27 @@ public:
         return XGetSelectionOwner(FProbe, XInternAtom(FProbe, "_NET_WM_CM_S0", False)) != None;
     }
 
+    // Starts a program on the session's display in folder (its standard error kept); it is stopped
+    // with the session unless WaitProgram collected it first.
+    pid_t StartProgram(const std::vector<std::string>& args, const std::string& folder) {
+        FPrograms.push_back(Spawn(args, true, -1, folder));
+        return FPrograms.back().Pid;
+    }
+    // Waits up to timeoutMs for a program started with StartProgram to end; its exit status, or -1
+    // when it did not end in time (it is left running) or ended by a signal.
+    int WaitProgram(pid_t pid, int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                std::erase_if(FPrograms, [pid](const TChild& c) { return c.Pid == pid; });
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     // Runs xdotool with args and waits for it; returns its exit status.
     int Xdotool(const std::vector<std::string>& args) {
         TChild child = Spawn(WithXdotool(args), true);
@@ -134,6 +173,13 @@ public:
     }
     // Starts xdotool with args without waiting; WaitXdotool collects it.
     pid_t XdotoolAsync(const std::vector<std::string>& args) { return Spawn(WithXdotool(args), true).Pid; }
+    // True once the xdotool run pid has ended, with its exit status in status; never waits.
+    static bool XdotoolFinished(pid_t pid, int& status) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) != pid) return false;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return true;
+    }
     static int WaitXdotool(pid_t pid) {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -162,7 +208,8 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
-    TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1) const {
+    TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1,
+                 const std::string& folder = {}) const {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
@@ -177,6 +224,7 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         if (!keepStderr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -192,6 +240,8 @@ private:
     }
 
     void Stop() {
+        for (const TChild& program : FPrograms) Kill(program);
+        FPrograms.clear();
         for (auto it = FHelpers.rbegin(); it != FHelpers.rend(); ++it) Kill(*it);
         FHelpers.clear();
         Kill(FServer);
@@ -202,6 +252,7 @@ private:
     Display* FProbe = nullptr;
     TChild FServer;
     std::vector<TChild> FHelpers;
+    std::vector<TChild> FPrograms;
 };
 
 }  // namespace KestrovaTest

@@ -1,0 +1,319 @@
+// Forms of the platform and the skinned form on a real X server, driven with xdotool and read back
+// with XGetImage, without a window manager and with openbox.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Button.h"
+#include "platform/Form.h"
+#include "platform/Timer.h"
+#include "raster/DIBSection.h"
+#include "storage/KestrovaLib.h"
+#include "window/KestrovaForm.h"
+
+#include "tests/demo-x11/X11DeskFixture.h"
+
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+
+using namespace Kestrova;
+using namespace Kestrova::Platform;
+using namespace KestrovaTest;
+
+namespace {
+
+// The composite surface as 0xAARRGGBB values, row-major.
+std::vector<std::uint32_t> SurfacePixels(const TDIBSection& s) {
+    std::vector<std::uint32_t> result;
+    result.reserve(static_cast<std::size_t>(s.Width() * s.Height()));
+    for (int y = 0; y < s.Height(); ++y) {
+        const std::uint8_t* row = s.ScanLine(y);
+        for (int x = 0; x < s.Width(); ++x, row += 4)
+            result.push_back(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
+                             std::uint32_t{row[3]} << 24);
+    }
+    return result;
+}
+
+std::vector<std::uint32_t> Crop(const std::vector<std::uint32_t>& pixels, int width, const TRect& r) {
+    std::vector<std::uint32_t> result;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) result.push_back(pixels[static_cast<std::size_t>(y * width + x)]);
+    return result;
+}
+
+}  // namespace
+
+// ---- an ordinary form with a push button -------------------------------------------------------------
+
+class X11OrdinaryFormTest : public X11DeskTest {};
+
+TEST_P(X11OrdinaryFormTest, DecoratedPaintedClickableAndClosedByTheWindowManagerProtocol) {
+    TForm* form = App->CreateForm<TForm>();
+    form->SetBounds(120, 100, 300, 200);
+    form->SetCaption("Plain form");
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(40, 50, 120, 30);
+    button->SetCaption("Press me");
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    ASSERT_TRUE(Until([&] { return Viewable(*form) && Recorder->Last(form->Handle()) != nullptr; }));
+
+    EXPECT_EQ(Attributes(*form).depth, 24);
+    EXPECT_FALSE(Undecorated(*form));
+    if (GetParam() == TDesk::Managed) {
+        EXPECT_TRUE(Framed(*form));
+    }
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(Probe(), Native(*form), &name));
+    EXPECT_STREQ(name, "Plain form");
+    XFree(name);
+
+    // The server shows exactly the opaque picture the platform painted: background and button.
+    auto shown = [&] {
+        const TPushedPicture* pushed = Recorder->Last(form->Handle());
+        if (pushed == nullptr) return std::string("nothing pushed");
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t p : pushed->Pixels) want.push_back(p & 0xFFFFFFu);
+        return FirstDifference(WindowPixels(*form), want, pushed->Width);
+    };
+    EXPECT_TRUE(Until([&] { return shown().empty(); }, 3000)) << shown();
+    const TPushedPicture* last = Recorder->Last(form->Handle());
+    ASSERT_NE(last, nullptr);
+    const TPushedPicture& picture = *last;
+    EXPECT_EQ(picture.Width, form->Width());
+    EXPECT_NE(picture.At(10, 10), picture.At(100, 65)) << "the button is drawn over the background";
+
+    PointAt(*form, 100, 65);
+    Session->Xdotool({"click", "1"});
+    EXPECT_TRUE(Until([&] { return clicks == 1; }));
+
+    bool closeAsked = false;
+    form->OnClose = [&](TObject*, TCloseAction&) { closeAsked = true; };
+    SendDeleteWindow(*form);
+    EXPECT_TRUE(Until([&] { return closeAsked && App->Terminated(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, X11OrdinaryFormTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);
+
+// ---- the skinned form ------------------------------------------------------------------------------
+
+class X11SkinnedFormTest : public X11DeskTest {
+protected:
+    void SetUp() override {
+        X11DeskTest::SetUp();
+        if (IsSkipped()) return;
+        Form = App->CreateForm<TForm>();
+        Form->SetBounds(150, 120, 345, 287);
+        Form->SetCaption("Skinned form");
+        Lib = new TKestrovaLib(Form);
+        Skinned = new TKestrovaForm(Form);
+        Skinned->SetKLibrary(Lib);
+        Form->Show();
+        ASSERT_TRUE(Until([&] { return Viewable(*Form); }));
+        Lib->LoadFromFile(KESTROVA_DEFAULT_SKIN);
+        ASSERT_GT(Lib->Items()->Count(), 0) << "the default skin did not load from " << KESTROVA_DEFAULT_SKIN;
+        Skinned->Attach();
+        ASSERT_TRUE(Skinned->Attached());
+        ASSERT_TRUE(Until([&] { return Viewable(*Form) && Attributes(*Form).depth == 32; }));
+        ASSERT_TRUE(ShowsComposite());
+        // A click on the empty middle makes the window the active one (without a window manager
+        // nothing else would), so later pictures differ only by what each test does.
+        PointAt(*Form, 170, 150);
+        Session->Xdotool({"click", "1"});
+        ASSERT_TRUE(Until([&] { return Form->Active(); }));
+        ASSERT_TRUE(ShowsComposite());
+    }
+
+    // Waits until the window's pixels equal the composite surface; describes the last difference.
+    ::testing::AssertionResult ShowsComposite(int timeoutMs = 3000) {
+        std::string difference;
+        const bool same = Until(
+            [&] {
+                const TDIBSection* c = Skinned->Composite();
+                difference = c ? FirstDifference(WindowPixels(*Form), SurfacePixels(*c), c->Width()) : "no surface";
+                return difference.empty();
+            },
+            timeoutMs);
+        if (same) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window does not show the composite surface: " << difference;
+    }
+    std::vector<std::uint32_t> Region(const TRect& r) {
+        return Crop(WindowPixels(*Form), Attributes(*Form).width, r);
+    }
+    // The pointer's picture and hot spot where it is now.
+    std::vector<unsigned long> CursorImage() {
+        XSync(Probe(), False);
+        XFixesCursorImage* c = XFixesGetCursorImage(Probe());
+        std::vector<unsigned long> pixels(c->pixels, c->pixels + c->width * c->height);
+        pixels.push_back(c->width);
+        pixels.push_back(c->xhot);
+        XFree(c);
+        return pixels;
+    }
+    // The picture of an X font cursor, shown by a window of the test's own.
+    std::vector<unsigned long> FontCursorImage(unsigned shape) {
+        Display* d = Probe();
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window reference = XCreateWindow(d, DefaultRootWindow(d), 1100, 900, 50, 50, 0, CopyFromParent,
+                                               InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        const Cursor font = XCreateFontCursor(d, shape);
+        XDefineCursor(d, reference, font);
+        XMapRaised(d, reference);
+        XSync(d, False);
+        Session->Xdotool({"mousemove", "1120", "920"});
+        Settle(100);
+        auto image = CursorImage();
+        XDestroyWindow(d, reference);
+        XFreeCursor(d, font);
+        XSync(d, False);
+        return image;
+    }
+
+    TForm* Form = nullptr;
+    TKestrovaLib* Lib = nullptr;
+    TKestrovaForm* Skinned = nullptr;
+};
+
+TEST_P(X11SkinnedFormTest, AttachedFormIsAnUndecoratedArgbWindowShowingTheComposite) {
+    EXPECT_TRUE(Undecorated(*Form));
+    EXPECT_FALSE(Framed(*Form));
+    EXPECT_EQ(ServerBounds(*Form), Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height()));
+    const TPushedPicture* last = Recorder->Last(Form->Handle());
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Layered);
+
+    // A new caption is drawn into the caption area and shown.
+    const TRect caption = Bounds(12, 3, 150, 20);
+    const auto before = Region(caption);
+    Form->SetCaption("Another caption, longer");
+    EXPECT_TRUE(ShowsComposite());
+    EXPECT_NE(Region(caption), before);
+
+    // Detaching gives the ordinary decorated window back.
+    Skinned->Detach();
+    ASSERT_TRUE(Until([&] { return Viewable(*Form) && Attributes(*Form).depth == 24; }));
+    EXPECT_FALSE(Undecorated(*Form));
+}
+
+TEST_P(X11SkinnedFormTest, TransparentCornerShowsTheRootWithoutACompositor) {
+    const std::uint32_t corner = SurfacePixels(*Skinned->Composite()).front();
+    ASSERT_EQ(corner >> 24, 0u) << "the default skin's top-left corner is transparent";
+    Display* d = Probe();
+    const Window root = DefaultRootWindow(d);
+    XSetWindowBackground(d, root, 0x336699);
+    XClearWindow(d, root);
+    XSync(d, False);
+    Settle(100);
+    const TRect b = ServerBounds(*Form);
+    EXPECT_EQ(ReadPixels(d, root, b.Left, b.Top, 1, 1).at(0), 0x336699u);
+    // The middle of the window is the skin, opaque.
+    const std::uint32_t middle = SurfacePixels(*Skinned->Composite())[static_cast<std::size_t>(150 * b.Width() + 170)];
+    ASSERT_EQ(middle >> 24, 255u);
+    EXPECT_EQ(ReadPixels(d, root, b.Left + 170, b.Top + 150, 1, 1).at(0), middle & 0xFFFFFFu);
+}
+
+TEST_P(X11SkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop) {
+    const TRect close = Skinned->GetButtonRect(sbClose);
+    const TPoint middle{(close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2};
+    const auto normal = Region(close);
+    PointAt(*Form, middle.X, middle.Y);
+    ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsHoverState; }));
+    ASSERT_TRUE(ShowsComposite());
+    const auto hover = Region(close);
+    EXPECT_NE(hover, normal);
+
+    Session->Xdotool({"mousedown", "1"});
+    ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsPushState; }));
+    ASSERT_TRUE(ShowsComposite());
+    const auto push = Region(close);
+    EXPECT_NE(push, hover);
+    EXPECT_NE(push, normal);
+
+    // Leaving the button while it is held gives it up; releasing away from it closes nothing.
+    PointAt(*Form, 170, 150);
+    ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsNormalState; }));
+    Session->Xdotool({"mouseup", "1"});
+    Settle(200);
+    EXPECT_FALSE(App->Terminated());
+    EXPECT_TRUE(ShowsComposite());
+    EXPECT_EQ(Region(close), normal);
+
+    // A click on it ends the message loop; a timer ends it too, but only if the click did not.
+    bool timedOut = false;
+    auto* guard = new TTimer(Form);
+    guard->SetInterval(10000);
+    guard->OnTimer = [&](TObject*) {
+        timedOut = true;
+        App->Terminate();
+    };
+    const TRect b = ServerBounds(*Form);
+    const pid_t click = Session->XdotoolAsync({"sleep", "0.3", "mousemove", std::to_string(b.Left + middle.X),
+                                               std::to_string(b.Top + middle.Y), "sleep", "0.2", "click", "1"});
+    App->Run();
+    EXPECT_EQ(TXSession::WaitXdotool(click), 0);
+    EXPECT_FALSE(timedOut) << "the close button did not end the loop";
+}
+
+TEST_P(X11SkinnedFormTest, DraggingTheCaptionMovesTheWindow) {
+    const TRect start = ServerBounds(*Form);
+    const pid_t drag = Session->XdotoolAsync(
+        {"mousemove", std::to_string(start.Left + 60), std::to_string(start.Top + 15), "sleep", "0.3", "mousedown",
+         "1", "sleep", "0.3", "mousemove", std::to_string(start.Left + 100), std::to_string(start.Top + 45), "sleep",
+         "0.3", "mousemove", std::to_string(start.Left + 160), std::to_string(start.Top + 95), "sleep", "0.4",
+         "mouseup", "1"});
+    EXPECT_EQ(WhileXdotool(drag), 0);
+    const TRect moved = Bounds(start.Left + 100, start.Top + 80, start.Width(), start.Height());
+    EXPECT_TRUE(Until([&] { return ServerBounds(*Form) == moved; }, 3000)) << "server bounds stay "
+                                                                            << ServerBounds(*Form).Left;
+    EXPECT_TRUE(Until([&] { return Form->Left() == moved.Left && Form->Top() == moved.Top; }, 3000));
+    EXPECT_TRUE(ShowsComposite());
+}
+
+TEST_P(X11SkinnedFormTest, CornerShowsTheSizingCursorAndSizesNotBelowTheMinimum) {
+    const auto diagonal = FontCursorImage(XC_bottom_right_corner);
+    const TRect start = ServerBounds(*Form);
+    const TPoint corner{start.Right - 5, start.Bottom - 5};
+    Session->Xdotool({"mousemove", std::to_string(corner.X), std::to_string(corner.Y)});
+    ASSERT_TRUE(Until([&] { return Form->Cursor() == crSizeNWSE; }));
+    EXPECT_EQ(CursorImage(), diagonal);
+    PointAt(*Form, 170, 150);
+    ASSERT_TRUE(Until([&] { return Form->Cursor() == crDefault; }));
+    EXPECT_NE(CursorImage(), diagonal);
+
+    // Larger by the pointer's travel.
+    pid_t drag = Session->XdotoolAsync({"mousemove", std::to_string(corner.X), std::to_string(corner.Y), "sleep",
+                                        "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
+                                        std::to_string(corner.X + 30), std::to_string(corner.Y + 20), "sleep", "0.2",
+                                        "mousemove", std::to_string(corner.X + 60), std::to_string(corner.Y + 40),
+                                        "sleep", "0.3", "mouseup", "1"});
+    EXPECT_EQ(WhileXdotool(drag), 0);
+    const TRect larger = Bounds(start.Left, start.Top, start.Width() + 60, start.Height() + 40);
+    EXPECT_TRUE(Until([&] { return ServerBounds(*Form) == larger; }, 3000));
+    EXPECT_EQ(Form->Width(), larger.Width());
+    EXPECT_EQ(Form->Height(), larger.Height());
+    EXPECT_TRUE(ShowsComposite());
+
+    // Pulled far up and left: the skin's minimum of 200 x 120 holds.
+    const TPoint newCorner{larger.Right - 5, larger.Bottom - 5};
+    drag = Session->XdotoolAsync({"mousemove", std::to_string(newCorner.X), std::to_string(newCorner.Y), "sleep", "0.2",
+                                  "mousedown", "1", "sleep", "0.2", "mousemove", std::to_string(newCorner.X - 150),
+                                  std::to_string(newCorner.Y - 100), "sleep", "0.2", "mousemove",
+                                  std::to_string(newCorner.X - 400), std::to_string(newCorner.Y - 400), "sleep", "0.3",
+                                  "mouseup", "1"});
+    EXPECT_EQ(WhileXdotool(drag), 0);
+    Settle(300);
+    EXPECT_GE(Form->Width(), 200);
+    EXPECT_GE(Form->Height(), 120);
+    EXPECT_EQ(Form->Width(), larger.Width() - 150) << "the step that stays above the minimum is taken";
+    EXPECT_EQ(Form->Height(), larger.Height() - 100);
+    EXPECT_EQ(ServerBounds(*Form), Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height()));
+    EXPECT_TRUE(ShowsComposite());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, X11SkinnedFormTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);

@@ -1,0 +1,101 @@
+// TRecordingWindowSystem passes every call on to a real window system and keeps a copy of the last
+// picture each window was given, so a test can compare what the server shows with what was pushed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/WindowSystem.h"
+
+namespace KestrovaTest {
+
+using namespace Kestrova::Platform;
+
+struct TPushedPicture {
+    bool Layered = false;
+    std::int32_t Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;  // B | G << 8 | R << 16 | A << 24 per pixel, as pushed
+    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+};
+
+class TRecordingWindowSystem : public TWindowSystem {
+public:
+    explicit TRecordingWindowSystem(std::unique_ptr<TWindowSystem> inner) : FInner(std::move(inner)) {}
+
+    TWindowSystem& Inner() { return *FInner; }
+    // The last picture pushed to window; null if none was.
+    const TPushedPicture* Last(TWindowHandle window) const {
+        auto it = FPictures.find(window);
+        return it == FPictures.end() ? nullptr : &it->second;
+    }
+    int Pushes(TWindowHandle window) const {
+        auto it = FCounts.find(window);
+        return it == FCounts.end() ? 0 : it->second;
+    }
+
+    std::string Name() const override { return FInner->Name(); }
+    TRect WorkArea() const override { return FInner->WorkArea(); }
+    TWindowHandle CreateWindow(const TWindowParams& params) override { return FInner->CreateWindow(params); }
+    void DestroyWindow(TWindowHandle window) override {
+        FPictures.erase(window);
+        FInner->DestroyWindow(window);
+    }
+    void SetBounds(TWindowHandle window, const TRect& bounds) override { FInner->SetBounds(window, bounds); }
+    void SetTitle(TWindowHandle window, const std::string& title) override { FInner->SetTitle(window, title); }
+    void SetVisible(TWindowHandle window, bool visible) override { FInner->SetVisible(window, visible); }
+    void SetWindowState(TWindowHandle window, TWindowState state) override { FInner->SetWindowState(window, state); }
+    void SetLayered(TWindowHandle window, bool layered) override { FInner->SetLayered(window, layered); }
+    void Activate(TWindowHandle window) override { FInner->Activate(window); }
+
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override {
+        Keep(window, picture, TPoint{}, TSize{picture.Width, picture.Height}, false);
+        FInner->PresentOrdinary(window, picture);
+    }
+    void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                        TPoint sourceOrigin, std::uint8_t constantAlpha) override {
+        Keep(window, picture, sourceOrigin, size, true);
+        FInner->PresentLayered(window, position, size, picture, sourceOrigin, constantAlpha);
+    }
+
+    void SetCursor(TWindowHandle window, TCursor cursor) override { FInner->SetCursor(window, cursor); }
+    void SetCapture(TWindowHandle window) override { FInner->SetCapture(window); }
+    void ReleaseCapture() override { FInner->ReleaseCapture(); }
+    TPoint CursorPos() const override { return FInner->CursorPos(); }
+    void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override {
+        FInner->RunMoveLoop(window, dispatch);
+    }
+    bool NextEvent(TWindowEvent& event, int timeoutMs) override { return FInner->NextEvent(event, timeoutMs); }
+    std::uint64_t TickCount() const override { return FInner->TickCount(); }
+
+private:
+    // Copies the part of picture the window shows: size pixels from origin, zero outside the picture.
+    void Keep(TWindowHandle window, const TPixelView& picture, TPoint origin, TSize size, bool layered) {
+        TPushedPicture& kept = FPictures[window];
+        ++FCounts[window];
+        kept.Layered = layered;
+        kept.Width = size.cx;
+        kept.Height = size.cy;
+        kept.Pixels.assign(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy), 0);
+        for (int y = 0; y < size.cy; ++y) {
+            const int sy = y + origin.Y;
+            if (sy < 0 || sy >= picture.Height) continue;
+            const std::uint8_t* row = picture.Row(sy);
+            for (int x = 0; x < size.cx; ++x) {
+                const int sx = x + origin.X;
+                if (sx < 0 || sx >= picture.Width) continue;
+                const std::uint8_t* p = row + sx * 4;
+                kept.Pixels[static_cast<std::size_t>(y * size.cx + x)] =
+                    std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+            }
+        }
+    }
+
+    std::unique_ptr<TWindowSystem> FInner;
+    std::map<TWindowHandle, TPushedPicture> FPictures;
+    std::map<TWindowHandle, int> FCounts;
+};
+
+}  // namespace KestrovaTest
