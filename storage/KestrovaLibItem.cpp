@@ -94,10 +94,8 @@ void TKestrovaLibItem::SetAsFont(const TFont* value) {
 
 std::int32_t TKestrovaLibItem::GetMetric(std::uint32_t index) const {
     if (FDataType != ltInt || index >= 4) return 0;
-    // The owner's size only enters through the $form names; a list without them needs no lookup.
-    const std::string& list = AsInt();
-    const TOwnerSize size = list.find('$') != std::string::npos ? LibraryOwnerSize(*this) : TOwnerSize{};
-    return EvaluateMetric(list, index, size.Width, size.Height);
+    const TOwnerSize size = LibraryOwnerSize(*this);
+    return EvaluateMetric(AsInt(), index, size.Width, size.Height);
 }
 
 Platform::TRect TKestrovaLibItem::GetRect() const {
