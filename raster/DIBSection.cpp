@@ -55,14 +55,24 @@ bool TDIBSection::SetSize(std::int32_t width, std::int32_t height, std::int32_t 
 bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill) {
     if (bitCount != 32 || width <= 0 || height <= 0) return false;
     if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) return false;
-    FreeSurface();
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    // calloc hands out zero pages for large blocks; the extra bytes let the block start on a cache line.
-    void* block = zeroFill ? std::calloc(bytes + BlockAlignment, 1) : std::malloc(bytes + BlockAlignment);
-    if (!block) return false;
-    FBlock.reset(block);
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    FBits = static_cast<std::uint8_t*>(block) + ((BlockAlignment - address % BlockAlignment) % BlockAlignment);
+    // A block that holds the new size is kept, so that a window being resized does not pay for
+    // fresh pages on every step; one much larger than needed is given back instead.
+    const bool keep = FBlock && bytes <= FCapacity && bytes >= FCapacity / 4;
+    if (FCanvas) FCanvas->SetHandle(Platform::TPixelView{});
+    FCanvas.reset();
+    if (keep) {
+        if (zeroFill) std::memset(FBits, 0, bytes);
+    } else {
+        FreeSurface();
+        // calloc hands out zero pages for large blocks; the extra bytes let the block start on a cache line.
+        void* block = zeroFill ? std::calloc(bytes + BlockAlignment, 1) : std::malloc(bytes + BlockAlignment);
+        if (!block) return false;
+        FBlock.reset(block);
+        const auto address = reinterpret_cast<std::uintptr_t>(block);
+        FBits = static_cast<std::uint8_t*>(block) + ((BlockAlignment - address % BlockAlignment) % BlockAlignment);
+        FCapacity = bytes;
+    }
     FWidth = width;
     FHeight = height;
     FBitCount = bitCount;
@@ -77,6 +87,7 @@ void TDIBSection::FreeSurface() {
     FCanvas.reset();
     FBits = nullptr;
     FBlock.reset();
+    FCapacity = 0;
     FWidth = 0;
     FHeight = 0;
     FBitCount = 0;
@@ -227,31 +238,71 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
     }
 }
 
-void TDIBSection::DrawUnscaled(const TRect& destRect, const TPNGObject& image, const TRect& sourceRect,
-                               bool writeAlpha) {
-    // A piece of the same size as its source: the one-to-one case of StretchDrawPNG, clipped
-    // to the surface and the image.
-    const std::int64_t left = std::max<std::int64_t>({destRect.Left, 0, std::int64_t{destRect.Left} - sourceRect.Left});
-    const std::int64_t right = std::min<std::int64_t>(
-        {destRect.Right, FWidth, std::int64_t{destRect.Left} - sourceRect.Left + image.Width()});
-    const std::int64_t top = std::max<std::int64_t>({destRect.Top, 0, std::int64_t{destRect.Top} - sourceRect.Top});
-    const std::int64_t bottom = std::min<std::int64_t>(
-        {destRect.Bottom, FHeight, std::int64_t{destRect.Top} - sourceRect.Top + image.Height()});
-    if (right <= left || bottom <= top) return;
-    const TRowKernels& kernels = RowKernels();
-    const std::int32_t count = static_cast<std::int32_t>(right - left);
-    const std::int64_t sourceLeft = sourceRect.Left + (left - destRect.Left);
-    const std::int64_t sourceTop = sourceRect.Top + (top - destRect.Top);
-    for (std::int64_t y = bottom - 1; y >= top; --y)
-        kernels.BlendRow(ScanLine(static_cast<std::int32_t>(y)) + left * 4,
-                         image.ScanLine(static_cast<std::int32_t>(sourceTop + (y - top))) + sourceLeft * 4, count,
-                         writeAlpha);
-}
-
 void TDIBSection::TileDrawPNG(TRect destRect, const TPNGObject* image, TRect sourceRect, bool writeAlpha) {
     if (!FBits || !image || image->Empty()) return;
-    ForEachTilePiece(destRect, sourceRect, GetBounds(),
-                     [&](const TTilePiece& piece) { DrawUnscaled(piece.Dest, *image, piece.Source, writeAlpha); });
+    const std::int64_t tw = std::int64_t{sourceRect.Right} - sourceRect.Left;
+    const std::int64_t th = std::int64_t{sourceRect.Bottom} - sourceRect.Top;
+    if (tw <= 0 || th <= 0) return;
+    // The tiles repeat from the destination's top left corner: pixel (x, y) shows tile pixel
+    // ((x - Left) mod tw, (y - Top) mod th), drawn only where that lies inside the image.
+    const std::int64_t dl = destRect.Left, dt = destRect.Top;
+    const std::int64_t left = std::max<std::int64_t>(dl, 0);
+    const std::int64_t right = std::min<std::int64_t>(destRect.Right, FWidth);
+    const std::int64_t top = std::max<std::int64_t>(dt, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(destRect.Bottom, FHeight);
+    if (right <= left || bottom <= top) return;
+    // Tile offsets whose image column / row exists: one run [first, last) per axis.
+    const std::int64_t colFirst = std::max<std::int64_t>(0, -std::int64_t{sourceRect.Left});
+    const std::int64_t colLast = std::min<std::int64_t>(tw, std::int64_t{image->Width()} - sourceRect.Left);
+    const std::int64_t rowFirst = std::max<std::int64_t>(0, -std::int64_t{sourceRect.Top});
+    const std::int64_t rowLast = std::min<std::int64_t>(th, std::int64_t{image->Height()} - sourceRect.Top);
+    if (colLast <= colFirst || rowLast <= rowFirst) return;
+
+    // One destination-wide row of tile pixels per image row, built once and blended as a plain
+    // run. The rows are cached in slots (direct-mapped by tile row), as many as fit a bounded
+    // scratch, so a small tile builds each row once per call.
+    const std::int64_t count = right - left;
+    constexpr std::int64_t ScratchPixels = std::int64_t{1} << 18;
+    const std::int64_t slots = std::max<std::int64_t>(1, std::min(rowLast - rowFirst, ScratchPixels / count));
+    FGathered.resize(static_cast<std::size_t>(slots * count));
+    FSlotRows.assign(static_cast<std::size_t>(slots), -1);
+    const std::int64_t startOffset = (left - dl) % tw;
+    const bool wholeTile = colFirst == 0 && colLast == tw;
+    const TRowKernels& kernels = RowKernels();
+    std::uint32_t* gatheredBase = FGathered.data();
+    std::int64_t* slotRows = FSlotRows.data();
+
+    for (std::int64_t y = bottom - 1; y >= top; --y) {
+        const std::int64_t offset = (y - dt) % th;
+        if (offset < rowFirst || offset >= rowLast) continue;
+        const std::int64_t slot = (offset - rowFirst) % slots;
+        std::uint32_t* gathered = gatheredBase + slot * count;
+        if (slotRows[slot] != offset) {
+            const std::uint8_t* src = image->ScanLine(static_cast<std::int32_t>(sourceRect.Top + offset)) +
+                                      std::int64_t{sourceRect.Left} * 4;
+            // Columns outside the image are filled too but never blended.
+            std::int64_t o = startOffset;
+            for (std::int64_t k = 0; k < count; ++k) {
+                if (o >= colFirst && o < colLast) std::memcpy(gathered + k, src + o * 4, 4);
+                if (++o == tw) o = 0;
+            }
+            slotRows[slot] = offset;
+        }
+        std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(y)) + left * 4;
+        const auto* gatheredBytes = reinterpret_cast<const std::uint8_t*>(gathered);
+        if (wholeTile) {
+            kernels.BlendRow(dest, gatheredBytes, static_cast<std::int32_t>(count), writeAlpha);
+            continue;
+        }
+        // Runs of columns inside the image, one per tile period.
+        for (std::int64_t period = left - startOffset; period < right; period += tw) {
+            const std::int64_t a = std::max(left, period + colFirst);
+            const std::int64_t b = std::min(right, period + colLast);
+            if (b <= a) continue;
+            kernels.BlendRow(dest + (a - left) * 4, gatheredBytes + (a - left) * 4, static_cast<std::int32_t>(b - a),
+                             writeAlpha);
+        }
+    }
 }
 
 void TDIBSection::MakeOpaque(TRect rect) {

@@ -42,7 +42,8 @@ public:
     // The pixel block as a top-down view (negative stride); empty while the surface is empty.
     Platform::TPixelView View() const;
 
-    // Allocates a new zero-filled block of width x height pixels. Refuses (false, nothing changed) a
+    // Gives the surface a zero-filled block of width x height pixels (the current block is reused
+    // when it fits and is not much larger). Refuses (false, nothing changed) a
     // bit count other than 32, a side of 0 or less, or a size beyond MaxSide / MaxPixels. When the
     // memory cannot be had it returns false with the surface left empty.
     bool SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount);
@@ -84,19 +85,19 @@ private:
     // The source offsets of destination indices [first, last) that land inside [0, limit).
     TSpan SelectSpan(std::int64_t first, std::int64_t last, double factor, std::int64_t sourceStart,
                      std::int64_t limit, std::vector<std::int32_t>& map) const;
-    void DrawUnscaled(const Platform::TRect& destRect, const Platform::TPNGObject& image,
-                      const Platform::TRect& sourceRect, bool writeAlpha);
 
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     std::int32_t FBitCount = 0;
     std::uint8_t* FBits = nullptr;
     std::unique_ptr<void, TBlockFree> FBlock;
+    std::size_t FCapacity = 0;  // usable bytes of FBlock from FBits
     std::unique_ptr<Platform::TCanvas> FCanvas;
     // Scratch reused between calls so that drawing allocates nothing once warmed up.
     std::vector<std::int32_t> FColumns;
     std::vector<std::int32_t> FRows;
     std::vector<std::uint32_t> FGathered;
+    std::vector<std::int64_t> FSlotRows;
 };
 
 template <class Visit>

@@ -1,5 +1,6 @@
 #include "storage/MetricExpression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -87,6 +88,14 @@ std::string SelectField(const std::string& text, std::uint32_t index) {
 std::int32_t EvaluateExpression(const std::string& expression, std::span<const std::string> names,
                                 std::span<const std::int32_t> values) {
     if (expression.empty()) return 0;
+    // Most metrics are a plain number of at most nine digits: its value is the result as it
+    // stands, with no names to replace and nothing to round or wrap.
+    if (expression.size() <= 9 &&
+        std::all_of(expression.begin(), expression.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int32_t value = 0;
+        for (char c : expression) value = value * 10 + (c - '0');
+        return value;
+    }
     std::string text = expression;
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

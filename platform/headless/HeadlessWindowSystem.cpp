@@ -13,23 +13,31 @@ namespace {
 
 // Copies the part of picture at origin that lies inside it, up to size, into a packed picture of
 // that size; pixels outside the source stay transparent black.
-THeadlessPicture CopyPicture(const TPixelView& picture, TPoint origin, TSize size) {
-    THeadlessPicture result;
-    if (size.cx <= 0 || size.cy <= 0) return result;
-    result.Width = size.cx;
-    result.Height = size.cy;
-    result.Pixels.assign(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) * 4, 0);
-    if (picture.Empty()) return result;
-    const TRect source = IntersectRect(Bounds(origin.X, origin.Y, size.cx, size.cy), TRect{0, 0, picture.Width, picture.Height});
-    if (source.IsEmpty()) return result;
+// Makes target a copy of the size-sized part of picture at origin, zero where the picture has no
+// pixels. The target's pixel vector is reused, so that a window presenting every frame of a drag
+// does not get a fresh, cleared block each time.
+void CopyPicture(THeadlessPicture& target, const TPixelView& picture, TPoint origin, TSize size) {
+    if (size.cx <= 0 || size.cy <= 0) {
+        target = THeadlessPicture{};
+        return;
+    }
+    target.Width = size.cx;
+    target.Height = size.cy;
+    const std::size_t rowBytes = static_cast<std::size_t>(size.cx) * 4;
+    target.Pixels.resize(rowBytes * static_cast<std::size_t>(size.cy));
+    const TRect source = picture.Empty() ? TRect{}
+                                         : IntersectRect(Bounds(origin.X, origin.Y, size.cx, size.cy),
+                                                         TRect{0, 0, picture.Width, picture.Height});
+    const bool covered = !source.IsEmpty() && source.Left == origin.X && source.Top == origin.Y &&
+                         source.Width() == size.cx && source.Height() == size.cy;
+    if (!covered) std::fill(target.Pixels.begin(), target.Pixels.end(), std::uint8_t{0});
+    if (source.IsEmpty()) return;
     const std::size_t bytes = static_cast<std::size_t>(source.Width()) * 4;
     for (std::int32_t y = source.Top; y < source.Bottom; ++y) {
-        std::uint8_t* dst = result.Pixels.data() +
-                            (static_cast<std::size_t>(y - origin.Y) * static_cast<std::size_t>(size.cx) +
-                             static_cast<std::size_t>(source.Left - origin.X)) * 4;
+        std::uint8_t* dst = target.Pixels.data() + static_cast<std::size_t>(y - origin.Y) * rowBytes +
+                            static_cast<std::size_t>(source.Left - origin.X) * 4;
         std::memcpy(dst, picture.Row(y) + 4 * source.Left, bytes);
     }
-    return result;
 }
 
 struct TScreenBuffer {
@@ -186,7 +194,7 @@ void THeadlessWindowSystem::Activate(TWindowHandle window) {
 void THeadlessWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
     THeadlessWindow* w = Find(window);
     if (w == nullptr) return;
-    w->Ordinary = CopyPicture(picture, TPoint{0, 0}, TSize{picture.Width, picture.Height});
+    CopyPicture(w->Ordinary, picture, TPoint{0, 0}, TSize{picture.Width, picture.Height});
     ++w->OrdinaryPresents;
 }
 
@@ -196,7 +204,7 @@ void THeadlessWindowSystem::PresentLayered(TWindowHandle window, TPoint position
     if (w == nullptr || size.cx <= 0 || size.cy <= 0) return;
     if (size.cx > 16384 || size.cy > 16384) return;
     w->Bounds = Bounds(position.X, position.Y, size.cx, size.cy);
-    w->LayeredPicture = CopyPicture(picture, sourceOrigin, size);
+    CopyPicture(w->LayeredPicture, picture, sourceOrigin, size);
     w->ConstantAlpha = constantAlpha;
     ++w->LayeredPresents;
 }

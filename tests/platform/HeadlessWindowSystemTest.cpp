@@ -78,6 +78,9 @@ TEST(HeadlessWindowSystemTest, DestroyedWindowGetsNoMoreEvents) {
 TEST(HeadlessWindowSystemTest, PresentLayeredKeepsOnlyThePictureInsideItsSource) {
     THeadlessWindowSystem ws;
     const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    // A full picture first: the window's buffer is reused, and nothing of it may show through.
+    std::vector<std::uint8_t> full(3 * 3 * 4, 90);
+    ws.PresentLayered(w, {5, 6}, {3, 3}, TPixelView{full.data(), 3, 3, 12}, {0, 0}, 255);
     std::vector<std::uint8_t> pixels(2 * 2 * 4, 200);
     const TPixelView view{pixels.data(), 2, 2, 8};
     ws.PresentLayered(w, {5, 6}, {3, 3}, view, {1, 1}, 255);
@@ -87,6 +90,11 @@ TEST(HeadlessWindowSystemTest, PresentLayeredKeepsOnlyThePictureInsideItsSource)
     EXPECT_EQ(win->LayeredPicture.Pixel(0, 0)[3], 200);  // source (1, 1)
     EXPECT_EQ(win->LayeredPicture.Pixel(1, 0)[3], 0);    // beyond the source: transparent
     EXPECT_EQ(win->LayeredPicture.Pixel(0, 1)[3], 0);
+    EXPECT_EQ(win->LayeredPicture.Pixel(2, 2)[0], 0);
+
+    ws.PresentLayered(w, {5, 6}, {2, 2}, TPixelView{}, {0, 0}, 255);
+    ASSERT_EQ(win->LayeredPicture.Pixels.size(), 16u);
+    EXPECT_EQ(win->LayeredPicture.Pixels, std::vector<std::uint8_t>(16, 0));
 }
 
 }  // namespace

@@ -146,6 +146,32 @@ TEST(DIBSection, RowsAreAddressedBottomUpAndStartZeroed) {
     EXPECT_EQ(s.GetBounds(), TRect{});
 }
 
+TEST(DIBSection, ResizingAgainAndAgainClearsOrCopiesEveryByte) {
+    // A surface keeps its block when the new size fits; whether it does or not, a SetSize leaves
+    // every byte of the new size zero and a CopyFrom every byte equal to the source.
+    std::mt19937 rng(5);
+    const int sizes[][2] = {{40, 30}, {41, 30}, {40, 30}, {20, 30}, {39, 31}, {5, 5}, {60, 60}, {1, 1}, {59, 61}};
+    TDIBSection s;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+        if (s.Bits()) Fill(s, [&](int, int) { return std::uint32_t(rng()) | 1u; });
+        ASSERT_TRUE(s.SetSize(size[0], size[1], 32));
+        EXPECT_EQ(s.GetBounds(), (TRect{0, 0, size[0], size[1]}));
+        EXPECT_EQ(Pixels(s), std::vector<std::uint32_t>(std::size_t(size[0]) * size[1], 0));
+        ASSERT_NE(s.Canvas(), nullptr);
+        EXPECT_EQ(s.Canvas()->Handle().Top, s.ScanLine(0));
+        EXPECT_EQ(s.Canvas()->Handle().Width, size[0]);
+
+        TDIBSection source;
+        ASSERT_TRUE(source.SetSize(size[1], size[0], 32));
+        Fill(source, [&](int, int) { return std::uint32_t(rng()); });
+        s.CopyFrom(source);
+        EXPECT_EQ(s.GetBounds(), source.GetBounds());
+        EXPECT_EQ(Pixels(s), Pixels(source));
+        EXPECT_EQ(s.Canvas()->Handle().Top, s.ScanLine(0));
+    }
+}
+
 TEST(DIBSection, CopyFromCopiesEveryByteAndIgnoresEmptySources) {
     TDIBSection source;
     ASSERT_TRUE(source.SetSize(5, 3, 32));
@@ -291,6 +317,49 @@ TEST(DIBSection, TilingRepeatsTheTileAndClipsToSurfaceAndImage) {
                 }
                 ASSERT_EQ(Get(s, x, y), expected) << x << "," << y;
             }
+    }
+}
+
+TEST(DIBSection, TilingDrawsWhatThePieceByPieceDrawDraws) {
+    // The reference draws each piece of the tiled walk on its own, as an unscaled draw of the
+    // piece's part of the tile; the one-pass draw must give the same bytes on a surface that
+    // already holds random pixels, with random alpha in the image.
+    std::mt19937 rng(20261215);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct Shape {
+        int sw, sh, iw, ih, rounds;
+    };
+    // The last shape's tall tiles have more rows than the one-pass draw keeps built rows for.
+    const Shape shapes[] = {{1, 1, 1, 1, 40}, {23, 17, 9, 7, 60}, {64, 40, 20, 30, 60}, {600, 480, 5, 500, 8}};
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < shape.rounds; ++round) {
+            TPNGObject image;
+            MakeImage(image, shape.iw, shape.ih, [&](int, int) { return std::uint32_t(rng()); });
+            TRect source{pick(-3, shape.iw), pick(-3, shape.ih), 0, 0};
+            source.Right = source.Left + pick(round < 4 ? -1 : 1, shape.iw + 3);
+            source.Bottom = source.Top + pick(round < 4 ? -1 : 1, shape.ih + 3);
+            TRect dest{pick(-2 * shape.sw, shape.sw), pick(-2 * shape.sh, shape.sh), 0, 0};
+            dest.Right = dest.Left + pick(-1, 3 * shape.sw);
+            dest.Bottom = dest.Top + pick(-1, 3 * shape.sh);
+            if (round == 5) dest = TRect{-2000000000, -2000000000, 2000000000, 2000000000};
+            if (shape.ih >= 500 && round >= 4) {
+                source.Top = pick(-3, 2);
+                source.Bottom = source.Top + pick(450, 503);
+                dest = TRect{pick(-5, 5), pick(-300, 0), pick(300, 700), pick(480, 1000)};
+            }
+            const bool writeAlpha = round % 2 == 0;
+            SCOPED_TRACE(testing::Message() << shape.sw << "x" << shape.sh << " round " << round);
+
+            TDIBSection actual, expected;
+            ASSERT_TRUE(actual.SetSize(shape.sw, shape.sh, 32));
+            Fill(actual, [&](int, int) { return std::uint32_t(rng()); });
+            expected.CopyFrom(actual);
+            actual.TileDrawPNG(dest, &image, source, writeAlpha);
+            TDIBSection::ForEachTilePiece(dest, source, expected.GetBounds(), [&](const TDIBSection::TTilePiece& p) {
+                expected.StretchDrawPNG(p.Dest, &image, p.Source, writeAlpha);
+            });
+            ASSERT_EQ(Pixels(actual), Pixels(expected));
+        }
     }
 }
 
