@@ -275,16 +275,27 @@ TEST_P(X11SkinnedFormTest, DraggingTheCaptionMovesTheWindow) {
     EXPECT_TRUE(ShowsComposite());
 }
 
-TEST_P(X11SkinnedFormTest, CornerShowsTheSizingCursorAndSizesNotBelowTheMinimum) {
-    const auto diagonal = FontCursorImage(XC_bottom_right_corner);
+TEST_P(X11SkinnedFormTest, EdgesShowSizingCursorsAndTheCornerSizesNotBelowTheMinimum) {
     const TRect start = ServerBounds(*Form);
+    struct TCase {
+        TPoint At;  // in window coordinates
+        TCursor Cursor;
+        unsigned Shape;
+    };
+    const TCase cases[] = {{{start.Width() - 5, start.Height() - 5}, crSizeNWSE, XC_bottom_right_corner},
+                           {{start.Width() - 2, start.Height() / 2}, crSizeWE, XC_sb_h_double_arrow},
+                           {{start.Width() / 2, start.Height() - 3}, crSizeNS, XC_sb_v_double_arrow}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.At.X << "," << c.At.Y);
+        const auto expected = FontCursorImage(c.Shape);
+        PointAt(*Form, c.At.X, c.At.Y);
+        ASSERT_TRUE(Until([&] { return Form->Cursor() == c.Cursor; }));
+        EXPECT_EQ(CursorImage(), expected);
+        PointAt(*Form, 170, 150);
+        ASSERT_TRUE(Until([&] { return Form->Cursor() == crDefault; }));
+        EXPECT_NE(CursorImage(), expected);
+    }
     const TPoint corner{start.Right - 5, start.Bottom - 5};
-    Session->Xdotool({"mousemove", std::to_string(corner.X), std::to_string(corner.Y)});
-    ASSERT_TRUE(Until([&] { return Form->Cursor() == crSizeNWSE; }));
-    EXPECT_EQ(CursorImage(), diagonal);
-    PointAt(*Form, 170, 150);
-    ASSERT_TRUE(Until([&] { return Form->Cursor() == crDefault; }));
-    EXPECT_NE(CursorImage(), diagonal);
 
     // Larger by the pointer's travel.
     pid_t drag = Session->XdotoolAsync({"mousemove", std::to_string(corner.X), std::to_string(corner.Y), "sleep",
