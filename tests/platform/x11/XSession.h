@@ -164,13 +164,9 @@ public:
         }
     }
 
-    // Runs xdotool with args and waits for it; returns its exit status.
-    int Xdotool(const std::vector<std::string>& args) {
-        TChild child = Spawn(WithXdotool(args), true);
-        int status = 0;
-        waitpid(child.Pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    // Runs xdotool with args and waits for it, at most 30 s (a --sync that never sees its event would
+    // otherwise hang the test); returns its exit status, or -1 when it had to be stopped.
+    int Xdotool(const std::vector<std::string>& args) { return WaitXdotool(Spawn(WithXdotool(args), true).Pid); }
     // Starts xdotool with args without waiting; WaitXdotool collects it.
     pid_t XdotoolAsync(const std::vector<std::string>& args) { return Spawn(WithXdotool(args), true).Pid; }
     // True once the xdotool run pid has ended, with its exit status in status; never waits.
@@ -181,9 +177,17 @@ public:
         return true;
     }
     static int WaitXdotool(pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        while (!XdotoolFinished(pid, status)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return status;
     }
 
 private:
