@@ -6,28 +6,11 @@
 #include <vector>
 
 #include "platform/PNGObject.h"
+#include "tests/PngStream.h"
 
 using namespace Kestrova::Platform;
 
 namespace {
-
-// Encodes width x height pixels given in libpng's format as a PNG stream of that colour type.
-std::vector<std::uint8_t> Encode(png_uint_32 format, int width, int height, const void* pixels,
-                                 const void* colormap = nullptr, int colormapEntries = 0) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = format;
-    image.colormap_entries = static_cast<png_uint_32>(colormapEntries);
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels, 0, colormap));
-    std::vector<std::uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
-    out.resize(size);
-    return out;
-}
 
 std::vector<std::uint8_t> Pixel(const TPNGObject& png, int x, int y) {
     const std::uint8_t* p = png.ScanLine(y) + 4 * x;
@@ -55,7 +38,7 @@ TEST(PNGObject, EveryColourTypeDecodesToBgraRows) {
         std::vector<std::uint8_t> pixels;
         for (int i = 0; i < 6; ++i) pixels.insert(pixels.end(), c.pixel.begin(), c.pixel.end());
         TPNGObject png;
-        png.LoadFromStream(Encode(c.format, 3, 2, pixels.data()));
+        png.LoadFromStream(Kestrova::Testing::EncodePng(c.format, 3, 2, pixels.data()));
         EXPECT_EQ(png.Width(), 3);
         EXPECT_EQ(png.Height(), 2);
         EXPECT_EQ(png.HasAlpha(), c.alpha);
@@ -67,17 +50,17 @@ TEST(PNGObject, PaletteAndSixteenBitImagesDecode) {
     const std::uint8_t colormap[] = {255, 0, 0, 255, 0, 0, 255, 128};  // RGBA entries
     const std::uint8_t indices[] = {0, 1, 1, 0};
     TPNGObject png;
-    png.LoadFromStream(Encode(PNG_FORMAT_RGBA_COLORMAP, 2, 2, indices, colormap, 2));
+    png.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGBA_COLORMAP, 2, 2, indices, colormap, 2));
     EXPECT_EQ(Pixel(png, 1, 0), (std::vector<std::uint8_t>{255, 0, 0, 128}));
 
     const std::uint16_t deep[] = {65535, 0, 0, 65535};  // linear 16-bit RGBA, opaque red
-    png.LoadFromStream(Encode(PNG_FORMAT_LINEAR_RGB_ALPHA, 1, 1, deep));
+    png.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_LINEAR_RGB_ALPHA, 1, 1, deep));
     EXPECT_EQ(Pixel(png, 0, 0), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 TEST(PNGObject, UnmodifiedImageIsWrittenBackByteForByte) {
     const std::uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
-    const auto stream = Encode(PNG_FORMAT_RGB, 2, 1, rgb);
+    const auto stream = Kestrova::Testing::EncodePng(PNG_FORMAT_RGB, 2, 1, rgb);
     TPNGObject png;
     png.LoadFromStream(stream);
     std::vector<std::uint8_t> out;
@@ -106,7 +89,7 @@ TEST(PNGObject, ModifiedImageIsReencodedWithItsNewPixels) {
 
 TEST(PNGObject, DamagedStreamRaisesAndLeavesTheImageEmpty) {
     const std::uint8_t rgb[] = {1, 2, 3};
-    auto stream = Encode(PNG_FORMAT_RGB, 1, 1, rgb);
+    auto stream = Kestrova::Testing::EncodePng(PNG_FORMAT_RGB, 1, 1, rgb);
     TPNGObject png;
     png.LoadFromStream(stream);
     const std::vector<std::uint8_t> garbage{0x89, 'P', 'N', 'G', 1, 2, 3};
@@ -122,7 +105,7 @@ TEST(PNGObject, DamagedStreamRaisesAndLeavesTheImageEmpty) {
 
 TEST(PNGObject, OversizedHeaderIsRefusedBeforeDecoding) {
     const std::uint8_t rgb[] = {1, 2, 3};
-    auto stream = Encode(PNG_FORMAT_RGB, 1, 1, rgb);
+    auto stream = Kestrova::Testing::EncodePng(PNG_FORMAT_RGB, 1, 1, rgb);
     // IHDR data starts at byte 16: width, height (big-endian), then its CRC over type and data.
     const std::uint32_t side = 30000;
     for (int i = 0; i < 2; ++i) {

@@ -9,6 +9,7 @@
 
 #include "raster/BlendKernels.h"
 #include "raster/DIBSection.h"
+#include "tests/PngStream.h"
 
 using namespace Kestrova;
 using Kestrova::Platform::TPNGObject;
@@ -452,27 +453,6 @@ TEST(DIBSection, MakeOpaqueTurnsOnlyAlphaZeroOpaque) {
         }
 }
 
-namespace {
-
-std::vector<std::uint8_t> Encode(png_uint_32 format, int width, int height, const void* pixels,
-                                 const void* colormap = nullptr, int colormapEntries = 0) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = format;
-    image.colormap_entries = static_cast<png_uint_32>(colormapEntries);
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels, 0, colormap));
-    std::vector<std::uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
-    out.resize(size);
-    return out;
-}
-
-}  // namespace
-
 TEST(DIBSection, ImagesOfEveryColourTypeDrawThroughTheirPixels) {
     const std::uint8_t rgbPalette[] = {10, 20, 30, 200, 100, 50};
     struct Case {
@@ -493,7 +473,7 @@ TEST(DIBSection, ImagesOfEveryColourTypeDrawThroughTheirPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPNGObject image;
-        image.LoadFromStream(Encode(c.format, 2, 1, c.pixels.data(), c.colormap, c.entries));
+        image.LoadFromStream(Kestrova::Testing::EncodePng(c.format, 2, 1, c.pixels.data(), c.colormap, c.entries));
         TDIBSection s;
         ASSERT_TRUE(s.SetSize(2, 1, 32));
         Fill(s, [](int, int) { return 0x40102030u; });
