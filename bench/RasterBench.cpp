@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/PNGObject.h"
-#include "raster/DIBSection.h"
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/raster/DIBSection.h>
 
 using Kestrova::TDIBSection;
 using Kestrova::Platform::TPNGObject;

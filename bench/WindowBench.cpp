@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
-#include "platform/headless/HeadlessWindowSystem.h"
-#include "raster/DIBSection.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/Form.h>
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
+#include <kestrova/raster/DIBSection.h>
+#include <kestrova/window/KestrovaForm.h>
 
 namespace {
 

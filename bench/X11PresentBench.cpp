@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/X11WindowSystem.h"
+#include <kestrova/platform/x11/X11WindowSystem.h>
 #include "tests/platform/x11/XSession.h"
 
 using namespace Kestrova::Platform;
@@ -38,7 +38,7 @@ void PresentLayered(benchmark::State& state) {
     params.Layered = true;
     params.Decorated = false;
     params.Visible = true;
-    const TWindowHandle window = system.CreateWindow(params);
+    const TWindowHandle window = system.CreateNativeWindow(params);
     system.SetUseSharedMemory(shm);
     system.PresentLayered(window, TPoint{0, 0}, TSize{w, h}, picture, TPoint{}, 255);
     system.Sync();

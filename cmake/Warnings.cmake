@@ -8,9 +8,10 @@ if(KESTROVA_WERROR)
 endif()
 
 # kestrova_add_library(name SOURCES...): one static library per subsystem folder,
-# with the repository root as include root so headers read "platform/Component.h".
+# with src/ as include root so headers read <kestrova/platform/Component.h>; src/ holds nothing but
+# kestrova/, so no header of a consumer can stand in for one of ours.
 function(kestrova_add_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE kestrova_warnings)
 endfunction()

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "controls/KestrovaControls.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/controls/KestrovaControls.h>
+#include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Demo {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "demo/Unit1.h"
-#include "platform/Application.h"
-#include "platform/headless/HeadlessWindowSystem.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 namespace Kestrova::Demo {
 

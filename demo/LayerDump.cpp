@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/PNGObject.h"
+#include <kestrova/platform/PNGObject.h>
 
 namespace Kestrova::Demo {
 
@@ -14,8 +14,8 @@ using namespace Kestrova::Platform;
 TLayerDump::TLayerDump(std::unique_ptr<TWindowSystem> inner, std::string fileName)
     : FInner(std::move(inner)), FFileName(std::move(fileName)) {}
 
-TWindowHandle TLayerDump::CreateWindow(const TWindowParams& params) { return FInner->CreateWindow(params); }
-void TLayerDump::DestroyWindow(TWindowHandle window) { FInner->DestroyWindow(window); }
+TWindowHandle TLayerDump::CreateNativeWindow(const TWindowParams& params) { return FInner->CreateNativeWindow(params); }
+void TLayerDump::DestroyNativeWindow(TWindowHandle window) { FInner->DestroyNativeWindow(window); }
 void TLayerDump::SetBounds(TWindowHandle window, const TRect& bounds) { FInner->SetBounds(window, bounds); }
 void TLayerDump::SetTitle(TWindowHandle window, const std::string& title) { FInner->SetTitle(window, title); }
 void TLayerDump::SetVisible(TWindowHandle window, bool visible) { FInner->SetVisible(window, visible); }

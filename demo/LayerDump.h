@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/WindowSystem.h"
+#include <kestrova/platform/WindowSystem.h>
 
 namespace Kestrova::Demo {
 
@@ -16,8 +16,8 @@ public:
 
     std::string Name() const override { return FInner->Name(); }
     Platform::TRect WorkArea() const override { return FInner->WorkArea(); }
-    Platform::TWindowHandle CreateWindow(const Platform::TWindowParams& params) override;
-    void DestroyWindow(Platform::TWindowHandle window) override;
+    Platform::TWindowHandle CreateNativeWindow(const Platform::TWindowParams& params) override;
+    void DestroyNativeWindow(Platform::TWindowHandle window) override;
     void SetBounds(Platform::TWindowHandle window, const Platform::TRect& bounds) override;
     void SetTitle(Platform::TWindowHandle window, const std::string& title) override;
     void SetVisible(Platform::TWindowHandle window, bool visible) override;

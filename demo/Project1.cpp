@@ -9,9 +9,9 @@
 #include "demo/DemoTour.h"
 #include "demo/LayerDump.h"
 #include "demo/Unit1.h"
-#include "platform/Application.h"
-#include "platform/DefaultWindowSystem.h"
-#include "platform/headless/HeadlessWindowSystem.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/DefaultWindowSystem.h>
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "controls/ControlClasses.h"
-#include "controls/KestrovaControls.h"
-#include "platform/Application.h"
-#include "platform/FormReader.h"
-#include "platform/ReadError.h"
-#include "platform/SysUtils.h"
-#include "storage/KestrovaLib.h"
-#include "storage/StorageClasses.h"
-#include "window/KestrovaForm.h"
-#include "window/WindowClasses.h"
+#include <kestrova/controls/ControlClasses.h>
+#include <kestrova/controls/KestrovaControls.h>
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/FormReader.h>
+#include <kestrova/platform/ReadError.h>
+#include <kestrova/platform/SysUtils.h>
+#include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/StorageClasses.h>
+#include <kestrova/window/KestrovaForm.h>
+#include <kestrova/window/WindowClasses.h>
 
 namespace Kestrova::Demo {
 
@@ -100,7 +100,7 @@ void TForm1::KestrovaProgressBar1Progress(TObject* /*sender*/) {
 }
 
 void RegisterUnit1Classes(TClassRegistry& registry) {
-    registry.RegisterClass<TForm1, TForm>("TForm1")
+    registry.RegisterComponentClass<TForm1, TForm>("TForm1")
         .Method("Button1Click", &TForm1::Button1Click)
         .Method("Timer1Timer", &TForm1::Timer1Timer)
         .Method("KestrovaProgressBar1Progress", &TForm1::KestrovaProgressBar1Progress);

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/Button.h"
-#include "platform/ClassRegistry.h"
-#include "platform/Form.h"
-#include "platform/Timer.h"
+#include <kestrova/platform/Button.h>
+#include <kestrova/platform/ClassRegistry.h>
+#include <kestrova/platform/Form.h>
+#include <kestrova/platform/Timer.h>
 
 namespace Kestrova {
 class TKestrovaForm;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/PNGObject.h"
-#include "storage/CRC.h"
-#include "storage/KestrovaLib.h"
-#include "storage/MetricExpression.h"
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/storage/CRC.h>
+#include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/MetricExpression.h>
 
 namespace {
 

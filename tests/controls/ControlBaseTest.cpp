@@ -2,9 +2,9 @@
 // alignment writes, the form-description registrations and the designer placeholder.
 #include "tests/controls/ControlFixture.h"
 
-#include "controls/ControlClasses.h"
-#include "platform/FormReader.h"
-#include "platform/PlatformClasses.h"
+#include <kestrova/controls/ControlClasses.h>
+#include <kestrova/platform/FormReader.h>
+#include <kestrova/platform/PlatformClasses.h>
 
 namespace Kestrova::Testing {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(ControlBase, RegistrationFollowsKestrovaForm) {
 TClassRegistry Registry() {
     TClassRegistry registry = PlatformClassRegistry();
     RegisterControlClasses(registry);
-    registry.RegisterClass<TKestrovaForm, TComponent>("TKestrovaForm");
+    registry.RegisterComponentClass<TKestrovaForm, TComponent>("TKestrovaForm");
     return registry;
 }
 

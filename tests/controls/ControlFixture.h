@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "controls/KestrovaControls.h"
-#include "platform/PNGObject.h"
-#include "raster/DIBSection.h"
-#include "storage/ItemCatalogue.h"
-#include "storage/KestrovaLib.h"
+#include <kestrova/controls/KestrovaControls.h>
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/raster/DIBSection.h>
+#include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/storage/KestrovaLib.h>
 #include "tests/platform/HeadlessFixture.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Testing {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/Form.h"
-#include "platform/Timer.h"
-#include "raster/DIBSection.h"
-#include "storage/KestrovaLib.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/platform/Button.h>
+#include <kestrova/platform/Form.h>
+#include <kestrova/platform/Timer.h>
+#include <kestrova/raster/DIBSection.h>
+#include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/window/KestrovaForm.h>
 
 #include "tests/demo-x11/X11DeskFixture.h"
 

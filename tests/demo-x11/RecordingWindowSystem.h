@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/WindowSystem.h"
+#include <kestrova/platform/WindowSystem.h>
 
 namespace KestrovaTest {
 
@@ -38,10 +38,10 @@ public:
 
     std::string Name() const override { return FInner->Name(); }
     TRect WorkArea() const override { return FInner->WorkArea(); }
-    TWindowHandle CreateWindow(const TWindowParams& params) override { return FInner->CreateWindow(params); }
-    void DestroyWindow(TWindowHandle window) override {
+    TWindowHandle CreateNativeWindow(const TWindowParams& params) override { return FInner->CreateNativeWindow(params); }
+    void DestroyNativeWindow(TWindowHandle window) override {
         FPictures.erase(window);
-        FInner->DestroyWindow(window);
+        FInner->DestroyNativeWindow(window);
     }
     void SetBounds(TWindowHandle window, const TRect& bounds) override { FInner->SetBounds(window, bounds); }
     void SetTitle(TWindowHandle window, const std::string& title) override { FInner->SetTitle(window, title); }

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/CustomForm.h"
-#include "platform/x11/X11WindowSystem.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/CustomForm.h>
+#include <kestrova/platform/x11/X11WindowSystem.h>
 #include "tests/demo-x11/RecordingWindowSystem.h"
 
 // Xlib's macros (None, Status...) clash with names above, so its headers come last.

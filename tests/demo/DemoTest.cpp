@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "controls/KestrovaControls.h"
+#include <kestrova/controls/KestrovaControls.h>
 #include "demo/DemoTour.h"
 #include "demo/Unit1.h"
-#include "platform/Application.h"
-#include "platform/PNGObject.h"
-#include "platform/headless/HeadlessWindowSystem.h"
-#include "storage/KestrovaLib.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
+#include <kestrova/storage/KestrovaLib.h>
 #include "tests/storage/TempDir.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Demo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "platform/Timer.h"
-#include "platform/WinControl.h"
+#include <kestrova/platform/Timer.h>
+#include <kestrova/platform/WinControl.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {

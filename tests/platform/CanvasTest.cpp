@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/FontEngine.h"
-#include "platform/PNGObject.h"
-#include "platform/TextLayout.h"
+#include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/FontEngine.h>
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/platform/TextLayout.h>
 
 using namespace Kestrova::Platform;
 
@@ -147,9 +147,9 @@ TEST(Canvas, ClearBrushAndDetachedCanvasPaintNothing) {
     canvas.Brush().SetStyle(bsSolid);
     canvas.FillRect({0, 0, 8, 6});
     canvas.Rectangle({0, 0, 8, 6});
-    canvas.TextOut(0, 0, "Hello");
+    canvas.TextOutAt(0, 0, "Hello");
     TRect r{0, 0, 8, 6};
-    canvas.DrawText("Hello", r, Caption);
+    canvas.DrawTextRect("Hello", r, Caption);
     EXPECT_EQ(buffer.AlphaZeroBox(), TRect{});
     // Measuring still works without pixels.
     EXPECT_GT(canvas.TextWidth("Hello"), 0);
@@ -236,7 +236,7 @@ TEST(Canvas, TextTouchesOnlyPixelsItGivesAlphaZero) {
     SetSans(canvas.Font());
     canvas.Brush().SetStyle(bsClear);
     TRect r{2, 2, 78, 18};
-    canvas.DrawText("Hello, world", r, Caption);
+    canvas.DrawTextRect("Hello, world", r, Caption);
     int ink = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 80; ++x) {
@@ -273,22 +273,22 @@ TEST(Canvas, TextIsClippedToTheRectangleAndTheView) {
         SetSans(canvas.Font(), 10);
         canvas.Brush().SetStyle(bsClear);
         TRect r = c.Rect;
-        canvas.DrawText(text, r, c.Flags);
+        canvas.DrawTextRect(text, r, c.Flags);
         const TRect box = buffer.AlphaZeroBox();
         EXPECT_FALSE(box.IsEmpty());
         EXPECT_EQ(IntersectRect(box, c.Rect), box);
         EXPECT_TRUE(buffer.GuardsIntact());
         EXPECT_EQ(r, c.Rect);
     }
-    // TextOut is clipped to the view only, however large the text.
+    // TextOutAt is clipped to the view only, however large the text.
     TBuffer buffer(30, 10, 0xFFFFFFFF);
     TCanvas canvas;
     canvas.SetHandle(buffer.View());
     SetSans(canvas.Font(), 12);
-    canvas.TextOut(-5, -4, text);
-    canvas.TextOut(INT_MAX - 3, INT_MIN, text);
+    canvas.TextOutAt(-5, -4, text);
+    canvas.TextOutAt(INT_MAX - 3, INT_MIN, text);
     canvas.Font().SetHeight(-400);
-    canvas.TextOut(-100, -150, "W&");
+    canvas.TextOutAt(-100, -150, "W&");
     EXPECT_TRUE(buffer.GuardsIntact());
     EXPECT_EQ(buffer.Alpha(0, 0), 0);  // the solid brush filled the cell
 }
@@ -306,7 +306,7 @@ TEST(Canvas, DrawTextAlignsTheLineInTheRectangle) {
         SetSans(canvas.Font(), 9);
         canvas.Brush().SetStyle(bsClear);
         TRect rect = r;
-        const int height = canvas.DrawText("HIH", rect, c.Flags | Caption);
+        const int height = canvas.DrawTextRect("HIH", rect, c.Flags | Caption);
         const int lineHeight = canvas.TextHeight("W");
         EXPECT_EQ(height, lineHeight);
         const TRect box = buffer.AlphaZeroBox();
@@ -360,7 +360,7 @@ TEST(Canvas, WordEllipsisFitsTheRectangleAndEndsWithDots) {
         canvas.SetHandle(buffer.View());
         canvas.Brush().SetStyle(bsClear);
         TRect r{0, 0, width, 20};
-        canvas.DrawText(text, r, Caption);
+        canvas.DrawTextRect(text, r, Caption);
         EXPECT_LE(buffer.AlphaZeroBox().Right, width);
         canvas.SetHandle(TPixelView{});
     }
@@ -374,10 +374,10 @@ TEST(Canvas, CalcRectMeasuresWithoutDrawing) {
     SetSans(canvas.Font());
     const int lineHeight = canvas.TextHeight("W");
     TRect r{5, 7, 5, 7};
-    EXPECT_EQ(canvas.DrawText("One line", r, DT_SINGLELINE | DT_CALCRECT), lineHeight);
+    EXPECT_EQ(canvas.DrawTextRect("One line", r, DT_SINGLELINE | DT_CALCRECT), lineHeight);
     EXPECT_EQ(r, (TRect{5, 7, 5 + canvas.TextWidth("One line"), 7 + lineHeight}));
     TRect wrap{0, 0, canvas.TextWidth("alpha beta"), 0};
-    EXPECT_EQ(canvas.DrawText("alpha beta alpha beta", wrap, DT_WORDBREAK | DT_CALCRECT), 2 * lineHeight);
+    EXPECT_EQ(canvas.DrawTextRect("alpha beta alpha beta", wrap, DT_WORDBREAK | DT_CALCRECT), 2 * lineHeight);
     EXPECT_EQ(wrap.Bottom, 2 * lineHeight);
     EXPECT_LE(wrap.Right, canvas.TextWidth("alpha beta"));
     EXPECT_EQ(buffer.AlphaZeroBox(), TRect{});
@@ -390,7 +390,7 @@ TEST(Canvas, SolidBrushFillsTheTextCell) {
     SetSans(canvas.Font());
     canvas.Font().SetColor(clWhite);
     canvas.Brush().SetColor(0x0000FF);
-    canvas.TextOut(3, 2, "Ab");
+    canvas.TextOutAt(3, 2, "Ab");
     const TRect cell = Bounds(3, 2, canvas.TextWidth("Ab"), canvas.TextHeight("Ab"));
     EXPECT_EQ(buffer.AlphaZeroBox(), cell);
     EXPECT_EQ(buffer.Get(cell.Left, cell.Top), Pixel(0x0000FF, 0));
@@ -398,7 +398,7 @@ TEST(Canvas, SolidBrushFillsTheTextCell) {
     TBuffer clear(60, 20, 0xFF000000);
     canvas.SetHandle(clear.View());
     canvas.Brush().SetStyle(bsClear);
-    canvas.TextOut(3, 2, "Ab");
+    canvas.TextOutAt(3, 2, "Ab");
     const TRect ink = clear.AlphaZeroBox();
     EXPECT_FALSE(ink.IsEmpty());
     EXPECT_NE(ink, cell);
@@ -412,7 +412,7 @@ TEST(Canvas, UnderlineAndStrikeOutDrawLinesAcrossTheText) {
         canvas.SetHandle(buffer.View());
         SetSans(canvas.Font(), 10, {style});
         canvas.Brush().SetStyle(bsClear);
-        canvas.TextOut(2, 1, "a b c");
+        canvas.TextOutAt(2, 1, "a b c");
         const int width = canvas.TextWidth("a b c");
         // Some row is fully inked across the text's advance, gaps between letters included.
         bool line = false;
@@ -430,7 +430,7 @@ TEST(Canvas, UnderlineAndStrikeOutDrawLinesAcrossTheText) {
     SetSans(canvas.Font(), 10);
     canvas.Brush().SetStyle(bsClear);
     TRect r{0, 0, 80, 20};
-    canvas.DrawText("&W  x", r, DT_SINGLELINE);
+    canvas.DrawTextRect("&W  x", r, DT_SINGLELINE);
     const int w = canvas.TextWidth("W");
     bool under = false;
     for (int y = 0; y < 20 && !under; ++y) {
@@ -529,7 +529,7 @@ TEST(Canvas, CaptionOverAGradient) {
     canvas.Font().SetColor(clWhite);
     canvas.Brush().SetStyle(bsClear);
     TRect r{4, 0, width - 4, height};
-    canvas.DrawText("Текущее время: 12:34:56", r, Caption | DT_CENTER);
+    canvas.DrawTextRect("Текущее время: 12:34:56", r, Caption | DT_CENTER);
     const TRect box = buffer.AlphaZeroBox();
     EXPECT_FALSE(box.IsEmpty());
     EXPECT_LE(std::abs((box.Left + box.Right) - (r.Left + r.Right)), 3);
@@ -566,23 +566,23 @@ TEST(Canvas, DesignPlaceholderAndTextSampler) {
     SetSans(canvas.Font());
     const int th = canvas.TextHeight("W");
     const int tw = canvas.TextWidth("KestrovaButton1");
-    canvas.TextOut((control.Width() - tw) / 2, (control.Height() - th) / 2, "KestrovaButton1");
+    canvas.TextOutAt((control.Width() - tw) / 2, (control.Height() - th) / 2, "KestrovaButton1");
     // The solid brush painted the text cell over the white fill: the cell is inside the frame.
     EXPECT_EQ(buffer.Get((control.Width() - tw) / 2, (control.Height() - th) / 2), Pixel(0xFFFFFF, 0));
 
     // Wrapped, cut, underlined and prefixed text below it, for the eye.
     canvas.Brush().SetStyle(bsClear);
     TRect wrap{2, 30, 100, 70};
-    canvas.DrawText("Word wrapping keeps whole words together", wrap, DT_WORDBREAK);
+    canvas.DrawTextRect("Word wrapping keeps whole words together", wrap, DT_WORDBREAK);
     TRect cut{2, 72, 100, 86};
-    canvas.DrawText("An ellipsis cuts this long line", cut, Caption);
+    canvas.DrawTextRect("An ellipsis cuts this long line", cut, Caption);
     SetSans(canvas.Font(), 9, {fsUnderline});
-    canvas.TextOut(2, 88, "Underlined");
+    canvas.TextOutAt(2, 88, "Underlined");
     SetSans(canvas.Font(), 9, {fsItalic, fsStrikeOut});
-    canvas.TextOut(80, 88, "Struck");
+    canvas.TextOutAt(80, 88, "Struck");
     SetSans(canvas.Font(), 9);
     TRect prefix{2, 104, 158, 120};
-    canvas.DrawText("&Open && close", prefix, DT_SINGLELINE | DT_RIGHT);
+    canvas.DrawTextRect("&Open && close", prefix, DT_SINGLELINE | DT_RIGHT);
     EXPECT_LE(buffer.AlphaZeroBox().Right, 158);
     buffer.SavePNG("sampler-x3.png", 3);
 }
@@ -596,7 +596,7 @@ TEST(Canvas, BottomUpRowsGetTheSamePicture) {
         SetSans(canvas.Font(), 8, {fsUnderline});
         canvas.Brush().SetStyle(bsClear);
         TRect r{-3, -2, 60, 14};
-        canvas.DrawText("Ёлка gyp", r, Caption | DT_CENTER);
+        canvas.DrawTextRect("Ёлка gyp", r, Caption | DT_CENTER);
         canvas.MoveTo(0, 15);
         canvas.LineTo(70, 0);
         EXPECT_TRUE(buffer->GuardsIntact());

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Collection.h"
+#include <kestrova/platform/Collection.h>
 
 using namespace Kestrova::Platform;
 

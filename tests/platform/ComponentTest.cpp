@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
+#include <kestrova/platform/Component.h>
 
 using namespace Kestrova::Platform;
 

@@ -2,7 +2,7 @@
 // bounds and alignment.
 #include <gtest/gtest.h>
 
-#include "platform/WinControl.h"
+#include <kestrova/platform/WinControl.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {

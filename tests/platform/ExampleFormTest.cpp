@@ -3,9 +3,9 @@
 // PNG that looks like an ordinary desktop window.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/SysUtils.h"
-#include "platform/Timer.h"
+#include <kestrova/platform/Button.h>
+#include <kestrova/platform/SysUtils.h>
+#include <kestrova/platform/Timer.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {

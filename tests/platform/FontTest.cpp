@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/Font.h"
+#include <kestrova/platform/Font.h>
 
 using namespace Kestrova::Platform;
 

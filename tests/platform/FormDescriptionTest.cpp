@@ -2,9 +2,9 @@
 // program's main form does, and then runs on the headless screen.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/FormReader.h"
-#include "platform/Timer.h"
+#include <kestrova/platform/Button.h>
+#include <kestrova/platform/FormReader.h>
+#include <kestrova/platform/Timer.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {
@@ -61,7 +61,7 @@ class FormDescriptionTest : public HeadlessTest {
 protected:
     FormDescriptionTest() {
         App->Classes()
-            .RegisterClass<TDescribedForm, TForm>("TDescribedForm")
+            .RegisterComponentClass<TDescribedForm, TForm>("TDescribedForm")
             .Method("Button1Click", &TDescribedForm::Button1Click)
             .Method("Timer1Timer", &TDescribedForm::Timer1Timer);
     }

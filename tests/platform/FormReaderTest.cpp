@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collection.h"
-#include "platform/FormReader.h"
-#include "platform/PlatformClasses.h"
-#include "platform/ReadError.h"
+#include <kestrova/platform/Collection.h>
+#include <kestrova/platform/FormReader.h>
+#include <kestrova/platform/PlatformClasses.h>
+#include <kestrova/platform/ReadError.h>
 
 using namespace Kestrova::Platform;
 
@@ -202,8 +202,8 @@ TLog* LogOf(TComponent* owner) {
 TClassRegistry MakeRegistry() {
     TClassRegistry r;
     RegisterPlatformClasses(r);
-    r.RegisterClass<TLogged, TComponent>("TLogged");
-    r.RegisterClass<TTestControl, TLogged>("TTestControl")
+    r.RegisterComponentClass<TLogged, TComponent>("TLogged");
+    r.RegisterComponentClass<TTestControl, TLogged>("TTestControl")
         .Property("Left", &TTestControl::Left, &TTestControl::SetLeft, 0)
         .Property("Enabled", &TTestControl::Enabled, &TTestControl::SetEnabled, true)
         .Property("Text", &TTestControl::Text, &TTestControl::SetText, "")
@@ -215,19 +215,19 @@ TClassRegistry MakeRegistry() {
         .Event("OnProgress", &TTestControl::OnProgress)
         .Event("OnMove", &TTestControl::OnMove)
         .ParentHook([](TTestControl& child, TComponent& parent) { child.ParentObject = &parent; });
-    r.RegisterClass<TTestHub, TLogged>("TTestHub").Reference("Library", &TTestHub::Library, &TTestHub::SetLibrary);
-    r.RegisterClass<TTestItem>("TTestItem")
+    r.RegisterComponentClass<TTestHub, TLogged>("TTestHub").Reference("Library", &TTestHub::Library, &TTestHub::SetLibrary);
+    r.RegisterComponentClass<TTestItem>("TTestItem")
         .Property("Name", &TTestItem::Name, &TTestItem::SetName, "")
         .Property("Kind", &TTestItem::Kind, &TTestItem::SetKind,
                   std::vector<TIdent<TItemKind>>{{"ikImage", ikImage}, {"ikColor", ikColor}, {"ikMetric", ikMetric}},
                   ikImage);
-    r.RegisterClass<TTestLib, TLogged>("TTestLib")
+    r.RegisterComponentClass<TTestLib, TLogged>("TTestLib")
         .Collection("Items", &TTestLib::Items)
         .Property("Opened", &TTestLib::Opened, &TTestLib::SetOpened, false);
-    r.RegisterClass<TTestTimer, TLogged>("TTestTimer")
+    r.RegisterComponentClass<TTestTimer, TLogged>("TTestTimer")
         .Property("Interval", &TTestTimer::Interval, &TTestTimer::SetInterval, 1000)
         .Event("OnTimer", &TTestTimer::OnTimer);
-    r.RegisterClass<TTestForm, TLogged>("TTestForm")
+    r.RegisterComponentClass<TTestForm, TLogged>("TTestForm")
         .Property("Caption", &TTestForm::Caption, &TTestForm::SetCaption, "")
         .Color("Color", &TTestForm::Color, &TTestForm::SetColor, clBtnFace)
         .Object("Font", &TTestForm::Font)
@@ -563,12 +563,12 @@ TEST(FormReader, DeepNestingIsRefusedWithoutExhaustingTheStack) {
 TEST(ClassRegistry, SubclassesInheritPropertiesInStoredOrder) {
     TClassRegistry r;
     RegisterPlatformClasses(r);
-    r.RegisterClass<TLogged, TComponent>("TLogged");
-    r.RegisterClass<TTestControl, TLogged>("TBase")
+    r.RegisterComponentClass<TLogged, TComponent>("TLogged");
+    r.RegisterComponentClass<TTestControl, TLogged>("TBase")
         .Property("Left", &TTestControl::Left, &TTestControl::SetLeft, 0)
         .Property("Enabled", &TTestControl::Enabled, &TTestControl::SetEnabled, true);
-    EXPECT_THROW(r.RegisterClass<TTestTimer>("TBase"), std::invalid_argument);
-    EXPECT_THROW((r.RegisterClass<TTestHub, TTestHub>("THub")), std::invalid_argument);
+    EXPECT_THROW(r.RegisterComponentClass<TTestTimer>("TBase"), std::invalid_argument);
+    EXPECT_THROW((r.RegisterComponentClass<TTestHub, TTestHub>("THub")), std::invalid_argument);
 
     const TClassInfo* base = r.FindClass("TBase");
     ASSERT_NE(base, nullptr);

@@ -2,11 +2,11 @@
 // extended style and layered pictures, activation, the caption-drag move loop, states and closing.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/CustomControl.h"
+#include <kestrova/platform/Button.h>
+#include <kestrova/platform/CustomControl.h>
 
-#include "platform/Timer.h"
-#include "platform/WinControl.h"
+#include <kestrova/platform/Timer.h>
+#include <kestrova/platform/WinControl.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {
@@ -34,7 +34,7 @@ TEST_F(FormTest, WindowIsCreatedOnDemandWithTheFormsSettings) {
 TEST_F(FormTest, BorderStyleChangeRecreatesTheWindowThroughWindowProcWithDefaultExStyle) {
     TForm* form = ShownForm();
     const TWindowHandle old = form->Handle();
-    SetWindowLong(*form, GWL_EXSTYLE, GetWindowLong(*form, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetFormWindowLong(*form, GWL_EXSTYLE, GetFormWindowLong(*form, GWL_EXSTYLE) | WS_EX_LAYERED);
     ASSERT_TRUE(Ws->Window(old)->Layered);
 
     TRecorder rec;
@@ -50,7 +50,7 @@ TEST_F(FormTest, BorderStyleChangeRecreatesTheWindowThroughWindowProcWithDefault
     EXPECT_FALSE(w->Layered);
     EXPECT_TRUE(w->Visible);
     EXPECT_EQ(w->Bounds, form->BoundsRect());
-    EXPECT_EQ(GetWindowLong(*form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(GetFormWindowLong(*form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 
     form->SetBorderStyle(bsNone);  // unchanged: nothing happens
     EXPECT_EQ(rec.Messages(form).size(), 1u);
@@ -85,7 +85,7 @@ TEST_F(FormTest, ControlsOfALayeredFormShowOverItsPicture) {
     auto* silent = form->Create<TCustomControl>();  // paints nothing of its own
     silent->SetParent(form);
     silent->SetBounds(60, 20, 40, 16);
-    SetWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+    SetFormWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
 
     // A picture larger than the window, shown from (2, 3): clear except a translucent band.
     const int pw = 310, ph = 210;
@@ -127,7 +127,7 @@ TEST_F(FormTest, LayeredPictureReachesTheScreenOnlyForLayeredForms) {
     const TSize size{4, 4};
     EXPECT_FALSE(UpdateLayeredWindow(*form, &at, &size, picture, {0, 0}, TBlendFunction{}));
 
-    SetWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+    SetFormWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
     const TSize tooBig{5, 4};
     EXPECT_FALSE(UpdateLayeredWindow(*form, &at, &tooBig, picture, {0, 0}, TBlendFunction{}));
     ASSERT_TRUE(UpdateLayeredWindow(*form, &at, &size, picture, {0, 0}, TBlendFunction{}));

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
-#include "platform/headless/HeadlessWindowSystem.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/Form.h>
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 namespace Kestrova::Platform::Testing {
 

@@ -2,7 +2,7 @@
 // for the topmost window or the capturing one, leave reports, and raising on activation.
 #include <gtest/gtest.h>
 
-#include "platform/headless/HeadlessWindowSystem.h"
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 namespace Kestrova::Platform {
 namespace {
@@ -16,7 +16,7 @@ TWindowParams Params(TRect bounds) {
 
 TEST(HeadlessWindowSystemTest, ClockRunsToTheNextInputOnlyWhileWaiting) {
     THeadlessWindowSystem ws;
-    const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    const TWindowHandle w = ws.CreateNativeWindow(Params(Rect(0, 0, 10, 10)));
     ws.RequestCloseAt(w, 100);
     TWindowEvent e;
     EXPECT_FALSE(ws.NextEvent(e, 0));
@@ -33,8 +33,8 @@ TEST(HeadlessWindowSystemTest, ClockRunsToTheNextInputOnlyWhileWaiting) {
 
 TEST(HeadlessWindowSystemTest, PointerEventsGoToTheTopmostOrCapturingWindowWithLeaveReports) {
     THeadlessWindowSystem ws;
-    const TWindowHandle lower = ws.CreateWindow(Params(Rect(0, 0, 100, 100)));
-    const TWindowHandle upper = ws.CreateWindow(Params(Rect(50, 50, 150, 150)));
+    const TWindowHandle lower = ws.CreateNativeWindow(Params(Rect(0, 0, 100, 100)));
+    const TWindowHandle upper = ws.CreateNativeWindow(Params(Rect(50, 50, 150, 150)));
     auto next = [&ws]() {
         TWindowEvent e;
         EXPECT_TRUE(ws.NextEvent(e, 0));
@@ -66,10 +66,10 @@ TEST(HeadlessWindowSystemTest, PointerEventsGoToTheTopmostOrCapturingWindowWithL
 
 TEST(HeadlessWindowSystemTest, DestroyedWindowGetsNoMoreEvents) {
     THeadlessWindowSystem ws;
-    const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    const TWindowHandle w = ws.CreateNativeWindow(Params(Rect(0, 0, 10, 10)));
     ws.Activate(w);
     ws.RequestClose(w);
-    ws.DestroyWindow(w);
+    ws.DestroyNativeWindow(w);
     TWindowEvent e;
     EXPECT_FALSE(ws.NextEvent(e, 0));
     EXPECT_EQ(ws.ActiveWindow(), NoWindow);
@@ -77,7 +77,7 @@ TEST(HeadlessWindowSystemTest, DestroyedWindowGetsNoMoreEvents) {
 
 TEST(HeadlessWindowSystemTest, PresentLayeredKeepsOnlyThePictureInsideItsSource) {
     THeadlessWindowSystem ws;
-    const TWindowHandle w = ws.CreateWindow(Params(Rect(0, 0, 10, 10)));
+    const TWindowHandle w = ws.CreateNativeWindow(Params(Rect(0, 0, 10, 10)));
     // A full picture first: the window's buffer is reused, and nothing of it may show through.
     std::vector<std::uint8_t> full(3 * 3 * 4, 90);
     ws.PresentLayered(w, {5, 6}, {3, 3}, TPixelView{full.data(), 3, 3, 12}, {0, 0}, 255);

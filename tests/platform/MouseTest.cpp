@@ -2,7 +2,7 @@
 // disabled controls passing their input to the parent.
 #include <gtest/gtest.h>
 
-#include "platform/WinControl.h"
+#include <kestrova/platform/WinControl.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/PNGObject.h"
+#include <kestrova/platform/PNGObject.h>
 #include "tests/PngStream.h"
 
 using namespace Kestrova::Platform;

@@ -2,8 +2,8 @@
 // at its place (clipped by the form), once per round of the message loop however many changes came.
 #include <gtest/gtest.h>
 
-#include "platform/Canvas.h"
-#include "platform/CustomControl.h"
+#include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/CustomControl.h>
 #include "tests/platform/HeadlessFixture.h"
 
 namespace Kestrova::Platform::Testing {
@@ -99,7 +99,7 @@ TEST_F(PaintTest, ChangesAreCoalescedIntoOnePicturePerRound) {
 
 TEST_F(PaintTest, LayeredFormsAreNotPaintedByThePlatform) {
     TForm* form = ShownForm();
-    SetWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+    SetFormWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
     const int before = Ws->Window(form->Handle())->OrdinaryPresents;
     form->SetColor(clBlue);
     App->ProcessMessages();

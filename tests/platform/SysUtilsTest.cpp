@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/SysUtils.h"
+#include <kestrova/platform/SysUtils.h>
 
 namespace Kestrova::Platform {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/FontEngine.h"
-#include "platform/TextLayout.h"
+#include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/FontEngine.h>
+#include <kestrova/platform/TextLayout.h>
 
 using namespace Kestrova::Platform;
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "raster/BlendKernels.h"
+#include <kestrova/raster/BlendKernels.h>
 
 using namespace Kestrova;
 

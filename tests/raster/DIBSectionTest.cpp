@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "raster/BlendKernels.h"
-#include "raster/DIBSection.h"
+#include <kestrova/raster/BlendKernels.h>
+#include <kestrova/raster/DIBSection.h>
 #include "tests/PngStream.h"
 
 using namespace Kestrova;

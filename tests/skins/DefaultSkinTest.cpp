@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PNGObject.h"
+#include <kestrova/platform/PNGObject.h>
 
 namespace {
 

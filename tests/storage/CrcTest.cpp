@@ -1,4 +1,4 @@
-#include "storage/CRC.h"
+#include <kestrova/storage/CRC.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/ItemCatalogue.h"
+#include <kestrova/storage/ItemCatalogue.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/KestrovaFS.h"
+#include <kestrova/storage/KestrovaFS.h>
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "storage/KestrovaLib.h"
+#include <kestrova/storage/KestrovaLib.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "platform/CustomForm.h"
-#include "platform/Control.h"
-#include "platform/Reader.h"
-#include "storage/KestrovaFS.h"
-#include "storage/MetricExpression.h"
-#include "storage/SkinnedFormLink.h"
+#include <kestrova/platform/CustomForm.h>
+#include <kestrova/platform/Control.h>
+#include <kestrova/platform/Reader.h>
+#include <kestrova/storage/KestrovaFS.h>
+#include <kestrova/storage/MetricExpression.h>
+#include <kestrova/storage/SkinnedFormLink.h>
 #include "tests/storage/SkinBytes.h"
 #include "tests/storage/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "storage/MetricExpression.h"
+#include <kestrova/storage/MetricExpression.h>
 
 #include <gtest/gtest.h>
 

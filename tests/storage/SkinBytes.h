@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/CRC.h"
+#include <kestrova/storage/CRC.h>
 
 namespace Kestrova::Testing {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/PNGObject.h"
-#include "storage/ItemCatalogue.h"
-#include "storage/KestrovaFS.h"
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/storage/KestrovaFS.h>
 #include "tests/storage/SkinBytes.h"
 #include "tests/storage/TempDir.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Button.h"
+#include <kestrova/platform/Button.h>
 #include "tests/window/SkinnedFormFixture.h"
 
 namespace Kestrova::Testing {
@@ -30,7 +30,7 @@ TEST_F(SkinnedFormTest, AttachGuardsChangeNothing) {
         k->Attach();
         EXPECT_FALSE(k->Attached());
         EXPECT_EQ(Form->BorderStyle(), bsSizeable);
-        EXPECT_EQ(GetWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+        EXPECT_EQ(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
         EXPECT_EQ(k->Composite(), nullptr);
         k->Free();
     }
@@ -51,7 +51,7 @@ TEST_F(SkinnedFormTest, AttachWithUnopenedLibraryShowsNothingAndMovesNoChild) {
     Skinned->Attach();
     EXPECT_TRUE(Skinned->Attached());
     EXPECT_EQ(Form->BorderStyle(), bsNone);
-    EXPECT_NE(GetWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_NE(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_EQ(child->Left(), -5);
     EXPECT_EQ(Window().LayeredPresents, 0);
     // Detach moves the child back by the current metrics all the same.
@@ -59,7 +59,7 @@ TEST_F(SkinnedFormTest, AttachWithUnopenedLibraryShowsNothingAndMovesNoChild) {
     EXPECT_EQ(child->Left(), -5 - L::Slice);
     EXPECT_EQ(child->Top(), 3 - L::Slice);
     EXPECT_EQ(Form->BorderStyle(), bsSizeable);
-    EXPECT_EQ(GetWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 }
 
 TEST_F(SkinnedFormTest, AttachAndDetachMoveChildrenByTheActiveFrame) {

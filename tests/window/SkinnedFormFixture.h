@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Control.h"
-#include "raster/DIBSection.h"
+#include <kestrova/platform/Control.h>
+#include <kestrova/raster/DIBSection.h>
 #include "tests/platform/HeadlessFixture.h"
 #include "tests/window/TestSkin.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Testing {
 

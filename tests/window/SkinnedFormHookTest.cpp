@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Button.h"
+#include <kestrova/platform/Button.h>
 #include "tests/window/SkinnedFormFixture.h"
 
 namespace Kestrova::Testing {
@@ -51,7 +51,7 @@ TEST_F(SkinnedFormTest, RecreationKeepsTheFormSkinnedOnce) {
     EXPECT_NE(Form->Handle(), before);
     EXPECT_TRUE(Skinned->Attached());
     EXPECT_FALSE(Skinned->Sizing());
-    EXPECT_NE(GetWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_NE(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_TRUE(Window().Layered);
     EXPECT_GT(Window().LayeredPresents, 0);
     EXPECT_EQ(Skinned->SavedBorderStyle(), bsSizeable);

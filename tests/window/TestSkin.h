@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/PNGObject.h"
-#include "storage/KestrovaLib.h"
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/storage/KestrovaLib.h>
 
 namespace Kestrova::Testing {
 

@@ -1,10 +1,10 @@
 // Form descriptions naming the skin library, its items and the skinned form.
 #include <gtest/gtest.h>
 
-#include "platform/FormReader.h"
-#include "storage/StorageClasses.h"
+#include <kestrova/platform/FormReader.h>
+#include <kestrova/storage/StorageClasses.h>
 #include "tests/window/SkinnedFormFixture.h"
-#include "window/WindowClasses.h"
+#include <kestrova/window/WindowClasses.h>
 
 namespace Kestrova::Testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "storage/CRC.h"
-#include "storage/KestrovaFS.h"
+#include <kestrova/storage/CRC.h>
+#include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/SkinSource.h"
 
 namespace Kestrova::Kvs {

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "storage/MetricExpression.h"
+#include <kestrova/storage/MetricExpression.h>
 #include "tools/kvs/Commands.h"
 
 namespace Kestrova::Kvs {

@@ -1,7 +1,7 @@
 // kvs list FILE: one tab-separated line per entry: index, kind, name, value.
 #include <iostream>
 
-#include "storage/KestrovaFS.h"
+#include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/SkinSource.h"

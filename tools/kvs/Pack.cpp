@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/PNGObject.h"
-#include "storage/KestrovaFS.h"
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/SkinSource.h"
 

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
-#include "platform/PNGObject.h"
-#include "platform/headless/HeadlessWindowSystem.h"
-#include "raster/DIBSection.h"
-#include "storage/KestrovaLib.h"
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/Form.h>
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/platform/headless/HeadlessWindowSystem.h>
+#include <kestrova/raster/DIBSection.h>
+#include <kestrova/storage/KestrovaLib.h>
 #include "tools/kvs/Commands.h"
-#include "window/KestrovaForm.h"
+#include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Kvs {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "storage/KestrovaFS.h"
+#include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/SkinSource.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/ItemCatalogue.h"
-#include "storage/KestrovaFS.h"
-#include "storage/MetricExpression.h"
+#include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/storage/KestrovaFS.h>
+#include <kestrova/storage/MetricExpression.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/SkinSource.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/PNGObject.h"
+#include <kestrova/platform/PNGObject.h>
 
 namespace Kestrova::SkinArt {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/X11ShapeBands.h"
+#include <kestrova/platform/x11/X11ShapeBands.h>
 
 using namespace Kestrova::Platform;
 

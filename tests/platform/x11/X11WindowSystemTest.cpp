@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/X11WindowSystem.h"
+#include <kestrova/platform/x11/X11WindowSystem.h>
 
 // Xlib's macros (None, Status, Expose...) clash with names above, so its headers come last.
 #include <X11/Xatom.h>
@@ -147,7 +147,7 @@ protected:
         params.Layered = layered;
         params.Decorated = !layered;
         params.Visible = true;
-        const TWindowHandle w = System->CreateWindow(params);
+        const TWindowHandle w = System->CreateNativeWindow(params);
         // A layered window appears with its first picture.
         if (layered) PresentOpaque(w, bounds);
         EXPECT_TRUE(WaitFor([&] { return Viewable(w); }));
@@ -602,7 +602,7 @@ TEST_P(X11ManagedTest, ProgramSizesAWindowTheUserMayNotSize) {
     params.Decorated = false;
     params.Sizeable = false;
     params.Visible = true;
-    const TWindowHandle w = System->CreateWindow(params);
+    const TWindowHandle w = System->CreateNativeWindow(params);
     PresentOpaque(w, params.Bounds);
     ASSERT_TRUE(WaitFor([&] { return Viewable(w); }));
     const TRect larger = Bounds(100, 100, 260, 190);

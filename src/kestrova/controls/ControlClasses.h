@@ -1,0 +1,19 @@
+// The skinned control classes a form description can name, with their published properties in
+// stored order and their defaults, so that a described form builds its controls through setters.
+#pragma once
+
+#include <vector>
+
+#include <kestrova/controls/KestrovaControls.h>
+#include <kestrova/platform/ClassRegistry.h>
+
+namespace Kestrova {
+
+const std::vector<Platform::TIdent<TKestrovaProgressBarOrientation>>& ProgressBarOrientationIdents();
+
+// Registers TKestrovaCustomControl, TKestrovaButton, TKestrovaCheckBox, TKestrovaRadioBox and
+// TKestrovaProgressBar. TCustomControl must be registered already (RegisterPlatformClasses);
+// TKestrovaForm, the class KestrovaForm names, need not be.
+void RegisterControlClasses(Platform::TClassRegistry& registry);
+
+}  // namespace Kestrova

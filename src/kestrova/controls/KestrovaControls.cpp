@@ -1,0 +1,319 @@
+#include <kestrova/controls/KestrovaControls.h>
+
+#include <cmath>
+#include <string>
+
+#include <kestrova/platform/Application.h>
+#include <kestrova/platform/Canvas.h>
+#include <kestrova/raster/DIBSection.h>
+#include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/storage/KestrovaLibItem.h>
+
+namespace Kestrova {
+
+using namespace Platform;
+
+namespace {
+
+constexpr std::uint32_t TextFlagsCommon = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
+
+// The nine slices of a stretched frame picture, in drawing order.
+enum TSlice : int {
+    slLeftTop,
+    slLeft,
+    slLeftBottom,
+    slMiddleTop,
+    slMiddle,
+    slMiddleBottom,
+    slRightTop,
+    slRight,
+    slRightBottom
+};
+
+constexpr std::array<std::string_view, 9> SliceWords = {
+    "lefttop", "left", "leftbottom", "middletop", "middle", "middlebottom", "righttop", "right", "rightbottom"};
+
+// Draws a nine-slice over the whole surface: corners keep their size, edges stretch between their
+// corners, the middle between the edges. items holds the nine slice items in slice order, any of
+// which may be missing.
+void DrawNineSlice(TDIBSection& surface, const TPNGObject* image, const std::array<const TKestrovaLibItem*, 9>& items) {
+    if (image == nullptr) return;
+    const int W = surface.Width();
+    const int H = surface.Height();
+    int w[9];
+    int h[9];
+    for (int k = 0; k < 9; ++k) {
+        w[k] = GetMetric(items[k], 2);
+        h[k] = GetMetric(items[k], 3);
+    }
+    const TRect dest[9] = {
+        Rect(0, 0, w[slLeftTop], h[slLeftTop]),
+        Rect(0, h[slLeftTop], w[slLeft], H - h[slLeftBottom]),
+        Rect(0, H - h[slLeftBottom], w[slLeftBottom], H),
+        Rect(w[slLeftTop], 0, W - w[slRightTop], h[slMiddleTop]),
+        Rect(w[slLeft], h[slMiddleTop], W - w[slRight], H - h[slMiddleBottom]),
+        Rect(w[slLeftBottom], H - h[slMiddleBottom], W - w[slRightBottom], H),
+        Rect(W - w[slRightTop], 0, W, h[slRightTop]),
+        Rect(W - w[slRight], h[slRightTop], W, H - h[slRightBottom]),
+        Rect(W - w[slRightBottom], H - h[slRightBottom], W, H),
+    };
+    for (int k = 0; k < 9; ++k) surface.StretchDrawPNG(dest[k], image, GetRect(items[k]), false);
+}
+
+// Draws text in the control's font into rect without a background, then makes every pixel of the
+// surface whose alpha is 0 opaque: the text leaves its pixels at alpha 0.
+void DrawTextAndSeal(TDIBSection& surface, const TControl& control, TRect rect, TAlignment alignment) {
+    if (TCanvas* canvas = surface.Canvas()) {
+        canvas->SetFont(control.Font());
+        canvas->Brush().SetStyle(bsClear);
+        canvas->DrawTextRect(control.Text(), rect, ControlTextFlags(alignment));
+        canvas->Brush().SetStyle(bsSolid);
+    }
+    surface.MakeOpaque(surface.GetBounds());
+}
+
+}  // namespace
+
+std::uint32_t ControlTextFlags(TAlignment alignment) {
+    switch (alignment) {
+        case taRightJustify:
+            return DT_RIGHT | TextFlagsCommon;
+        case taCenter:
+            return DT_CENTER | TextFlagsCommon;
+        case taLeftJustify:
+            break;
+    }
+    return DT_LEFT | TextFlagsCommon;
+}
+
+// ---- button --------------------------------------------------------------------------------------
+
+TKestrovaButton::TKestrovaButton(TComponent* owner) : TKestrovaCustomControl(owner) {}
+
+TKestrovaButton::~TKestrovaButton() = default;
+
+void TKestrovaButton::SetButtonState(std::uint8_t value) {
+    if (value == FButtonState) return;
+    FButtonState = value;
+    UpdateInForm();
+}
+
+bool TKestrovaButton::InClient(const TMessage& message) const {
+    return PtInRect(ClientRect(), LParamToPoint(message.LParam));
+}
+
+void TKestrovaButton::CMTextChanged(TMessage& message) {
+    TKestrovaCustomControl::CMTextChanged(message);
+    UpdateInForm();
+}
+
+void TKestrovaButton::CMMouseLeave(TMessage& message) {
+    TKestrovaCustomControl::CMMouseLeave(message);
+    if (FButtonState != bsDisableState) SetButtonState(bsNormalState);
+}
+
+void TKestrovaButton::CMEnabledChanged(TMessage& message) {
+    TKestrovaCustomControl::CMEnabledChanged(message);
+    if (!Enabled()) {
+        SetButtonState(bsDisableState);
+        return;
+    }
+    const bool over = PtInRect(ClientRect(), ScreenToClient(GetCursorPos()));
+    SetButtonState(over ? bsHoverState : bsNormalState);
+}
+
+void TKestrovaButton::WMLButtonDown(TMessage& message) {
+    TKestrovaCustomControl::WMLButtonDown(message);
+    if (FButtonState == bsDisableState) return;
+    SetFocus();
+    SetButtonState(bsPushState);
+}
+
+void TKestrovaButton::WMLButtonUp(TMessage& message) {
+    // The platform's release handling raises OnClick while the state still shows push.
+    TKestrovaCustomControl::WMLButtonUp(message);
+    if (FButtonState == bsDisableState) return;
+    SetButtonState(InClient(message) ? bsHoverState : bsNormalState);
+}
+
+void TKestrovaButton::WMMouseMove(TMessage& message) {
+    TKestrovaCustomControl::WMMouseMove(message);
+    if (FButtonState == bsDisableState) return;
+    if (!InClient(message)) {
+        SetButtonState(bsNormalState);
+    } else {
+        SetButtonState(ControlState().Contains(csLButtonDown) ? bsPushState : bsHoverState);
+    }
+}
+
+std::unique_ptr<TDIBSection> TKestrovaButton::RenderSurface() {
+    std::unique_ptr<TDIBSection> surface = NewBackgroundSurface();
+    if (surface == nullptr) return nullptr;
+    std::array<const TKestrovaLibItem*, 9> items{};
+    const std::size_t first = std::size_t{FButtonState & 3u} * 9;
+    for (std::size_t k = 0; k < 9; ++k) items[k] = SkinItem(ButtonSliceNames[first + k]);
+    DrawNineSlice(*surface, SkinImage(), items);
+    DrawTextAndSeal(*surface, *this, surface->GetBounds(), Alignment());
+    return surface;
+}
+
+// ---- check box -----------------------------------------------------------------------------------
+
+TKestrovaCheckBox::TKestrovaCheckBox(TComponent* owner) : TKestrovaButton(owner) {}
+
+TKestrovaCheckBox::~TKestrovaCheckBox() = default;
+
+void TKestrovaCheckBox::SetChecked(bool value) {
+    if (value == FChecked) return;
+    FChecked = value;
+    UpdateInForm();
+}
+
+void TKestrovaCheckBox::SetAlignment(TAlignment value) {
+    // The glyph sits at one edge, so the text cannot be centred.
+    if (value == taCenter) return;
+    TKestrovaButton::SetAlignment(value);
+}
+
+void TKestrovaCheckBox::WMLButtonUp(TMessage& message) {
+    // OnClick and OnMouseUp run in the button's handling and see Checked as it was.
+    TKestrovaButton::WMLButtonUp(message);
+    if (ButtonState() == bsDisableState) return;
+    if (InClient(message)) SetChecked(!FChecked);
+}
+
+std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderSurface() { return RenderGlyphSurface(CheckBoxNames, FChecked); }
+
+std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::array<std::string_view, 8>& names,
+                                                                   bool checked) {
+    std::unique_ptr<TDIBSection> surface = NewBackgroundSurface();
+    if (surface == nullptr) return nullptr;
+    const int W = surface->Width();
+    const int H = surface->Height();
+    const TRect g = GetRect(SkinItem(names[std::size_t{ButtonState() & 3u} * 2 + (checked ? 1 : 0)]));
+    const int gw = g.Right - g.Left;
+    const int gh = g.Bottom - g.Top;
+    int th = 0;
+    if (TCanvas* canvas = surface->Canvas()) {
+        canvas->SetFont(Font());
+        th = canvas->TextHeight("W");
+    }
+    TRect d{0, (H - gh) / 2, gw, 0};
+    d.Bottom = d.Top + gh;
+    TRect t{gw, (H - th) / 2, W, 0};
+    t.Bottom = t.Top + th;
+    if (Alignment() == taRightJustify) {
+        d.Left = W - gw;
+        d.Right = W;
+        t.Left = 0;
+        t.Right = W - gw;
+    }
+    surface->StretchDrawPNG(d, SkinImage(), g, false);
+    DrawTextAndSeal(*surface, *this, t, Alignment());
+    return surface;
+}
+
+// ---- radio box -----------------------------------------------------------------------------------
+
+TKestrovaRadioBox::TKestrovaRadioBox(TComponent* owner) : TKestrovaCheckBox(owner) {}
+
+TKestrovaRadioBox::~TKestrovaRadioBox() = default;
+
+void TKestrovaRadioBox::SetChecked(bool value) {
+    if (value == FRadioChecked) return;
+    FRadioChecked = value;
+    UpdateInForm();
+    TKestrovaForm* form = KestrovaForm();
+    if (!value || form == nullptr) return;
+    // Every radio box of the form is one group: the first other checked one is unchecked.
+    for (int i = 0; i < form->SkinnedControlCount(); ++i) {
+        auto* other = dynamic_cast<TKestrovaRadioBox*>(&form->SkinnedControls(i)->LinkedControl());
+        if (other == nullptr || other == this || !other->Checked()) continue;
+        other->SetChecked(false);
+        break;
+    }
+}
+
+void TKestrovaRadioBox::SetAlignment(TAlignment value) { TKestrovaCheckBox::SetAlignment(value); }
+
+void TKestrovaRadioBox::WMLButtonUp(TMessage& message) {
+    // The button's release handling only: a radio box is never toggled off by the mouse.
+    TKestrovaButton::WMLButtonUp(message);
+    if (ButtonState() == bsDisableState) return;
+    if (InClient(message) && !FRadioChecked) SetChecked(true);
+}
+
+std::unique_ptr<TDIBSection> TKestrovaRadioBox::RenderSurface() {
+    return RenderGlyphSurface(RadioBoxNames, FRadioChecked);
+}
+
+// ---- progress bar --------------------------------------------------------------------------------
+
+TKestrovaProgressBar::TKestrovaProgressBar(TComponent* owner) : TKestrovaCustomControl(owner) {}
+
+TKestrovaProgressBar::~TKestrovaProgressBar() = default;
+
+void TKestrovaProgressBar::SetMin(std::int32_t value) {
+    if (value == FMin) return;
+    FMin = value;
+    UpdateInForm();
+}
+
+void TKestrovaProgressBar::SetMax(std::int32_t value) {
+    if (value == FMax) return;
+    FMax = value;
+    UpdateInForm();
+}
+
+void TKestrovaProgressBar::SetPosition(std::int32_t value) {
+    if (value == FPosition || value < FMin || value > FMax) return;
+    FPosition = value;
+    // The bar shows the new position before the handler runs.
+    UpdateInForm();
+    if (OnProgress) OnProgress(this);
+}
+
+void TKestrovaProgressBar::SetOrientation(TKestrovaProgressBarOrientation) {}
+
+std::int32_t TKestrovaProgressBar::FillWidth(std::int32_t width) const {
+    // The differences are taken in 64 bits, so that ranges wider than 32 bits cannot overflow.
+    const std::int64_t range = std::int64_t{FMax} - FMin;
+    if (range == 0 || width <= 0) return 0;
+    const long double fraction =
+        static_cast<long double>(std::int64_t{FPosition} - FMin) / static_cast<long double>(range);
+    // The default rounding mode sends halves to the even neighbour.
+    const long double fw = std::nearbyint(fraction * static_cast<long double>(width));
+    if (!(fw > 0)) return 0;
+    if (fw >= static_cast<long double>(width)) return width;
+    return static_cast<std::int32_t>(fw);
+}
+
+void TKestrovaProgressBar::CMTextChanged(TMessage& message) {
+    TKestrovaCustomControl::CMTextChanged(message);
+    UpdateInForm();
+}
+
+std::unique_ptr<TDIBSection> TKestrovaProgressBar::RenderSurface() {
+    std::unique_ptr<TDIBSection> bar = NewBackgroundSurface();
+    if (bar == nullptr) return nullptr;
+    const TPNGObject* image = SkinImage();
+    const auto items = [this](std::string_view prefix) {
+        std::array<const TKestrovaLibItem*, 9> result{};
+        for (std::size_t k = 0; k < 9; ++k) result[k] = SkinItem(std::string(prefix) + std::string(SliceWords[k]));
+        return result;
+    };
+    DrawNineSlice(*bar, image, items("src_horizontal_progressbar_bckg_"));
+    const std::int32_t fw = FillWidth(bar->Width());
+    if (fw > 0) {
+        // The fill is laid out over the whole bar, and only its first fw columns are shown.
+        TDIBSection fill;
+        fill.CopyFrom(*bar);
+        DrawNineSlice(fill, image, items("src_horizontal_progressbar_fill_"));
+        const TRect shown = Rect(0, 0, fw, bar->Height());
+        bar->StretchCopy(shown, fill, shown);
+    }
+    DrawTextAndSeal(*bar, *this, bar->GetBounds(), Alignment());
+    return bar;
+}
+
+}  // namespace Kestrova

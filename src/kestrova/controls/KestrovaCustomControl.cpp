@@ -1,0 +1,102 @@
+#include <kestrova/controls/KestrovaCustomControl.h>
+
+#include <kestrova/platform/Canvas.h>
+#include <kestrova/raster/DIBSection.h>
+#include <kestrova/storage/KestrovaLibItem.h>
+#include <kestrova/window/KestrovaForm.h>
+
+namespace Kestrova {
+
+using namespace Platform;
+
+TKestrovaCustomControl::TKestrovaCustomControl(TComponent* owner) : TCustomControl(owner) {}
+
+TKestrovaCustomControl::~TKestrovaCustomControl() { SetKestrovaForm(nullptr); }
+
+void TKestrovaCustomControl::SetKestrovaForm(TKestrovaForm* value) {
+    if (value == FKestrovaForm) return;
+    if (FKestrovaForm != nullptr) {
+        FKestrovaForm->RemoveSkinnedControl(this);
+        FKestrovaForm->RemoveFreeNotification(this);
+    }
+    FKestrovaForm = value;
+    if (FKestrovaForm != nullptr) {
+        // A form on another owner may go first; we are told and forget it then.
+        FKestrovaForm->FreeNotification(this);
+        FKestrovaForm->AddSkinnedControl(this);
+    }
+}
+
+void TKestrovaCustomControl::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component != nullptr && component == FKestrovaForm) FKestrovaForm = nullptr;
+}
+
+void TKestrovaCustomControl::ReadState(TReader& reader) {
+    TCustomControl::ReadState(reader);
+    if (FKestrovaForm != nullptr) FKestrovaForm->AddSkinnedControl(this);
+}
+
+void TKestrovaCustomControl::UpdateInForm() {
+    if (!FLayerVisible || FKestrovaForm == nullptr || !FKestrovaForm->Attached()) return;
+    FKestrovaForm->DrawSkinnedControl(*this);
+    FKestrovaForm->UpdateLayer();
+}
+
+void TKestrovaCustomControl::SetVisible(bool value) {
+    if (value == FLayerVisible) return;
+    FLayerVisible = value;
+    if (value) {
+        UpdateInForm();
+        return;
+    }
+    if (FKestrovaForm == nullptr || !FKestrovaForm->Attached()) return;
+    // Hiding shows the frame background again under the control's bounds.
+    const TRect r = BoundsRect();
+    FKestrovaForm->Composite()->StretchCopy(r, *FKestrovaForm->Background(), r);
+    FKestrovaForm->UpdateLayer();
+}
+
+void TKestrovaCustomControl::SetAlignment(TAlignment value) {
+    if (value == FAlignment) return;
+    FAlignment = value;
+    UpdateInForm();
+}
+
+std::unique_ptr<TDIBSection> TKestrovaCustomControl::RenderSurface() { return nullptr; }
+
+TKestrovaLibItem* TKestrovaCustomControl::SkinItem(std::string_view name) const {
+    if (FKestrovaForm == nullptr || FKestrovaForm->KLibrary() == nullptr) return nullptr;
+    return FKestrovaForm->KLibrary()->Items()->Find(std::string(name));
+}
+
+const TPNGObject* TKestrovaCustomControl::SkinImage() const { return AsImage(SkinItem("src_image")); }
+
+std::unique_ptr<TDIBSection> TKestrovaCustomControl::NewBackgroundSurface() const {
+    if (FKestrovaForm == nullptr || !FKestrovaForm->Attached() || FKestrovaForm->Background() == nullptr) {
+        return nullptr;
+    }
+    auto surface = std::make_unique<TDIBSection>();
+    // A control of no size, or too large for a surface, has no picture.
+    if (!surface->SetSize(Width(), Height(), 32)) return nullptr;
+    // Equal rectangles: the background under the control, one to one, alpha included. Parts of the
+    // bounds outside the background are left blank.
+    surface->StretchCopy(surface->GetBounds(), *FKestrovaForm->Background(), BoundsRect());
+    return surface;
+}
+
+void TKestrovaCustomControl::Paint() {
+    if (!Designing()) return;
+    TCanvas& canvas = Canvas();
+    canvas.Brush().SetColor(clWhite);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Pen().SetColor(clBtnShadow);
+    canvas.Pen().SetStyle(psDash);
+    canvas.Rectangle(canvas.ClipRect());
+    canvas.SetFont(Font());
+    const int th = canvas.TextHeight("W");
+    const int tw = canvas.TextWidth(Name());
+    canvas.TextOutAt((Width() - tw) / 2, (Height() - th) / 2, Name());
+}
+
+}  // namespace Kestrova

@@ -1,0 +1,378 @@
+#include <kestrova/platform/Canvas.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <kestrova/platform/FontEngine.h>
+#include <kestrova/platform/TextLayout.h>
+
+namespace Kestrova::Platform {
+
+void TBrush::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TBrush*>(&source);
+    if (other == nullptr) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FColor = other->FColor;
+    FStyle = other->FStyle;
+}
+
+void TPen::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TPen*>(&source);
+    if (other == nullptr) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FColor = other->FColor;
+    FStyle = other->FStyle;
+    FWidth = other->FWidth;
+}
+
+namespace {
+
+// Coordinates are kept within this range before any arithmetic on them, so that rectangles and
+// points from outside input (skin metrics) cannot overflow; everything beyond is off every surface.
+constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 28;
+
+std::int32_t Limit(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp(v, -CoordinateLimit, CoordinateLimit));
+}
+
+TRect Limit(const TRect& r) { return TRect{Limit(r.Left), Limit(r.Top), Limit(r.Right), Limit(r.Bottom)}; }
+
+struct TColorBytes {
+    std::uint8_t B = 0;
+    std::uint8_t G = 0;
+    std::uint8_t R = 0;
+};
+
+TColorBytes Bytes(TColor color) {
+    const std::uint32_t rgb = ColorToRGB(color);
+    return TColorBytes{ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb)};
+}
+
+// The part of a rectangle given in 64-bit edges that lies inside clip (empty when none does).
+TRect Intersect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, const TRect& clip) {
+    TRect r{static_cast<std::int32_t>(std::max<std::int64_t>(left, clip.Left)),
+            static_cast<std::int32_t>(std::max<std::int64_t>(top, clip.Top)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(right, clip.Right)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(bottom, clip.Bottom))};
+    return r.IsEmpty() ? TRect{} : r;
+}
+
+// Paints every pixel of r, which lies inside the view, with a colour and alpha 0.
+void Fill(const TPixelView& view, const TRect& r, TColorBytes c) {
+    if (r.IsEmpty()) return;
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+        std::uint8_t* p = view.Row(y) + static_cast<std::ptrdiff_t>(r.Left) * 4;
+        for (std::int32_t x = r.Left; x < r.Right; ++x, p += 4) {
+            p[0] = c.B;
+            p[1] = c.G;
+            p[2] = c.R;
+            p[3] = 0;
+        }
+    }
+}
+
+// Blends the font colour into the pixels under a glyph placed with its top-left at (x0, y0), within clip.
+void BlendGlyph(const TPixelView& view, const TRect& clip, const TGlyph& g, std::int64_t x0, std::int64_t y0,
+                TColorBytes c) {
+    const TRect r = Intersect(x0, y0, x0 + g.Width, y0 + g.Height, clip);
+    if (r.IsEmpty()) return;
+    const std::ptrdiff_t columns = r.Right - r.Left;
+    const std::uint8_t* coverage = g.Coverage.data() + (r.Left - x0);
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+        const std::uint8_t* a = coverage + (y - y0) * g.Width;
+        std::uint8_t* p = view.Row(y) + static_cast<std::ptrdiff_t>(r.Left) * 4;
+        for (std::ptrdiff_t i = 0; i < columns; ++i, p += 4) {
+            const unsigned k = a[i];
+            if (k == 0) continue;
+            const unsigned rest = 255 - k;
+            p[0] = static_cast<std::uint8_t>((p[0] * rest + c.B * k + 127) / 255);
+            p[1] = static_cast<std::uint8_t>((p[1] * rest + c.G * k + 127) / 255);
+            p[2] = static_cast<std::uint8_t>((p[2] * rest + c.R * k + 127) / 255);
+            p[3] = 0;
+        }
+    }
+}
+
+// Draws one line of text with its cell's top-left at (x, top); underline and strike-out follow the
+// font style, prefix underlines the characters listed.
+void DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstance& font, const TFont& desc,
+                          std::u32string_view text, const std::vector<std::int32_t>& underlined, std::int64_t x,
+                          std::int64_t top) {
+    const TColorBytes color = Bytes(desc.Color());
+    const std::int64_t baseline = top + font.Ascent();
+    const std::int64_t underTop = baseline + font.UnderlinePosition();
+    const std::int64_t underBottom = underTop + font.UnderlineThickness();
+    std::int64_t pen = x;
+    // The underlined positions are ascending: one cursor walks them along the text.
+    auto nextUnderline = underlined.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Nothing further right shows; underline and strike-out reach the clip edge already.
+        if (pen >= clip.Right) break;
+        const TGlyph& g = font.Glyph(text[i]);
+        if (!g.Coverage.empty()) BlendGlyph(view, clip, g, pen + g.Left, baseline - g.Top, color);
+        const std::int64_t advance = g.Advance;
+        while (nextUnderline != underlined.end() && *nextUnderline < static_cast<std::int32_t>(i)) ++nextUnderline;
+        if (nextUnderline != underlined.end() && *nextUnderline == static_cast<std::int32_t>(i))
+            Fill(view, Intersect(pen, underTop, pen + advance, underBottom, clip), color);
+        pen += advance;
+    }
+    if (desc.Style().Contains(fsUnderline)) Fill(view, Intersect(x, underTop, pen, underBottom, clip), color);
+    if (desc.Style().Contains(fsStrikeOut)) {
+        const std::int64_t strikeTop = baseline - font.StrikeOutPosition();
+        Fill(view, Intersect(x, strikeTop, pen, strikeTop + font.StrikeOutThickness(), clip), color);
+    }
+}
+
+// On and off lengths of a pen's pattern; a solid pen is always on.
+struct TDashPattern {
+    std::int64_t On = 1;
+    std::int64_t Off = 0;
+    bool IsOn(std::int64_t step) const { return Off == 0 || step % (On + Off) < On; }
+};
+
+TDashPattern Pattern(const TPen& pen) {
+    // Wide pens draw solid whatever their style, as the host's cosmetic dashes are one pixel wide.
+    if (pen.Width() > 1) return {};
+    switch (pen.Style()) {
+        case psDash: return {18, 6};
+        case psDot: return {3, 3};
+        default: return {};
+    }
+}
+
+// Strokes pixels with the pen's pattern; gaps take the brush colour when the brush is solid, as an
+// opaque background does on the host.
+class TStroke {
+public:
+    TStroke(const TPixelView& view, const TPen& pen, const TBrush& brush)
+        : FView(view),
+          FClip{0, 0, view.Width, view.Height},
+          FPattern(Pattern(pen)),
+          FOn(Bytes(pen.Color())),
+          FOff(Bytes(brush.Color())),
+          FGaps(brush.Style() == bsSolid) {}
+
+    // A horizontal run from x0 (inclusive) stepping dx (+1 or -1) for count pixels on row y; phase
+    // is the pattern step of its first pixel.
+    void Run(std::int64_t x0, std::int64_t y0, int dx, int dy, std::int64_t count, std::int64_t phase) {
+        if (count <= 0) return;
+        // Only the pixels inside the view are visited; the pattern phase follows from the distance.
+        std::int64_t first = 0;
+        std::int64_t last = count - 1;
+        if (dx != 0) {
+            const std::int64_t lo = dx > 0 ? FClip.Left - x0 : x0 - (FClip.Right - 1);
+            const std::int64_t hi = dx > 0 ? FClip.Right - 1 - x0 : x0 - FClip.Left;
+            first = std::max(first, lo);
+            last = std::min(last, hi);
+            if (y0 < FClip.Top || y0 >= FClip.Bottom) return;
+        } else {
+            const std::int64_t lo = dy > 0 ? FClip.Top - y0 : y0 - (FClip.Bottom - 1);
+            const std::int64_t hi = dy > 0 ? FClip.Bottom - 1 - y0 : y0 - FClip.Top;
+            first = std::max(first, lo);
+            last = std::min(last, hi);
+            if (x0 < FClip.Left || x0 >= FClip.Right) return;
+        }
+        for (std::int64_t i = first; i <= last; ++i) Plot(x0 + dx * i, y0 + dy * i, phase + i);
+    }
+
+    void Plot(std::int64_t x, std::int64_t y, std::int64_t step) {
+        if (x < FClip.Left || x >= FClip.Right || y < FClip.Top || y >= FClip.Bottom) return;
+        const bool on = FPattern.IsOn(step);
+        if (!on && !FGaps) return;
+        const TColorBytes c = on ? FOn : FOff;
+        std::uint8_t* p = FView.Row(static_cast<std::int32_t>(y)) + x * 4;
+        p[0] = c.B;
+        p[1] = c.G;
+        p[2] = c.R;
+        p[3] = 0;
+    }
+
+    // The one-pixel outline of r, clockwise from the top-left corner, the pattern running on around it.
+    void Outline(const TRect& r) {
+        const std::int64_t w = static_cast<std::int64_t>(r.Right) - r.Left;
+        const std::int64_t h = static_cast<std::int64_t>(r.Bottom) - r.Top;
+        if (w <= 0 || h <= 0) return;
+        std::int64_t step = 0;
+        Run(r.Left, r.Top, 1, 0, w, step);
+        step += w;
+        if (h == 1) return;
+        Run(r.Right - 1, r.Top + 1, 0, 1, h - 1, step);
+        step += h - 1;
+        if (w == 1) return;
+        Run(r.Right - 2, r.Bottom - 1, -1, 0, w - 1, step);
+        step += w - 1;
+        Run(r.Left, r.Bottom - 2, 0, -1, h - 2, step);
+    }
+
+private:
+    const TPixelView& FView;
+    TRect FClip;
+    TDashPattern FPattern;
+    TColorBytes FOn;
+    TColorBytes FOff;
+    bool FGaps;
+};
+
+}  // namespace
+
+int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
+
+int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
+
+TSize TCanvas::TextExtent(const std::string& text) {
+    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
+    TFontInstance& font = *instance;
+    const std::u32string chars = DecodeUtf8(text);
+    const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
+    return TSize{MeasureText(chars, advance), font.LineHeight()};
+}
+
+void TCanvas::TextOutAt(int x, int y, const std::string& text) {
+    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
+    TFontInstance& font = *instance;
+    const std::u32string chars = DecodeUtf8(text);
+    const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
+    const std::int32_t width = MeasureText(chars, advance);
+    if (!FHandle.Empty()) {
+        const TRect clip = ClipRect();
+        if (FBrush.Style() == bsSolid) {
+            Fill(FHandle,
+                 Intersect(x, y, static_cast<std::int64_t>(x) + width, static_cast<std::int64_t>(y) + font.LineHeight(),
+                           clip),
+                 Bytes(FBrush.Color()));
+        }
+        DrawTextLine(FHandle, clip, font, FFont, chars, {}, x, y);
+    }
+    // The pen moves to the end of the text, as the host's text output leaves it.
+    FPenPos = TPoint{Limit(static_cast<std::int64_t>(x) + width), y};
+}
+
+int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags) {
+    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
+    TFontInstance& font = *instance;
+    const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
+    const TRect area = Limit(rect);
+    const std::vector<TTextLine> lines = LayoutText(DecodeUtf8(text), flags, area.Width(), advance);
+    const std::int32_t lineHeight = font.LineHeight();
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), 1u << 20));
+    const std::int32_t height = Limit(static_cast<std::int64_t>(count) * lineHeight);
+
+    if ((flags & DT_CALCRECT) != 0) {
+        std::int32_t widest = 0;
+        for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
+        rect.Right = Limit(static_cast<std::int64_t>(area.Left) + widest);
+        rect.Bottom = Limit(static_cast<std::int64_t>(area.Top) + height);
+        return height;
+    }
+    if (FHandle.Empty()) return height;
+
+    const TRect clip = IntersectRect(area, ClipRect());
+    if (clip.IsEmpty()) return height;
+    std::int64_t top = TextTop(area, lineHeight, count, flags);
+    for (const TTextLine& line : lines) {
+        if (top >= clip.Bottom) break;
+        if (top + lineHeight > clip.Top) {
+            const std::int64_t left = LineLeft(area, line.Width, flags);
+            if (FBrush.Style() == bsSolid)
+                Fill(FHandle, Intersect(left, top, left + line.Width, top + lineHeight, clip), Bytes(FBrush.Color()));
+            DrawTextLine(FHandle, clip, font, FFont, line.Text, line.Underlined, left, top);
+        }
+        top += lineHeight;
+    }
+    return height;
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
+    Fill(FHandle, IntersectRect(rect, ClipRect()), Bytes(FBrush.Color()));
+}
+
+void TCanvas::Rectangle(const TRect& rect) {
+    if (FHandle.Empty()) return;
+    const TRect r = Limit(rect);
+    if (r.IsEmpty()) return;
+    std::int32_t inset = 0;
+    if (FPen.Style() != psClear) {
+        // The outline lies inside the rectangle, as wide as the pen.
+        inset = static_cast<std::int32_t>(
+            std::min<std::int64_t>(FPen.Width(), (std::min(r.Width(), r.Height()) + 1) / 2));
+        if (FPen.Width() == 1 && FPen.Style() != psSolid) {
+            TStroke(FHandle, FPen, FBrush).Outline(r);
+        } else {
+            const TRect clip = ClipRect();
+            const TColorBytes c = Bytes(FPen.Color());
+            Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
+            Fill(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
+            Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
+            Fill(FHandle, IntersectRect(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, clip), c);
+        }
+    }
+    if (FBrush.Style() == bsSolid) {
+        const TRect inside{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
+        if (!inside.IsEmpty()) Fill(FHandle, IntersectRect(inside, ClipRect()), Bytes(FBrush.Color()));
+    }
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+    if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
+    const TRect r = Limit(rect);
+    if (r.IsEmpty()) return;
+    const TRect clip = ClipRect();
+    const TColorBytes c = Bytes(FBrush.Color());
+    Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, clip), c);
+    Fill(FHandle, IntersectRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, clip), c);
+    Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, clip), c);
+    Fill(FHandle, IntersectRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, clip), c);
+}
+
+void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint{x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+    const TPoint from = FPenPos;
+    FPenPos = TPoint{x, y};
+    if (FHandle.Empty() || FPen.Style() == psClear) return;
+    const std::int64_t x0 = Limit(from.X);
+    const std::int64_t y0 = Limit(from.Y);
+    const std::int64_t dx = Limit(x) - x0;
+    const std::int64_t dy = Limit(y) - y0;
+    const std::int64_t ax = std::llabs(dx);
+    const std::int64_t ay = std::llabs(dy);
+    const std::int64_t major = std::max(ax, ay);
+    if (major == 0) return;
+    const int sx = dx < 0 ? -1 : 1;
+    const int sy = dy < 0 ? -1 : 1;
+    const bool xMajor = ax >= ay;
+    const std::int64_t minor = xMajor ? ay : ax;
+    // Step i along the major axis puts the minor coordinate at round(i * minor / major); only the
+    // steps whose major coordinate lies on the view are visited. The end point is not drawn.
+    const std::int64_t start = xMajor ? x0 : y0;
+    const int step = xMajor ? sx : sy;
+    const std::int64_t viewLast = (xMajor ? FHandle.Width : FHandle.Height) - 1;
+    // A wide pen reaches half its width to either side of the visited column or row.
+    const std::int64_t reach = FPen.Width() / 2 + 1;
+    std::int64_t first = step > 0 ? -reach - start : start - viewLast - reach;
+    std::int64_t last = step > 0 ? viewLast + reach - start : start + reach;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min(last, major - 1);
+    const std::int32_t width = FPen.Width();
+    TStroke stroke(FHandle, FPen, FBrush);
+    for (std::int64_t i = first; i <= last; ++i) {
+        const std::int64_t offset = (2 * i * minor + major) / (2 * major);
+        const std::int64_t px = xMajor ? x0 + sx * i : x0 + sx * offset;
+        const std::int64_t py = xMajor ? y0 + sy * offset : y0 + sy * i;
+        if (width == 1) {
+            stroke.Plot(px, py, i);
+            continue;
+        }
+        // A wide pen, always solid, stamps a square centred on the line.
+        const std::int64_t left = px - width / 2;
+        const std::int64_t top = py - width / 2;
+        Fill(FHandle, Intersect(left, top, left + width, top + width, ClipRect()), Bytes(FPen.Color()));
+    }
+}
+
+}  // namespace Kestrova::Platform

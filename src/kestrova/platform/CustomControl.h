@@ -1,0 +1,28 @@
+// TCustomControl: a windowed control that draws itself through Paint on its own Canvas. Nothing is
+// painted for it except what Paint draws.
+#pragma once
+
+#include <memory>
+
+#include <kestrova/platform/WinControl.h>
+
+namespace Kestrova::Platform {
+
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+
+    // The canvas Paint draws on; attached to the control's picture only while it is painted.
+    TCanvas& Canvas() { return *FCanvas; }
+
+    void PaintControl(TCanvas& canvas) override;
+
+protected:
+    virtual void Paint();
+
+private:
+    std::unique_ptr<TCanvas> FCanvas;
+};
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,147 @@
+// TCustomForm: a top-level window holding controls and components. Its bounds are the window's
+// bounds on the screen and its client area is the whole window (decorations of ordinary windows are
+// the window system's, outside the bounds). The window is created on demand; an ordinary form
+// paints its background and controls itself, a layered one shows what UpdateLayeredWindow gives it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <kestrova/platform/WinControl.h>
+
+#include <kestrova/platform/SystemMacrosBegin.h>
+
+namespace Kestrova::Platform {
+
+class TCanvas;
+struct TBlendFunction;
+
+enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : std::uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    // Changing it re-creates an existing window through CM_RECREATEWND.
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState value);
+    void SetCursor(TCursor value) override;
+    void SetText(const std::string& value) override;
+    void SetVisible(bool value) override;
+    TPoint ClientOrigin() const override { return TPoint{Left(), Top()}; }
+
+    // The window, created on first use.
+    TWindowHandle Handle();
+    bool HandleAllocated() const { return FHandle != NoWindow; }
+    // Destroys the window and creates a new one from the current settings (same bounds, state,
+    // title and visibility) with the default extended style.
+    void RecreateWnd();
+
+    // The extended window style; WS_EX_LAYERED switches the window to per-pixel alpha.
+    std::int32_t ExStyle() const { return FExStyle; }
+    void SetExStyle(std::int32_t value);
+    bool Layered() const { return (FExStyle & WS_EX_LAYERED) != 0; }
+
+    // Asks the form to close: OnCloseQuery, OnClose, then hide (or end the application for the
+    // main form, or free or minimize as OnClose decides).
+    void Close();
+    bool Active() const { return FActive; }
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* control);
+    // Visible and active.
+    void BringToFront();
+
+    // Paints the form now when it is ordinary and showing and something changed since its last
+    // picture.
+    void PaintIfNeeded();
+    bool PaintPending() const { return FPaintPending; }
+    void InvalidateForm() { FPaintPending = true; }
+
+    // Handles one event of the window system for this form's window: bounds and state changes from
+    // outside, activation, close requests, exposure. Pointer events are routed by the application.
+    void HandleWindowEvent(const TWindowEvent& event);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+protected:
+    void WndProc(TMessage& message) override;
+    void BoundsChanged(bool sized) override;
+    std::uint32_t SizeKind() const override;
+    virtual void WMSysCommand(TMessage& message);
+    virtual void WMNCActivate(TMessage& message);
+    virtual void CMRecreateWnd(TMessage& message);
+
+private:
+    friend class TApplication;
+    friend bool UpdateLayeredWindow(TCustomForm&, const TPoint*, const TSize*, const TPixelView&, TPoint,
+                                    const TBlendFunction&, std::uint32_t);
+
+    TWindowParams CreateParams() const;
+    void CreateHandle();
+    void DestroyHandle();
+    void SetActive(bool value);
+    void ApplyWindowState();
+    void SetBoundsFromSystem(const TRect& r);
+    void PaintControls(TControl& control, TPoint origin, TPixelView& view);
+
+    TWindowHandle FHandle = NoWindow;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TWindowState FWindowState = wsNormal;
+    TRect FRestoreBounds;  // the normal bounds while maximized
+    std::int32_t FExStyle = 0;
+    bool FActive = false;
+    bool FPaintPending = true;
+    bool FFromSystem = false;  // bounds or state being taken over from the window system
+    TWinControl* FActiveControl = nullptr;
+    std::vector<std::uint8_t> FPixels;  // the ordinary picture, BGRA, top-down
+};
+
+// Extended-style access by index, as the library asks for it: GWL_EXSTYLE only (other indices read
+// 0 and write nothing). SetFormWindowLong returns the previous value. Both create the window on demand.
+std::int32_t GetFormWindowLong(TCustomForm& form, int index);
+std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value);
+
+inline constexpr std::uint8_t AC_SRC_OVER = 0;
+inline constexpr std::uint8_t AC_SRC_ALPHA = 1;
+inline constexpr std::uint32_t ULW_ALPHA = 2;
+
+struct TBlendFunction {
+    std::uint8_t BlendOp = AC_SRC_OVER;
+    std::uint8_t BlendFlags = 0;
+    std::uint8_t SourceConstantAlpha = 255;
+    std::uint8_t AlphaFormat = AC_SRC_ALPHA;
+};
+
+// Moves and sizes a layered form's window and shows picture (colours premultiplied by alpha) in it,
+// the picture's sourcePoint at the window's top-left corner. Null position or size keep the form's.
+// False (and nothing shown) when the form is not layered or the picture does not cover the window
+// from sourcePoint.
+bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
+                         TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags = ULW_ALPHA);
+
+// Ends the mouse capture, whoever holds it.
+void ReleaseCapture();
+
+}  // namespace Kestrova::Platform
+
+#include <kestrova/platform/SystemMacrosEnd.h>

@@ -1,0 +1,257 @@
+#include <kestrova/platform/FontEngine.h>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace Kestrova::Platform {
+
+namespace {
+
+// Font units scaled to pixels for an em of `pixels`, rounded to the nearest pixel.
+int UnitsToPixels(long units, int pixels, int unitsPerEm) {
+    if (unitsPerEm <= 0) return 0;
+    return static_cast<int>(std::lround(static_cast<double>(units) * pixels / unitsPerEm));
+}
+
+int Ceil26Dot6(long value) { return static_cast<int>((value + 63) >> 6); }
+
+}  // namespace
+
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        int length = 0;
+        char32_t cp = 0;
+        char32_t minimum = 0;
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            length = 2, cp = b & 0x1F, minimum = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3, cp = b & 0x0F, minimum = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4, cp = b & 0x07, minimum = 0x10000;
+        }
+        bool valid = length != 0 && i + static_cast<std::size_t>(length) <= n;
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char c = p[i + static_cast<std::size_t>(k)];
+            if ((c & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
+        if (!valid) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFontInstance::TFontInstance(FT_LibraryRec_* library, const TFaceMatch& match, int height)
+    : FMatch(match) {
+    // Without a usable face the instance still answers metrics, so that measuring never fails.
+    int em = height < 0 ? -height : (height == 0 ? 11 : height);
+    em = std::clamp(em, 1, TFontEngine::MaxPixelSize);
+    FPixelSize = em;
+    FAscent = (em * 4 + 2) / 5;
+    FDescent = em - FAscent;
+    if (library == nullptr || match.File.empty()) return;
+
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, match.File.c_str(), match.Index, &face) != 0) return;
+    if (FT_IS_SCALABLE(face) && height > 0) {
+        // A positive height is the cell height: the em is scaled so that ascender plus descender fill it.
+        const long cell = static_cast<long>(face->ascender) - face->descender;
+        if (cell > 0) {
+            em = static_cast<int>(std::lround(static_cast<double>(height) * face->units_per_EM / cell));
+            em = std::clamp(em, 1, TFontEngine::MaxPixelSize);
+        }
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0 &&
+        (face->num_fixed_sizes <= 0 || FT_Select_Size(face, 0) != 0)) {
+        FT_Done_Face(face);
+        return;
+    }
+    FFace = face;
+    FPixelSize = em;
+    FAscent = Ceil26Dot6(face->size->metrics.ascender);
+    FDescent = Ceil26Dot6(-face->size->metrics.descender);
+    if (FAscent + FDescent <= 0) {
+        FAscent = (em * 4 + 2) / 5;
+        FDescent = em - FAscent;
+    }
+    const int upem = face->units_per_EM;
+    if (FT_IS_SCALABLE(face)) {
+        FUnderlineThickness = std::max(1, UnitsToPixels(face->underline_thickness, em, upem));
+        // underline_position is the centre of the line, negative below the baseline.
+        FUnderlinePosition =
+            std::max(1, UnitsToPixels(-face->underline_position, em, upem) - FUnderlineThickness / 2);
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+            FStrikeOutThickness = std::max(1, UnitsToPixels(os2->yStrikeoutSize, em, upem));
+            FStrikeOutPosition = UnitsToPixels(os2->yStrikeoutPosition, em, upem) + FStrikeOutThickness / 2;
+        } else {
+            FStrikeOutThickness = FUnderlineThickness;
+            FStrikeOutPosition = FAscent * 3 / 10 + FStrikeOutThickness;
+        }
+    } else {
+        FStrikeOutPosition = FAscent * 3 / 10 + 1;
+    }
+    if (match.Embolden) {
+        FUnderlineThickness += em >= 24 ? 1 : 0;
+        FStrikeOutThickness += em >= 24 ? 1 : 0;
+    }
+}
+
+TFontInstance::~TFontInstance() {
+    if (FFace != nullptr) FT_Done_Face(FFace);
+}
+
+const TGlyph& TFontInstance::Glyph(char32_t codePoint) {
+    if (const auto it = FGlyphs.find(codePoint); it != FGlyphs.end()) return it->second;
+    TGlyph glyph = Render(codePoint);
+    if (FGlyphs.size() >= MaxCachedGlyphs || FCachedBytes + glyph.Coverage.size() > MaxCachedBytes) {
+        FGlyphs.clear();
+        FCachedBytes = 0;
+    }
+    FCachedBytes += glyph.Coverage.size();
+    return FGlyphs.emplace(codePoint, std::move(glyph)).first->second;
+}
+
+TGlyph TFontInstance::Render(char32_t codePoint) {
+    TGlyph glyph;
+    if (FFace == nullptr) return glyph;
+    glyph.Index = FT_Get_Char_Index(FFace, codePoint);
+    if (FT_Load_Glyph(FFace, glyph.Index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 &&
+        FT_Load_Glyph(FFace, glyph.Index, FT_LOAD_DEFAULT) != 0) {
+        return glyph;
+    }
+    FT_GlyphSlot slot = FFace->glyph;
+    if (FMatch.Oblique && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
+    // Emboldening widens the outline and the advance, as a bold face would.
+    if (FMatch.Embolden) FT_GlyphSlot_Embolden(slot);
+    glyph.Advance = static_cast<std::int32_t>((slot->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int width = static_cast<int>(bitmap.width);
+    const int rows = static_cast<int>(bitmap.rows);
+    if (width <= 0 || rows <= 0 || bitmap.buffer == nullptr) return glyph;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
+    glyph.Left = slot->bitmap_left;
+    glyph.Top = slot->bitmap_top;
+    glyph.Width = width;
+    glyph.Height = rows;
+    glyph.Coverage.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    const int pitch = bitmap.pitch;
+    const int levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+    for (int y = 0; y < rows; ++y) {
+        // A negative pitch stores the bottom row first.
+        const unsigned char* src =
+            bitmap.buffer + static_cast<std::ptrdiff_t>(pitch >= 0 ? y : rows - 1 - y) * std::abs(pitch);
+        std::uint8_t* dst = glyph.Coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
+        } else if (levels == 255) {
+            std::memcpy(dst, src, static_cast<std::size_t>(width));
+        } else {
+            for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>(std::min(255, src[x] * 255 / levels));
+        }
+    }
+    return glyph;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFontEngine::TFontEngine() {
+    if (FT_Init_FreeType(&FLibrary) != 0) {
+        FLibrary = nullptr;
+        throw std::runtime_error("FreeType could not be initialised");
+    }
+    FConfig = FcInitLoadConfigAndFonts();
+}
+
+TFontEngine::~TFontEngine() {
+    FInstances.clear();
+    if (FConfig != nullptr) FcConfigDestroy(FConfig);
+    if (FLibrary != nullptr) FT_Done_FreeType(FLibrary);
+}
+
+TFaceMatch TFontEngine::Resolve(const std::string& name, bool bold, bool italic) {
+    const auto key = std::make_tuple(name, bold, italic);
+    if (const auto it = FMatches.find(key); it != FMatches.end()) return it->second;
+
+    TFaceMatch match;
+    if (FConfig != nullptr) {
+        FcPattern* pattern = FcPatternCreate();
+        if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(FConfig, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(FConfig, pattern, &result);
+        if (found != nullptr) {
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            int index = 0;
+            int weight = FC_WEIGHT_REGULAR;
+            int slant = FC_SLANT_ROMAN;
+            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) match.File = reinterpret_cast<char*>(file);
+            if (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch)
+                match.Family = reinterpret_cast<char*>(family);
+            FcPatternGetInteger(found, FC_INDEX, 0, &index);
+            FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+            match.Index = index;
+            match.Embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
+            match.Oblique = italic && slant == FC_SLANT_ROMAN;
+            FcPatternDestroy(found);
+        }
+        FcPatternDestroy(pattern);
+    }
+    // Names come from skins too: bound what a stream of distinct names can hold.
+    if (FMatches.size() >= MaxCachedInstances * 4) FMatches.clear();
+    FMatches.emplace(key, match);
+    return match;
+}
+
+std::shared_ptr<TFontInstance> TFontEngine::Instance(const TFont& font) {
+    const bool bold = font.Style().Contains(fsBold);
+    const bool italic = font.Style().Contains(fsItalic);
+    const auto key = std::make_tuple(font.Name(), font.Height(), bold, italic);
+    if (const auto it = FInstances.find(key); it != FInstances.end()) return it->second;
+    if (FInstances.size() >= MaxCachedInstances) FInstances.clear();
+    auto instance = std::make_shared<TFontInstance>(FLibrary, Resolve(font.Name(), bold, italic), font.Height());
+    FInstances.emplace(key, instance);
+    return instance;
+}
+
+TFontEngine& FontEngine() {
+    static TFontEngine engine;
+    return engine;
+}
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,87 @@
+// Messages: the record every control's window procedure receives, the message numbers the library
+// and the platform exchange, and the packing of mouse positions into a message's LParam.
+#pragma once
+
+#include <cstdint>
+
+#include <kestrova/platform/Types.h>
+
+#include <kestrova/platform/SystemMacrosBegin.h>
+
+namespace Kestrova::Platform {
+
+struct TMessage {
+    std::uint32_t Msg = 0;
+    std::uint32_t WParam = 0;
+    std::int32_t LParam = 0;
+    std::int32_t Result = 0;
+};
+
+// Window messages.
+inline constexpr std::uint32_t WM_MOVE = 0x0003;
+inline constexpr std::uint32_t WM_SIZE = 0x0005;
+inline constexpr std::uint32_t WM_ACTIVATE = 0x0006;
+inline constexpr std::uint32_t WM_CLOSE = 0x0010;
+inline constexpr std::uint32_t WM_NCACTIVATE = 0x0086;
+inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
+inline constexpr std::uint32_t WM_TIMER = 0x0113;
+inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
+inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
+
+// Component messages.
+inline constexpr std::uint32_t CM_BASE = 0xB000;
+inline constexpr std::uint32_t CM_ENABLEDCHANGED = CM_BASE + 12;   // 0xB00C
+inline constexpr std::uint32_t CM_FONTCHANGED = CM_BASE + 14;      // 0xB00E
+inline constexpr std::uint32_t CM_TEXTCHANGED = CM_BASE + 18;      // 0xB012
+inline constexpr std::uint32_t CM_MOUSEENTER = CM_BASE + 19;       // 0xB013
+inline constexpr std::uint32_t CM_MOUSELEAVE = CM_BASE + 20;       // 0xB014
+inline constexpr std::uint32_t CM_VISIBLECHANGED = CM_BASE + 22;   // 0xB016
+inline constexpr std::uint32_t CM_RECREATEWND = CM_BASE + 51;      // 0xB033
+
+// WM_SIZE kinds (WParam).
+inline constexpr std::uint32_t SIZE_RESTORED = 0;
+inline constexpr std::uint32_t SIZE_MINIMIZED = 1;
+inline constexpr std::uint32_t SIZE_MAXIMIZED = 2;
+
+// WM_SYSCOMMAND commands (WParam; the low four bits carry the hit-test code of a mouse command).
+inline constexpr std::uint32_t SC_MOVE = 0xF010;
+inline constexpr std::uint32_t SC_MINIMIZE = 0xF020;
+inline constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
+inline constexpr std::uint32_t SC_CLOSE = 0xF060;
+inline constexpr std::uint32_t SC_RESTORE = 0xF120;
+inline constexpr std::uint32_t HTCAPTION = 2;
+
+// Mouse-key flags (WParam of mouse messages).
+inline constexpr std::uint32_t MK_LBUTTON = 0x0001;
+inline constexpr std::uint32_t MK_RBUTTON = 0x0002;
+inline constexpr std::uint32_t MK_MBUTTON = 0x0010;
+
+// Window-long indices and extended styles.
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr std::int32_t WS_EX_LAYERED = 0x00080000;
+
+// A point packed as a mouse message carries it: x in the low, y in the high signed 16 bits.
+constexpr std::int32_t PointToLParam(TPoint p) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.Y)) << 16) |
+                                     static_cast<std::uint16_t>(p.X));
+}
+
+constexpr TPoint LParamToPoint(std::int32_t lParam) {
+    const auto bits = static_cast<std::uint32_t>(lParam);
+    return TPoint{static_cast<std::int16_t>(bits & 0xFFFF), static_cast<std::int16_t>(bits >> 16)};
+}
+
+// Two unsigned 16-bit halves, as WM_SIZE carries a width and a height.
+constexpr std::int32_t MakeLParam(std::uint32_t low, std::uint32_t high) {
+    return static_cast<std::int32_t>(((high & 0xFFFF) << 16) | (low & 0xFFFF));
+}
+
+}  // namespace Kestrova::Platform
+
+#include <kestrova/platform/SystemMacrosEnd.h>

@@ -1,0 +1,67 @@
+// TPNGObject: a PNG picture held as 8-bit BGRA rows, top row first. Any standard PNG stream decodes
+// into it (every colour type and bit depth, interlaced or not; a missing alpha channel reads as 255).
+// The stream it was decoded from is kept, so an unmodified image is written back byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <kestrova/platform/Persistent.h>
+
+namespace Kestrova::Platform {
+
+class EPNGError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TPNGObject : public TPersistent {
+public:
+    // Largest picture accepted, per side and in all: bounds what a small, hostile stream can make
+    // the decoder allocate.
+    static constexpr std::int32_t MaxSide = 16384;
+    static constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
+
+    TPNGObject() = default;
+
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    // Whether the decoded stream carried an alpha channel or transparency.
+    bool HasAlpha() const { return FHasAlpha; }
+
+    // Row y (0 = top) as Width() pixels of blue, green, red, alpha. Callers keep 0 <= y < Height().
+    const std::uint8_t* ScanLine(std::int32_t y) const {
+        return FPixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) * 4;
+    }
+    // A writable row; writing through it makes the image differ from the stream it was read from.
+    std::uint8_t* ScanLineForWrite(std::int32_t y);
+
+    // Makes a blank picture (every pixel 0, 0, 0, 0). Sizes outside 1..MaxSide raise EPNGError.
+    void SetSize(std::int32_t width, std::int32_t height);
+
+    // Decodes a complete PNG stream. On failure raises EPNGError naming the defect and leaves the
+    // image empty.
+    void LoadFromStream(std::span<const std::uint8_t> stream);
+    void LoadFromFile(const std::string& fileName);
+    // Appends the image as a complete PNG stream: the original bytes when unmodified, otherwise a
+    // new 8-bit RGBA encoding. An empty image raises EPNGError.
+    void SaveToStream(std::vector<std::uint8_t>& stream) const;
+    void SaveToFile(const std::string& fileName) const;
+
+    void Assign(const TPersistent& source) override;
+    void Clear();
+
+private:
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    bool FHasAlpha = false;
+    std::vector<std::uint8_t> FPixels;
+    std::vector<std::uint8_t> FOriginal;  // the stream decoded, while the pixels still match it
+};
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,28 @@
+// An object whose contents can be copied into another of a compatible class with Assign.
+#pragma once
+
+#include <stdexcept>
+
+#include <kestrova/platform/Object.h>
+
+namespace Kestrova::Platform {
+
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TPersistent : public TObject {
+public:
+    // Copies source's contents into this object. The base asks the source to AssignTo this
+    // object and fails with EConvertError when neither class knows the other.
+    virtual void Assign(const TPersistent& source);
+
+    // The object this one belongs to, for owner chains (item, collection, component, form).
+    virtual TPersistent* GetOwner() const { return nullptr; }
+
+protected:
+    virtual void AssignTo(TPersistent& dest) const;
+};
+
+}  // namespace Kestrova::Platform

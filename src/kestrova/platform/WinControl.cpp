@@ -1,0 +1,140 @@
+#include <kestrova/platform/WinControl.h>
+
+#include <algorithm>
+
+#include <kestrova/platform/CustomForm.h>
+
+namespace Kestrova::Platform {
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    // Children belong to their owner; they only lose their parent here.
+    while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+    if (TCustomForm* form = ParentForm(); form != nullptr && form != this && form->ActiveControl() == this) {
+        form->SetActiveControl(nullptr);
+    }
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    FControls.push_back(control);
+    control->FParent = this;
+    if (control->Align() != alNone) AlignControls();
+    Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    Invalidate();
+    std::erase(FControls, control);
+    control->FParent = nullptr;
+    if (TCustomForm* form = ParentForm(); form != nullptr && form->ActiveControl() != nullptr) {
+        // A focused control that leaves the form's tree gives up the focus.
+        for (TControl* c = form->ActiveControl(); c != nullptr; c = c->Parent()) {
+            if (c == control) {
+                form->SetActiveControl(nullptr);
+                break;
+            }
+        }
+    }
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
+    // Later children lie on top of earlier ones.
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        if (!c->Visible() || !PtInRect(c->BoundsRect(), p)) continue;
+        if (!allowDisabled && !c->Enabled()) return nullptr;
+        if (auto* w = dynamic_cast<TWinControl*>(c)) {
+            if (TControl* inner = w->ControlAtPos(TPoint{p.X - c->Left(), p.Y - c->Top()}, allowDisabled)) {
+                return inner;
+            }
+        }
+        return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::Focused() const {
+    const TCustomForm* form = ParentForm();
+    return form != nullptr && form->ActiveControl() == this;
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c != nullptr; c = c->Parent()) {
+        if (!c->Visible() || !c->Enabled()) return false;
+    }
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    TCustomForm* form = ParentForm();
+    if (form == nullptr || form == this) return;
+    form->SetActiveControl(this);
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+void TWinControl::BoundsChanged(bool sized) {
+    TControl::BoundsChanged(sized);
+    if (sized) {
+        // The size message arrives before SetBounds returns, with the new bounds already stored.
+        Perform(WM_SIZE, SizeKind(),
+                MakeLParam(static_cast<std::uint32_t>(std::max(Width(), 0)), static_cast<std::uint32_t>(std::max(Height(), 0))));
+    }
+}
+
+void TWinControl::WMSize(TMessage& message) {
+    TControl::WMSize(message);
+    AlignControls();
+}
+
+void TWinControl::CMFontChanged(TMessage& message) {
+    TControl::CMFontChanged(message);
+    for (TControl* c : std::vector<TControl*>(FControls)) c->ParentFontChanged();
+}
+
+void TWinControl::AlignControls() {
+    if (FAligning) return;
+    FAligning = true;
+    struct TAligningGuard {
+        bool& Flag;
+        ~TAligningGuard() { Flag = false; }
+    } guard{FAligning};
+    TRect rest = ClientRect();
+    const std::vector<TControl*> children = FControls;
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* c : children) {
+            if (c->Align() != align || !c->Visible()) continue;
+            const int w = c->Width();
+            const int h = c->Height();
+            switch (align) {
+                case alTop:
+                    c->SetBounds(rest.Left, rest.Top, rest.Width(), h);
+                    rest.Top += h;
+                    break;
+                case alBottom:
+                    c->SetBounds(rest.Left, rest.Bottom - h, rest.Width(), h);
+                    rest.Bottom -= h;
+                    break;
+                case alLeft:
+                    c->SetBounds(rest.Left, rest.Top, w, rest.Height());
+                    rest.Left += w;
+                    break;
+                case alRight:
+                    c->SetBounds(rest.Right - w, rest.Top, w, rest.Height());
+                    rest.Right -= w;
+                    break;
+                case alClient: c->SetBounds(rest.Left, rest.Top, rest.Width(), rest.Height()); break;
+                case alNone: break;
+            }
+        }
+    }
+}
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,99 @@
+// The one narrow interface between the platform and a window system: top-level windows, the pictures
+// they show, the pointer, and the event stream. Backends: headless (tests, snapshots) and x11.
+// Everything above the platform reaches the window system only through the platform's forms.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <kestrova/platform/PixelView.h>
+#include <kestrova/platform/Types.h>
+
+namespace Kestrova::Platform {
+
+using TWindowHandle = std::uintptr_t;  // 0 stands for no window
+inline constexpr TWindowHandle NoWindow = 0;
+
+enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+
+struct TWindowParams {
+    TRect Bounds;            // the client area in screen coordinates; decorations lie outside
+    std::string Title;       // UTF-8
+    bool Decorated = true;   // false: no frame or title bar from the window system
+    bool Sizeable = true;    // the window system's frame may size the window
+    bool Layered = false;    // shows pictures with per-pixel alpha through PresentLayered
+    bool Visible = false;
+};
+
+enum class TEventKind : std::uint8_t {
+    PointerMove,   // Position: pointer in screen coordinates
+    ButtonDown,    // Position, Button
+    ButtonUp,      // Position, Button
+    PointerLeave,  // the pointer left the window (no capture held)
+    Activate,      // the window became the active one
+    Deactivate,
+    Configure,     // Bounds: the window's new bounds, moved or sized from outside
+    StateChange,   // State: minimized, maximized or restored from outside
+    CloseRequest,  // the user asked the window system to close the window
+    PaintRequest,        // an ordinary window needs its picture again
+};
+
+struct TWindowEvent {
+    TEventKind Kind = TEventKind::PointerMove;
+    TWindowHandle Window = NoWindow;
+    TPoint Position;
+    TMouseButton Button = mbLeft;
+    TRect Bounds;
+    TWindowState State = wsNormal;
+    std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
+};
+
+class TWindowSystem {
+public:
+    virtual ~TWindowSystem() = default;
+
+    virtual std::string Name() const = 0;
+    // The area windows are maximized into, in screen coordinates.
+    virtual TRect WorkArea() const = 0;
+
+    virtual TWindowHandle CreateNativeWindow(const TWindowParams& params) = 0;
+    virtual void DestroyNativeWindow(TWindowHandle window) = 0;
+    virtual void SetBounds(TWindowHandle window, const TRect& bounds) = 0;
+    virtual void SetTitle(TWindowHandle window, const std::string& title) = 0;
+    virtual void SetVisible(TWindowHandle window, bool visible) = 0;
+    virtual void SetWindowState(TWindowHandle window, TWindowState state) = 0;
+    // Switches per-pixel alpha on or off; the handle stays valid (a backend may re-create its
+    // native window underneath, keeping bounds and visibility).
+    virtual void SetLayered(TWindowHandle window, bool layered) = 0;
+    virtual void Activate(TWindowHandle window) = 0;
+
+    // Shows an opaque picture as the content of an ordinary window (row 0 at the top).
+    virtual void PresentOrdinary(TWindowHandle window, const TPixelView& picture) = 0;
+    // Moves and sizes a layered window and shows picture, whose colours are premultiplied by its
+    // alpha, in one step. sourceOrigin is the picture's pixel at the window's top-left corner;
+    // constantAlpha scales the whole picture (255 leaves it as it is).
+    virtual void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                                TPoint sourceOrigin, std::uint8_t constantAlpha) = 0;
+
+    virtual void SetCursor(TWindowHandle window, TCursor cursor) = 0;
+    // Pointer capture: while held, pointer events go to this window wherever the pointer is.
+    virtual void SetCapture(TWindowHandle window) = 0;
+    virtual void ReleaseCapture() = 0;
+    virtual TPoint CursorPos() const = 0;
+
+    // The system move loop of a caption drag: the window follows the pointer until the left button
+    // is released, then the call returns. Events that arrive meanwhile (Configure for every move
+    // among them) are passed to dispatch as they come.
+    virtual void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+
+    // The next event, waiting at most timeoutMs milliseconds (0: do not wait; -1: wait without a
+    // limit). False when none came in time.
+    virtual bool NextEvent(TWindowEvent& event, int timeoutMs) = 0;
+    // Milliseconds on the backend's clock; timers and double clicks are measured with it.
+    virtual std::uint64_t TickCount() const = 0;
+};
+
+}  // namespace Kestrova::Platform

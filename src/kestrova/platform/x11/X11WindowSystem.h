@@ -1,0 +1,123 @@
+// TX11WindowSystem shows the platform's top-level windows on an X server: managed ordinary windows,
+// 32-bit ARGB layered windows (shaped from their alpha when no compositor blends them), input, the
+// move loop, cursors and window states, with Xlib and the MIT-SHM and Shape extensions.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <kestrova/platform/WindowSystem.h>
+
+struct _XDisplay;
+union _XEvent;
+
+namespace Kestrova::Platform {
+
+class EX11Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TX11ErrorTrap;
+struct TX11Window;
+struct TX11Atoms;
+
+class TX11WindowSystem : public TWindowSystem {
+public:
+    // Opens displayName (empty: the DISPLAY environment variable); EX11Error when it cannot.
+    explicit TX11WindowSystem(const std::string& displayName = {});
+    ~TX11WindowSystem() override;
+    TX11WindowSystem(const TX11WindowSystem&) = delete;
+    TX11WindowSystem& operator=(const TX11WindowSystem&) = delete;
+
+    std::string Name() const override { return "x11"; }
+    TRect WorkArea() const override;
+
+    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
+    void DestroyNativeWindow(TWindowHandle window) override;
+    void SetBounds(TWindowHandle window, const TRect& bounds) override;
+    void SetTitle(TWindowHandle window, const std::string& title) override;
+    void SetVisible(TWindowHandle window, bool visible) override;
+    void SetWindowState(TWindowHandle window, TWindowState state) override;
+    void SetLayered(TWindowHandle window, bool layered) override;
+    void Activate(TWindowHandle window) override;
+
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
+    void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                        TPoint sourceOrigin, std::uint8_t constantAlpha) override;
+
+    void SetCursor(TWindowHandle window, TCursor cursor) override;
+    void SetCapture(TWindowHandle window) override;
+    void ReleaseCapture() override;
+    TPoint CursorPos() const override;
+
+    void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+
+    bool NextEvent(TWindowEvent& event, int timeoutMs) override;
+    std::uint64_t TickCount() const override;
+
+    // Errors the X server reported, and a lost connection; without a handler they go to stderr.
+    std::function<void(const std::string&)> OnError;
+
+    // The X window currently showing window (it changes when SetLayered re-creates it); 0 if none.
+    unsigned long NativeWindow(TWindowHandle window) const;
+    _XDisplay* XDisplay() const { return FDisplay; }
+    // True when a window manager announces itself through a valid _NET_SUPPORTING_WM_CHECK.
+    bool WindowManagerPresent() const;
+    // True when a compositing manager owns _NET_WM_CM_S<screen> and so blends layered windows.
+    bool CompositorPresent() const;
+    // Pushes go through MIT-SHM while this is on and the server allows it (the default).
+    bool UseSharedMemory() const { return FUseShm; }
+    void SetUseSharedMemory(bool value);
+    // Waits until the server has handled every request sent so far, then reports its errors.
+    void Sync();
+
+private:
+    TX11Window* Find(TWindowHandle window) const;
+    TX11Window* FindNative(unsigned long native) const;
+    void CreateNative(TX11Window& w);
+    void DestroyNative(TX11Window& w);
+    void ApplyTitle(TX11Window& w);
+    void ApplySizeHints(TX11Window& w, const TRect& bounds);
+    void ApplyCursor(TX11Window& w);
+    void ApplyShape(TX11Window& w);
+    void ApplyNetState(TX11Window& w, bool maximized);
+    void SendNetState(TX11Window& w, bool add);
+    void SendActivate(TX11Window& w);
+    void MapNative(TX11Window& w);
+    void MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected);
+    void Repaint(TX11Window& w);
+    void CheckCompositor();
+    bool SupportsNet(unsigned long atom) const;
+    TWindowState ReadState(const TX11Window& w) const;
+    TRect ReadBounds(const TX11Window& w, const _XEvent& configure) const;
+    void Translate(_XEvent& e);
+    void Push(TWindowEvent event);
+    void ReportErrors();
+    unsigned long FontCursor(unsigned shape);
+
+    _XDisplay* FDisplay = nullptr;
+    int FScreen = 0;
+    unsigned long FRoot = 0;
+    std::unique_ptr<TX11ErrorTrap> FTrap;
+    std::unique_ptr<TX11Atoms> FAtoms;
+    void* FArgbVisual = nullptr;  // Visual* of the 32-bit TrueColor visual; null when the server has none
+    bool FHasShape = false;
+    bool FUseShm = true;
+    bool FCompositor = false;
+    std::uint64_t FLastCompositorCheck = 0;
+    std::map<TWindowHandle, std::unique_ptr<TX11Window>> FWindows;
+    TWindowHandle FNextHandle = 1;
+    TWindowHandle FCapture = NoWindow;
+    unsigned FButtonsDown = 0;  // bit n: button n held, as the press and release events told
+    std::map<unsigned, unsigned long> FCursors;
+    std::deque<TWindowEvent> FPending;
+};
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,140 @@
+// TDIBSection: the 32-bit surface everything is composed on. Pixels are blue, green, red, alpha
+// bytes, rows are stored bottom-up, and the surface copies, scales, blends and tiles pictures into
+// itself; its canvas draws text into the same pixel block.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/Object.h>
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/platform/PixelView.h>
+#include <kestrova/platform/Types.h>
+
+namespace Kestrova {
+
+class TDIBSection : public Platform::TObject {
+public:
+    // Largest surface accepted, per side and in all; larger requests are refused like invalid ones.
+    static constexpr std::int32_t MaxSide = 32767;
+    static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
+
+    // One piece of a tiled draw: where it goes and which part of the tile it shows, same size.
+    struct TTilePiece {
+        Platform::TRect Dest;
+        Platform::TRect Source;
+    };
+
+    TDIBSection() = default;
+    ~TDIBSection() override;
+
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+    std::int32_t BitCount() const { return FBitCount; }
+    // First byte of the pixel block (the bottom row); null while the surface is empty.
+    std::uint8_t* Bits() const { return FBits; }
+    // The text canvas drawing into the pixel block; null while the surface is empty.
+    Platform::TCanvas* Canvas() const { return FCanvas.get(); }
+    // The pixel block as a top-down view (negative stride); empty while the surface is empty.
+    Platform::TPixelView View() const;
+
+    // Gives the surface a zero-filled block of width x height pixels (the current block is reused
+    // when it fits and is not much larger). Refuses (false, nothing changed) a
+    // bit count other than 32, a side of 0 or less, or a size beyond MaxSide / MaxPixels. When the
+    // memory cannot be had it returns false with the surface left empty.
+    bool SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount);
+    // Releases the pixel block and the canvas; the surface is empty afterwards.
+    void FreeSurface();
+    // Address of row (0 = top); null while empty. Callers keep 0 <= row < Height().
+    std::uint8_t* ScanLine(std::int32_t row) const;
+    std::int64_t ImageSize() const;
+    Platform::TRect GetBounds() const;
+
+    // Becomes a copy of source, size and pixels; an empty source leaves the surface as it was.
+    void CopyFrom(const TDIBSection& source);
+    // Copies the pixels of sourceRect, scaled nearest-neighbour, into destRect, alpha included.
+    void StretchCopy(Platform::TRect destRect, const TDIBSection& source, Platform::TRect sourceRect);
+    // Blends the pixels of sourceRect of image, scaled nearest-neighbour, into destRect.
+    void StretchDrawPNG(Platform::TRect destRect, const Platform::TPNGObject* image, Platform::TRect sourceRect,
+                        bool writeAlpha);
+    // Fills destRect with unscaled copies of sourceRect of image, blended like StretchDrawPNG.
+    void TileDrawPNG(Platform::TRect destRect, const Platform::TPNGObject* image, Platform::TRect sourceRect,
+                     bool writeAlpha);
+    // Gives alpha 255 to every pixel of rect whose alpha is 0.
+    void MakeOpaque(Platform::TRect rect);
+
+    // Visits the pieces of a tiled draw of sourceRect into destRect in drawing order (rows from the
+    // top, left to right), leaving out pieces that do not meet clip. A tile of width or height 0 or
+    // less has no pieces.
+    template <class Visit>
+    static void ForEachTilePiece(const Platform::TRect& destRect, const Platform::TRect& sourceRect,
+                                 const Platform::TRect& clip, Visit&& visit);
+
+private:
+    struct TBlockFree {
+        void operator()(void* block) const { std::free(block); }
+    };
+    struct TSpan;
+
+    // SetSize, with the choice to leave the new block uncleared for a caller that overwrites it all.
+    bool Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill);
+    // The source offsets of destination indices [first, last) that land inside [0, limit).
+    TSpan SelectSpan(std::int64_t first, std::int64_t last, double factor, std::int64_t sourceStart,
+                     std::int64_t limit, std::vector<std::int32_t>& map) const;
+
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    std::int32_t FBitCount = 0;
+    std::uint8_t* FBits = nullptr;
+    std::unique_ptr<void, TBlockFree> FBlock;
+    std::size_t FCapacity = 0;  // usable bytes of FBlock from FBits
+    std::unique_ptr<Platform::TCanvas> FCanvas;
+    // Scratch reused between calls so that drawing allocates nothing once warmed up.
+    std::vector<std::int32_t> FColumns;
+    std::vector<std::int32_t> FRows;
+    std::vector<std::uint32_t> FGathered;
+    std::vector<std::int64_t> FSlotRows;
+};
+
+template <class Visit>
+void TDIBSection::ForEachTilePiece(const Platform::TRect& destRect, const Platform::TRect& sourceRect,
+                                   const Platform::TRect& clip, Visit&& visit) {
+    const std::int64_t tw = std::int64_t{sourceRect.Right} - sourceRect.Left;
+    const std::int64_t th = std::int64_t{sourceRect.Bottom} - sourceRect.Top;
+    if (tw <= 0 || th <= 0) return;
+    const std::int64_t dl = destRect.Left, dt = destRect.Top, dr = destRect.Right, db = destRect.Bottom;
+    // Whole tile columns and rows left of and above the clip draw nothing, so the walk starts at
+    // the first one that can meet it; the pieces it visits are those of the full walk.
+    const auto skip = [](std::int64_t start, std::int64_t end, std::int64_t size, std::int64_t clipStart) {
+        const std::int64_t fullBefore = std::min((clipStart - start) / size, (end - start - 1) / size);
+        return fullBefore > 0 ? start + fullBefore * size : start;
+    };
+    const auto piece = [&](std::int64_t x, std::int64_t y, std::int64_t right, std::int64_t bottom) {
+        const Platform::TRect dest{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                   static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+        if (x >= clip.Right || y >= clip.Bottom || right <= clip.Left || bottom <= clip.Top || right <= x ||
+            bottom <= y)
+            return;
+        const Platform::TRect source{sourceRect.Left, sourceRect.Top,
+                                     static_cast<std::int32_t>(sourceRect.Left + (right - x)),
+                                     static_cast<std::int32_t>(sourceRect.Top + (bottom - y))};
+        visit(TTilePiece{dest, source});
+    };
+    const std::int64_t x0 = skip(dl, dr, tw, clip.Left);
+    std::int64_t y = skip(dt, db, th, clip.Top);
+    for (; y + th < db && y < clip.Bottom; y += th) {
+        std::int64_t x = x0;
+        for (; x + tw < dr && x < clip.Right; x += tw) piece(x, y, x + tw, y + th);
+        piece(x, y, dr, y + th);
+    }
+    if (y >= clip.Bottom) return;
+    std::int64_t x = x0;
+    for (; x + tw < dr && x < clip.Right; x += tw) piece(x, y, x + tw, db);
+    piece(x, y, dr, db);
+}
+
+}  // namespace Kestrova

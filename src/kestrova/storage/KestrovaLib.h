@@ -1,0 +1,45 @@
+// TKestrovaLib: the skin library component. It loads a skin container into its items and, after
+// every load, asks each skinned form of the application to redraw.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <kestrova/platform/Component.h>
+#include <kestrova/storage/KestrovaLibItems.h>
+
+namespace Kestrova {
+
+class TKestrovaLib : public Platform::TComponent {
+public:
+    explicit TKestrovaLib(Platform::TComponent* owner);
+    ~TKestrovaLib() override;
+
+    const std::string& SkinFile() const { return FSkinFile; }
+    void SetSkinFile(const std::string& value);
+    TKestrovaLibItems* Items() const { return FItems.get(); }
+    // Copies the given items into the library's own collection.
+    void SetItems(const TKestrovaLibItems& value);
+    bool AutoOpen() const { return FAutoOpen; }
+    void SetAutoOpen(bool value);
+    bool Opened() const { return FOpened; }
+    void SetOpened(bool value);
+
+    // Replaces every item by the entries of the container fileName (none for a missing or damaged
+    // file), marks the library opened and redraws every skinned form. An image that does not decode
+    // raises EPNGError; the items read before it stay and no form is redrawn.
+    void LoadFromFile(const std::string& fileName);
+    void Open() { LoadFromFile(FSkinFile); }
+    // Tells every skinned form component of every form of the screen that a new skin is loaded.
+    void RefreshForms();
+
+    void ReadState(Platform::TReader& reader) override;
+
+private:
+    std::unique_ptr<TKestrovaLibItems> FItems = std::make_unique<TKestrovaLibItems>(this);
+    bool FAutoOpen = false;
+    bool FOpened = false;
+    std::string FSkinFile;
+};
+
+}  // namespace Kestrova

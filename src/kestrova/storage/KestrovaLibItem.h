@@ -1,0 +1,68 @@
+// TKestrovaLibItem: one named, typed item of a skin library, owning its value: an image, a colour,
+// a metric list or a font. Reads of another kind give the defined empty values; writes of another
+// kind are ignored.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include <kestrova/platform/Collection.h>
+#include <kestrova/platform/Font.h>
+#include <kestrova/platform/PNGObject.h>
+#include <kestrova/platform/Types.h>
+
+namespace Kestrova {
+
+enum TKestrovaLibType : std::uint8_t { ltImage = 0, ltColor = 1, ltInt = 2, ltFont = 3 };
+
+class TKestrovaLibItem : public Platform::TCollectionItem {
+public:
+    TKestrovaLibItem();
+    ~TKestrovaLibItem() override;
+
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& value);
+    TKestrovaLibType DataType() const { return FDataType; }
+    // Replaces the value by the new kind's initial value; the same kind keeps the value.
+    void SetDataType(TKestrovaLibType value);
+
+    Platform::TColor AsColor() const;
+    void SetAsColor(Platform::TColor value);
+    std::string AsInt() const;
+    void SetAsInt(const std::string& value);
+    // The item's own image or font (it keeps owning them), or nullptr for another kind.
+    Platform::TPNGObject* AsImage() const;
+    void SetAsImage(const Platform::TPNGObject* value);
+    Platform::TFont* AsFont() const;
+    void SetAsFont(const Platform::TFont* value);
+
+    // Field index of the metric list, evaluated with the library owner's width and height.
+    std::int32_t GetMetric(std::uint32_t index) const;
+    // Fields 0 to 3 as left, top, width and height.
+    Platform::TRect GetRect() const;
+
+    std::string GetDisplayName() const override;
+    // Copies name, kind and value of another item.
+    void Assign(const Platform::TPersistent& source) override;
+
+private:
+    using TData = std::variant<std::unique_ptr<Platform::TPNGObject>, Platform::TColor, std::string,
+                               std::unique_ptr<Platform::TFont>>;
+
+    TKestrovaLibType FDataType = ltImage;
+    TData FData = std::make_unique<Platform::TPNGObject>();
+    std::string FName;
+};
+
+// Reads through an item that may be none (a name Find did not find): the values of an item of
+// another kind.
+Platform::TColor AsColor(const TKestrovaLibItem* item);
+std::string AsInt(const TKestrovaLibItem* item);
+Platform::TPNGObject* AsImage(const TKestrovaLibItem* item);
+Platform::TFont* AsFont(const TKestrovaLibItem* item);
+std::int32_t GetMetric(const TKestrovaLibItem* item, std::uint32_t index);
+Platform::TRect GetRect(const TKestrovaLibItem* item);
+
+}  // namespace Kestrova
