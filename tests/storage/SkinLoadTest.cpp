@@ -35,7 +35,7 @@ void WriteGoodSkin(const std::string& file) {
 struct TLoadCase {
     const char* Name;
     std::function<void(const std::string& file)> Make;  // writes the file (or not)
-    TSkinLoadStatus Status;
+    TSkinLoadStatus Outcome;
     const char* ReasonPart;
 };
 
@@ -48,9 +48,9 @@ TEST_P(SkinLoadTest, SaysWhyTheSkinCannotBeUsed) {
     c.Make(file);
     TKestrovaLib lib(nullptr);
     const TSkinLoadResult result = LoadSkin(lib, file);
-    EXPECT_EQ(result.Status, c.Status) << result.Reason;
-    EXPECT_EQ(static_cast<bool>(result), c.Status == TSkinLoadStatus::Loaded);
-    if (c.Status == TSkinLoadStatus::Loaded) {
+    EXPECT_EQ(result.Outcome, c.Outcome) << result.Reason;
+    EXPECT_EQ(static_cast<bool>(result), c.Outcome == TSkinLoadStatus::Loaded);
+    if (c.Outcome == TSkinLoadStatus::Loaded) {
         EXPECT_TRUE(result.Reason.empty());
         EXPECT_EQ(lib.Items()->Count(), 3);
         EXPECT_TRUE(lib.Opened());
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs.Commit();
                   },
                   TSkinLoadStatus::WrongKind, "item font_window_caption is a text, expected a font"}),
-    [](const ::testing::TestParamInfo<TLoadCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TLoadCase>& param) { return std::string(param.param.Name); });
 
 }  // namespace
 }  // namespace Kestrova

@@ -24,10 +24,10 @@ enum class TSkinLoadStatus : std::uint8_t {
 };
 
 struct KESTROVA_API TSkinLoadResult {
-    TSkinLoadStatus Status = TSkinLoadStatus::Loaded;
+    TSkinLoadStatus Outcome = TSkinLoadStatus::Loaded;
     // Empty when loaded; otherwise one sentence naming the file and the defect.
     std::string Reason;
-    explicit operator bool() const { return Status == TSkinLoadStatus::Loaded; }
+    explicit operator bool() const { return Outcome == TSkinLoadStatus::Loaded; }
 };
 
 // Loads fileName into library (its items are replaced as by LoadFromFile, which opens the library
