@@ -22,6 +22,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/kestrova DESTINATION ${CMAKE_INSTALL
 install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR})
 
 if(TARGET kvs)
+  # An installed kvs finds shared libraries of its own prefix wherever the prefix is.
+  set_target_properties(kvs PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS kvs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

@@ -23,5 +23,7 @@ echo "consumer: pkg-config kestrova"
 pcdir=$(dirname "$(find "$prefix" -name kestrova.pc)")
 export PKG_CONFIG_PATH=$pcdir
 # shellcheck disable=SC2046
-c++ "$here/SkinnedForm.cpp" -o "$work/skinned_form_pc" $(pkg-config --cflags kestrova) $(pkg-config --libs kestrova)
+# The run path lets a shared build's program find the libraries; a static build does not need it.
+c++ "$here/SkinnedForm.cpp" -o "$work/skinned_form_pc" $(pkg-config --cflags kestrova) $(pkg-config --libs kestrova) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir kestrova)"
 "$work/skinned_form_pc" "$(pkg-config --variable=default_skin kestrova)"
