@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <kestrova/platform/x11/X11WindowSystem.h>
-#include "tests/platform/x11/XSession.h"
+#include "XServer.h"
 
 using namespace Kestrova::Platform;
 
@@ -18,7 +18,7 @@ namespace {
 void PresentLayered(benchmark::State& state) {
     const bool shm = state.range(0) != 0;
     const bool compositor = state.range(1) != 0;
-    KestrovaTest::TXSession session;
+    KestrovaBench::TXServer session;
     if (compositor) session.StartCompositor();
     TX11WindowSystem system(session.Name());
     constexpr std::int32_t w = 1920, h = 1080;

@@ -7,11 +7,21 @@ if(KESTROVA_WERROR)
   target_compile_options(kestrova_warnings INTERFACE -Werror)
 endif()
 
-# kestrova_add_library(name SOURCES...): one static library per subsystem folder,
-# with src/ as include root so headers read <kestrova/platform/Component.h>; src/ holds nothing but
-# kestrova/, so no header of a consumer can stand in for one of ours.
+# kestrova_add_library(name SOURCES...): one library per subsystem folder (static unless
+# BUILD_SHARED_LIBS), with src/ as include root so headers read <kestrova/platform/Component.h>; src/
+# holds nothing but kestrova/, so no header of a consumer can stand in for one of ours. Symbols are
+# hidden unless a header marks them KESTROVA_API; shared libraries carry the version in their SONAME.
 function(kestrova_add_library name)
-  add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE kestrova_warnings)
+  add_library(${name} ${ARGN})
+  add_library(Kestrova::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:kestrova_warnings>)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    INSTALL_RPATH "$ORIGIN"  # shared: each library finds the others beside it, wherever installed
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 endfunction()

@@ -21,7 +21,7 @@ using namespace Kestrova::Platform;
 constexpr std::string_view DefaultTourFolder = "kestrova-tour";
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: Project1 [--tour DIR] [--dump FILE]\n"
+    out << "usage: Project1 [--skin FILE] [--tour DIR] [--dump FILE]\n"
            "  Shows the demo form on the X11 display (DISPLAY). Without a display the headless screen is\n"
            "  used and a scripted tour writes one PNG per step into DIR (default: "
         << DefaultTourFolder
@@ -29,7 +29,8 @@ void PrintUsage(std::ostream& out) {
            "  --tour DIR   run the tour on the headless screen even when a display is available\n"
            "  --dump FILE  on a display, write every picture the skinned window is given to FILE (PNG,\n"
            "               premultiplied as pushed), for checking the screen against it\n"
-           "The skin is read from skin.kvs in the current directory.\n";
+           "  --skin FILE  the skin the form's button switches on (default: skin.kvs in the current\n"
+           "               directory)\n";
 }
 
 // The X11 display when there is one and it opens; otherwise the headless screen.
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::string tourFolder;
     bool tour = false;
     std::string dumpFile;
+    std::string skinFile;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -63,6 +65,14 @@ int main(int argc, char** argv) {
             }
             tour = true;
             tourFolder = argv[++i];
+            continue;
+        }
+        if (arg == "--skin") {
+            if (i + 1 >= argc) {
+                std::cerr << "Project1: --skin needs the skin file to use\n";
+                return 2;
+            }
+            skinFile = argv[++i];
             continue;
         }
         if (arg == "--dump" && i + 1 < argc) {
@@ -83,6 +93,7 @@ int main(int argc, char** argv) {
         application.Initialize();
         Demo::TForm1* form1 = nullptr;
         application.CreateForm(&form1);
+        if (!skinFile.empty()) form1->SkinFile = skinFile;
 
         auto* headless = dynamic_cast<THeadlessWindowSystem*>(&application.WindowSystem());
         if (headless == nullptr) {

@@ -1,7 +1,6 @@
 #include "demo/Unit1.h"
 
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include <kestrova/platform/ReadError.h>
 #include <kestrova/platform/SysUtils.h>
 #include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/SkinLoad.h>
 #include <kestrova/storage/StorageClasses.h>
 #include <kestrova/window/KestrovaForm.h>
 #include <kestrova/window/WindowClasses.h>
@@ -57,22 +57,13 @@ void TForm1::Button1Click(TObject* /*sender*/) {
         Button1->SetCaption("Enable KestrovaLib");
         return;
     }
-    const std::string fileName(SkinFileName);
-    KestrovaLib->LoadFromFile(fileName);
-    // The library stays silent about a file it could not use; the user is told here instead, and
-    // the form stays as it is.
-    if (KestrovaLib->Items()->Count() == 0) {
-        std::error_code error;
-        const std::filesystem::path where = std::filesystem::current_path(error);
-        const bool exists = std::filesystem::exists(fileName, error);
-        throw ESkinUnavailable(fileName + ": " +
-                               (exists ? "the file holds no skin items (damaged or not a skin container)"
-                                       : "no such file in " + where.string()) +
-                               "; the form stays unskinned");
-    }
+    // The library's checked load says why a file cannot be used; the user is told, and the form
+    // stays as it is.
+    const TSkinLoadResult loaded = LoadSkin(*KestrovaLib, SkinFile);
+    if (!loaded) throw ESkinUnavailable(loaded.Reason + "; the form stays unskinned");
     KestrovaForm->Attach();
     if (!KestrovaForm->Attached()) {
-        throw ESkinUnavailable(fileName + ": the skin could not be attached to the form; the form stays unskinned");
+        throw ESkinUnavailable(SkinFile + ": the skin could not be attached to the form; the form stays unskinned");
     }
     Button1->SetCaption("Disable KestrovaLib");
     // Button1 shows over the layer; the layer is pushed again so that its new caption shows.

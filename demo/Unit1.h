@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include <kestrova/platform/Button.h>
@@ -49,8 +50,11 @@ public:
     TKestrovaRadioBox* KestrovaRadioBox3 = nullptr;
     TKestrovaRadioBox* KestrovaRadioBox4 = nullptr;
 
+    // The skin Button1 loads: SkinFileName in the current directory unless the program names another.
+    std::string SkinFile{SkinFileName};
+
     // Published handlers, named by the form description.
-    // Switches the skin off when it is on; otherwise loads "skin.kvs" and switches it on. A skin
+    // Switches the skin off when it is on; otherwise loads SkinFile and switches it on. A skin
     // that cannot be had leaves the form unskinned and raises ESkinUnavailable for the
     // application's error reporting.
     void Button1Click(Platform::TObject* sender);

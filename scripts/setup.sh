@@ -12,6 +12,8 @@ packages=(
   fontconfig fonts-dejavu-core fonts-liberation
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  # public headers compiled after windows.h
+  g++-mingw-w64-x86-64-posix
   # the X11 backend's end-to-end tests
   xvfb xdotool x11-utils openbox xcompmgr
 )

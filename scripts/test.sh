@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: once as shipped (warnings are errors), once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs first.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Between the two it installs the shipped build into
+# a temporary prefix and builds and runs two programs against that install. Installs what it needs
+# first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,6 +21,8 @@ run_suite() {
 
 echo "== build and test: release"
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== install, and build two programs against the install (find_package and pkg-config)"
+bash tests/consumer/run.sh build/release
 echo "== build and test: address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON

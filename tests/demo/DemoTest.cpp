@@ -199,7 +199,7 @@ TEST_F(DemoTest, AnUnusableSkinFileLeavesTheFormUnskinnedAndSaysWhy) {
     };
     const TCase cases[] = {
         {"missing", {}, "no such file"},
-        {"damaged", {'K', 'V', 'S', 0, 1, 2, 3}, "holds no skin items"},
+        {"cut short", {'K', 'V', 'S', 0, 1, 2, 3}, "34-byte header"},
     };
     for (const TCase& c : cases) {
         std::filesystem::remove(FDir.File("skin.kvs"));

@@ -37,5 +37,6 @@ int RunVerify(TArgs args);
 int RunEval(TArgs args);
 int RunRect(TArgs args);
 int RunPreview(TArgs args);
+int RunNew(TArgs args);
 
 }  // namespace Kestrova::Kvs

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrova/platform/Config.h>
 #include "tools/kvs/Commands.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 using namespace Kestrova::Kvs;
 
 constexpr TKvsCommand Commands[] = {
+    {"new", "new DIR [--from default|dusk]",
+     "write a starting skin (src_image.png and skin.txt) into DIR, drawn like the default (or dusk) skin", RunNew},
     {"pack", "pack DIR -o FILE", "pack DIR/skin.txt and its PNG files into the container FILE", RunPack},
     {"unpack", "unpack FILE -o DIR", "write DIR/skin.txt and the PNG files of the container FILE", RunUnpack},
     {"list", "list FILE", "one line per entry: index, kind, name, value (tab-separated)", RunList},
@@ -27,7 +30,7 @@ constexpr TKvsCommand Commands[] = {
 };
 
 void PrintHelp(std::ostream& out) {
-    out << "usage: kvs COMMAND ARGS...\n\nCommands:\n";
+    out << "usage: kvs COMMAND ARGS...   (kvs COMMAND --help for one command, kvs --version)\n\nCommands:\n";
     for (const TKvsCommand& c : Commands) out << "  kvs " << c.Usage << "\n      " << c.Summary << "\n";
     out << "\nskin.txt holds one entry a line, in directory order (blank lines and # comments are ignored):\n"
            "  NAME = image FILE.png\n"
@@ -44,8 +47,16 @@ int main(int argc, char** argv) {
         PrintHelp(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << "kvs " << KESTROVA_VERSION_STRING << "\n";
+        return 0;
+    }
     for (const TKvsCommand& c : Commands) {
         if (args[0] != c.Name) continue;
+        if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
+            std::cout << "usage: kvs " << c.Usage << "\n  " << c.Summary << "\n";
+            return 0;
+        }
         try {
             return c.Run(TArgs(args).subspan(1));
         } catch (const EUsageError& e) {

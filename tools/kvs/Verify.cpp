@@ -9,6 +9,7 @@
 #include <kestrova/storage/MetricExpression.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
+#include "tools/kvs/NameCheck.h"
 #include "tools/kvs/SkinSource.h"
 
 namespace Kestrova::Kvs {
@@ -94,6 +95,9 @@ int RunVerify(TArgs args) {
                                std::to_string(source->Width()) + "x" + std::to_string(source->Height()) + ")");
         }
     }
+
+    const std::vector<std::string> names = CheckNames(file, fs);
+    findings.insert(findings.end(), names.begin(), names.end());
 
     for (const std::string& finding : findings) std::cout << finding << "\n";
     return findings.empty() ? 0 : 1;

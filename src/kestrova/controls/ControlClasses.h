@@ -2,6 +2,8 @@
 // stored order and their defaults, so that a described form builds its controls through setters.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <vector>
 
 #include <kestrova/controls/KestrovaControls.h>
@@ -9,11 +11,11 @@
 
 namespace Kestrova {
 
-const std::vector<Platform::TIdent<TKestrovaProgressBarOrientation>>& ProgressBarOrientationIdents();
+KESTROVA_API const std::vector<Platform::TIdent<TKestrovaProgressBarOrientation>>& ProgressBarOrientationIdents();
 
 // Registers TKestrovaCustomControl, TKestrovaButton, TKestrovaCheckBox, TKestrovaRadioBox and
 // TKestrovaProgressBar. TCustomControl must be registered already (RegisterPlatformClasses);
 // TKestrovaForm, the class KestrovaForm names, need not be.
-void RegisterControlClasses(Platform::TClassRegistry& registry);
+KESTROVA_API void RegisterControlClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova

@@ -3,6 +3,8 @@
 // picture from the skin of the TKestrovaForm it is registered with.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,11 +19,11 @@ namespace Kestrova {
 
 // The text flags of every skinned control: one line, vertically centred, cut at a word with an
 // ellipsis; the horizontal flag comes from the control's alignment.
-std::uint32_t ControlTextFlags(Platform::TAlignment alignment);
+KESTROVA_API std::uint32_t ControlTextFlags(Platform::TAlignment alignment);
 
 // A skinned push button: its interaction state follows the mouse and Enabled, and its picture is
 // a nine-slice of the skin chosen by that state with the button's text on top.
-class TKestrovaButton : public TKestrovaCustomControl {
+class KESTROVA_API TKestrovaButton : public TKestrovaCustomControl {
 public:
     explicit TKestrovaButton(Platform::TComponent* owner);
     ~TKestrovaButton() override;
@@ -49,7 +51,7 @@ private:
 
 // A two-state check box: a release of the left button over it flips Checked. It shows one glyph
 // picked by interaction state and checked state, with its text beside it.
-class TKestrovaCheckBox : public TKestrovaButton {
+class KESTROVA_API TKestrovaCheckBox : public TKestrovaButton {
 public:
     explicit TKestrovaCheckBox(Platform::TComponent* owner);
     ~TKestrovaCheckBox() override;
@@ -75,7 +77,7 @@ private:
 // A radio button: a release over it checks it, and checking it unchecks the first other checked
 // radio box registered with the same TKestrovaForm. Its Checked flag is its own, apart from the
 // one it inherits from the check box.
-class TKestrovaRadioBox : public TKestrovaCheckBox {
+class KESTROVA_API TKestrovaRadioBox : public TKestrovaCheckBox {
 public:
     explicit TKestrovaRadioBox(Platform::TComponent* owner);
     ~TKestrovaRadioBox() override;
@@ -97,7 +99,7 @@ enum TKestrovaProgressBarOrientation : std::uint8_t { pbHorizontal, pbVertical }
 
 // A skinned horizontal progress bar: a track over the whole control and a fill revealed from the
 // left up to the part of the range the position has covered, with the text over both.
-class TKestrovaProgressBar : public TKestrovaCustomControl {
+class KESTROVA_API TKestrovaProgressBar : public TKestrovaCustomControl {
 public:
     explicit TKestrovaProgressBar(Platform::TComponent* owner);
     ~TKestrovaProgressBar() override;

@@ -5,6 +5,8 @@
 // and paints a placeholder while the control is edited in a designer.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 #include <string_view>
 
@@ -17,7 +19,7 @@ namespace Kestrova {
 
 class TKestrovaLibItem;
 
-class TKestrovaCustomControl : public Platform::TCustomControl, public TSkinnedControlLink {
+class KESTROVA_API TKestrovaCustomControl : public Platform::TCustomControl, public TSkinnedControlLink {
 public:
     explicit TKestrovaCustomControl(Platform::TComponent* owner);
     ~TKestrovaCustomControl() override;

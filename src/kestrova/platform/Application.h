@@ -3,6 +3,8 @@
 // messages, fires timers, paints ordinary forms and reports exceptions without ending the loop.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -23,7 +25,7 @@ class TTimer;
 
 using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
 
-class TApplication : public TComponent {
+class KESTROVA_API TApplication : public TComponent {
 public:
     // A new application becomes the current one (what Application() returns) until it is destroyed.
     // Without a window system it creates the default one on first need.
@@ -128,9 +130,9 @@ private:
 };
 
 // The current application: the most recently created one still alive, else the process's own.
-TApplication& Application();
+KESTROVA_API TApplication& Application();
 
 // The pointer position in screen coordinates, as the window system last reported it.
-TPoint GetCursorPos();
+KESTROVA_API TPoint GetCursorPos();
 
 }  // namespace Kestrova::Platform

@@ -2,11 +2,13 @@
 // look while the left button is held on it.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <kestrova/platform/WinControl.h>
 
 namespace Kestrova::Platform {
 
-class TButton : public TWinControl {
+class KESTROVA_API TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner);
 

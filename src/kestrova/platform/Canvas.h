@@ -3,6 +3,8 @@
 // those pixels visible make them opaque afterwards.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +33,7 @@ inline constexpr std::uint32_t DT_WORD_ELLIPSIS = 0x40000;
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psClear };
 
-class TBrush : public TPersistent {
+class KESTROVA_API TBrush : public TPersistent {
 public:
     TColor Color() const { return FColor; }
     void SetColor(TColor value) { FColor = value; }
@@ -44,7 +46,7 @@ private:
     TBrushStyle FStyle = bsSolid;
 };
 
-class TPen : public TPersistent {
+class KESTROVA_API TPen : public TPersistent {
 public:
     TColor Color() const { return FColor; }
     void SetColor(TColor value) { FColor = value; }
@@ -60,7 +62,7 @@ private:
     int FWidth = 1;
 };
 
-class TCanvas : public TObject {
+class KESTROVA_API TCanvas : public TObject {
 public:
     TCanvas() = default;
 

@@ -9,6 +9,8 @@
 // TClassInfo and TPropertyInfo are the registry's read-only view for the form reader.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <any>
 #include <cstdint>
 #include <functional>
@@ -36,7 +38,7 @@ struct TIdent {
 };
 
 // The named colours a colour property accepts besides numbers.
-const std::vector<TIdent<TColor>>& ColorIdents();
+KESTROVA_API const std::vector<TIdent<TColor>>& ColorIdents();
 
 enum TPropertyKind : std::uint8_t {
     pkInteger,     // a number, or one of the property's named constants
@@ -53,7 +55,7 @@ enum TPropertyKind : std::uint8_t {
 
 // A published property: its kind, its binding to the object's getter and setter, and its default.
 // Ordinal kinds (integer, boolean, enum, set, colour) travel as 64-bit integers; sets as bits.
-struct TPropertyInfo {
+struct KESTROVA_API TPropertyInfo {
     std::string Name;
     TPropertyKind Kind = pkInteger;
     std::vector<TIdent<std::int64_t>> Idents;  // enum names, set element bit numbers, named constants
@@ -81,13 +83,13 @@ struct TPropertyInfo {
 
 // A method of a form class that event properties can name: Bind makes a std::function of the
 // method's type, held in a std::any, calling the method on the given form.
-struct TMethodInfo {
+struct KESTROVA_API TMethodInfo {
     std::string Name;
     std::type_index Type = typeid(void);
     std::function<std::any(TObject& form)> Bind;
 };
 
-class TClassInfo {
+class KESTROVA_API TClassInfo {
 public:
     const std::string& Name() const { return FName; }
     const TClassInfo* Parent() const { return FParent; }
@@ -124,7 +126,7 @@ private:
 template <class T>
 class TClassBuilder;
 
-class TClassRegistry {
+class KESTROVA_API TClassRegistry {
 public:
     // Registers class T under name, inheriting from the registered class of TParent (void: none).
     // Classes constructible from an owner get a factory; the others (fonts, collection items,

@@ -2,6 +2,8 @@
 // bracket so that bulk changes report once.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace Kestrova::Platform {
 
 class TCollection;
 
-class TCollectionItem : public TPersistent {
+class KESTROVA_API TCollectionItem : public TPersistent {
 public:
     TCollectionItem() = default;
     ~TCollectionItem() override = default;
@@ -28,7 +30,7 @@ private:
     TCollection* FCollection = nullptr;
 };
 
-class TCollection : public TPersistent {
+class KESTROVA_API TCollection : public TPersistent {
 public:
     TCollection() = default;
     ~TCollection() override;

@@ -3,6 +3,8 @@
 // each other across owners ask for free notification so that a dangling reference can be cleared.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ using TComponentState = TSet<TComponentStateFlag>;
 
 enum TOperation : std::uint8_t { opInsert, opRemove };
 
-class TComponent : public TPersistent {
+class KESTROVA_API TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* owner);
     ~TComponent() override;

@@ -3,6 +3,8 @@
 // is the virtual WndProc that hands each message to the handler named after it.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -22,7 +24,7 @@ class TCustomForm;
 class TWinControl;
 
 // An operation that the control tree cannot carry out, such as making a control its own parent.
-class EInvalidOperation : public std::logic_error {
+class KESTROVA_API EInvalidOperation : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
@@ -39,7 +41,7 @@ using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, i
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 
-class TControl : public TComponent {
+class KESTROVA_API TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
     ~TControl() override;

@@ -2,13 +2,15 @@
 // painted for it except what Paint draws.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 
 #include <kestrova/platform/WinControl.h>
 
 namespace Kestrova::Platform {
 
-class TCustomControl : public TWinControl {
+class KESTROVA_API TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* owner);
     ~TCustomControl() override;

@@ -4,6 +4,8 @@
 // paints its background and controls itself, a layered one shows what UpdateLayeredWindow gives it.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +27,7 @@ enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
-class TCustomForm : public TWinControl {
+class KESTROVA_API TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
@@ -118,14 +120,14 @@ private:
 
 // Extended-style access by index, as the library asks for it: GWL_EXSTYLE only (other indices read
 // 0 and write nothing). SetFormWindowLong returns the previous value. Both create the window on demand.
-std::int32_t GetFormWindowLong(TCustomForm& form, int index);
-std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value);
+KESTROVA_API std::int32_t GetFormWindowLong(TCustomForm& form, int index);
+KESTROVA_API std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value);
 
 inline constexpr std::uint8_t AC_SRC_OVER = 0;
 inline constexpr std::uint8_t AC_SRC_ALPHA = 1;
 inline constexpr std::uint32_t ULW_ALPHA = 2;
 
-struct TBlendFunction {
+struct KESTROVA_API TBlendFunction {
     std::uint8_t BlendOp = AC_SRC_OVER;
     std::uint8_t BlendFlags = 0;
     std::uint8_t SourceConstantAlpha = 255;
@@ -136,11 +138,11 @@ struct TBlendFunction {
 // the picture's sourcePoint at the window's top-left corner. Null position or size keep the form's.
 // False (and nothing shown) when the form is not layered or the picture does not cover the window
 // from sourcePoint.
-bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
+KESTROVA_API bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
                          TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags = ULW_ALPHA);
 
 // Ends the mouse capture, whoever holds it.
-void ReleaseCapture();
+KESTROVA_API void ReleaseCapture();
 
 }  // namespace Kestrova::Platform
 

@@ -2,12 +2,14 @@
 // that backend is built (failing to open it raises its error), otherwise the headless virtual screen.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 
 #include <kestrova/platform/WindowSystem.h>
 
 namespace Kestrova::Platform {
 
-std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem();
+KESTROVA_API std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem();
 
 }  // namespace Kestrova::Platform

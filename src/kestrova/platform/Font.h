@@ -2,6 +2,8 @@
 // only; the text renderer resolves it to a face when text is measured or drawn.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,7 +24,7 @@ inline constexpr TFontCharset ANSI_CHARSET = 0;
 inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 inline constexpr TFontCharset RUSSIAN_CHARSET = 204;
 
-class TFont : public TPersistent {
+class KESTROVA_API TFont : public TPersistent {
 public:
     // Pixels per inch of every surface and screen of this platform.
     static constexpr int PixelsPerInch = 96;

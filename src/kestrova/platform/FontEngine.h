@@ -3,6 +3,8 @@
 // instance serves the process; it is reached through FontEngine().
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,7 +22,7 @@ struct _FcConfig;
 namespace Kestrova::Platform {
 
 // One rendered glyph: its 8-bit coverage bitmap placed relative to the pen position on the baseline.
-struct TGlyph {
+struct KESTROVA_API TGlyph {
     std::uint32_t Index = 0;  // glyph index in the face; 0 is the face's missing-glyph box
     std::int32_t Advance = 0;  // whole pixels the pen moves on
     std::int32_t Left = 0;     // bitmap's left column relative to the pen
@@ -31,7 +33,7 @@ struct TGlyph {
 };
 
 // What fontconfig chose for a face name and style, and what must be synthesised on top of it.
-struct TFaceMatch {
+struct KESTROVA_API TFaceMatch {
     std::string File;
     int Index = 0;
     std::string Family;
@@ -40,7 +42,7 @@ struct TFaceMatch {
 };
 
 // One face at one pixel size and style: line metrics and a cache of rendered glyphs.
-class TFontInstance {
+class KESTROVA_API TFontInstance {
 public:
     TFontInstance(FT_LibraryRec_* library, const TFaceMatch& match, int height);
     ~TFontInstance();
@@ -87,7 +89,7 @@ private:
     std::size_t FCachedBytes = 0;
 };
 
-class TFontEngine {
+class KESTROVA_API TFontEngine {
 public:
     // Largest em size rendered; a larger request (a hostile skin, say) is drawn at this size.
     static constexpr int MaxPixelSize = 512;
@@ -113,9 +115,9 @@ private:
 };
 
 // The process's font engine, created on first use.
-TFontEngine& FontEngine();
+KESTROVA_API TFontEngine& FontEngine();
 
 // Decodes UTF-8 into code points; a malformed or overlong sequence gives U+FFFD for its first byte.
-std::u32string DecodeUtf8(const std::string& text);
+KESTROVA_API std::u32string DecodeUtf8(const std::string& text);
 
 }  // namespace Kestrova::Platform

@@ -1,11 +1,13 @@
 // TForm: the form class applications derive their forms from.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <kestrova/platform/CustomForm.h>
 
 namespace Kestrova::Platform {
 
-class TForm : public TCustomForm {
+class KESTROVA_API TForm : public TCustomForm {
 public:
     explicit TForm(TComponent* owner) : TCustomForm(owner) {}
 };

@@ -2,6 +2,8 @@
 // order and their nested objects, as the parser reads them from text and the reader applies them.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +14,7 @@ namespace Kestrova::Platform {
 struct TFormProperty;
 
 // One collection item: its properties in stored order.
-struct TFormItem {
+struct KESTROVA_API TFormItem {
     int Line = 0;
     std::vector<TFormProperty> Properties;
 };
@@ -21,7 +23,7 @@ enum TFormValueKind : std::uint8_t { vkInteger, vkString, vkIdent, vkSet, vkColl
 
 // A stored value. Identifiers stand for booleans, enumerators, named colours, component names
 // and handler names alike; the property they are assigned to decides which.
-struct TFormValue {
+struct KESTROVA_API TFormValue {
     TFormValueKind Kind = vkInteger;
     std::int64_t Integer = 0;
     std::string Text;                // the string, or the identifier
@@ -29,13 +31,13 @@ struct TFormValue {
     std::vector<TFormItem> Items;    // collection items
 };
 
-struct TFormProperty {
+struct KESTROVA_API TFormProperty {
     int Line = 0;
     std::string Name;  // may be a path through nested objects: "Font.Name"
     TFormValue Value;
 };
 
-struct TFormObject {
+struct KESTROVA_API TFormObject {
     int Line = 0;
     std::string Name;
     std::string ClassName;

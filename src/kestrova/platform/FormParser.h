@@ -15,6 +15,8 @@
 // EReadError naming the line.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 #include <string_view>
 
@@ -22,7 +24,7 @@
 
 namespace Kestrova::Platform {
 
-class TFormParser {
+class KESTROVA_API TFormParser {
 public:
     // Parses text holding exactly one top-level object.
     static std::unique_ptr<TFormObject> Parse(std::string_view text);

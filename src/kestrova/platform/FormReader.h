@@ -5,6 +5,8 @@
 // read, in the order they were met, and then tells every component it is loaded.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,7 @@
 
 namespace Kestrova::Platform {
 
-class TFormReader : public TReader {
+class KESTROVA_API TFormReader : public TReader {
 public:
     explicit TFormReader(const TClassRegistry& registry) : FRegistry(registry) {}
 

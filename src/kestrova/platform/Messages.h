@@ -2,6 +2,8 @@
 // and the platform exchange, and the packing of mouse positions into a message's LParam.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 
 #include <kestrova/platform/Types.h>
@@ -10,7 +12,7 @@
 
 namespace Kestrova::Platform {
 
-struct TMessage {
+struct KESTROVA_API TMessage {
     std::uint32_t Msg = 0;
     std::uint32_t WParam = 0;
     std::int32_t LParam = 0;

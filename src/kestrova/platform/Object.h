@@ -2,9 +2,11 @@
 // since components, controls and surfaces are referred to by address.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 namespace Kestrova::Platform {
 
-class TObject {
+class KESTROVA_API TObject {
 public:
     TObject() = default;
     TObject(const TObject&) = delete;

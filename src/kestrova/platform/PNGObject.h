@@ -3,6 +3,8 @@
 // The stream it was decoded from is kept, so an unmodified image is written back byte for byte.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,12 +16,12 @@
 
 namespace Kestrova::Platform {
 
-class EPNGError : public std::runtime_error {
+class KESTROVA_API EPNGError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TPNGObject : public TPersistent {
+class KESTROVA_API TPNGObject : public TPersistent {
 public:
     // Largest picture accepted, per side and in all: bounds what a small, hostile stream can make
     // the decoder allocate.

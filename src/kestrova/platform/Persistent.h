@@ -1,18 +1,20 @@
 // An object whose contents can be copied into another of a compatible class with Assign.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <stdexcept>
 
 #include <kestrova/platform/Object.h>
 
 namespace Kestrova::Platform {
 
-class EConvertError : public std::runtime_error {
+class KESTROVA_API EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TPersistent : public TObject {
+class KESTROVA_API TPersistent : public TObject {
 public:
     // Copies source's contents into this object. The base asks the source to AssignTo this
     // object and fails with EConvertError when neither class knows the other.

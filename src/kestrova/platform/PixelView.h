@@ -2,12 +2,14 @@
 // Surfaces own their memory; the canvas, the window system and the snapshot code only see views.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstddef>
 #include <cstdint>
 
 namespace Kestrova::Platform {
 
-struct TPixelView {
+struct KESTROVA_API TPixelView {
     std::uint8_t* Top = nullptr;  // first byte of row 0, the top row of the picture
     std::int32_t Width = 0;
     std::int32_t Height = 0;

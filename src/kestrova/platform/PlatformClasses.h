@@ -2,6 +2,8 @@
 // named constants their properties accept.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <vector>
 
 #include <kestrova/platform/ClassRegistry.h>
@@ -10,20 +12,20 @@
 
 namespace Kestrova::Platform {
 
-const std::vector<TIdent<TFontStyle>>& FontStyleIdents();
-const std::vector<TIdent<TFontCharset>>& CharsetIdents();
-const std::vector<TIdent<TAlignment>>& AlignmentIdents();
-const std::vector<TIdent<TAlign>>& AlignIdents();
-const std::vector<TIdent<TCursor>>& CursorIdents();
-const std::vector<TIdent<TFormBorderStyle>>& BorderStyleIdents();
-const std::vector<TIdent<TBorderIcon>>& BorderIconIdents();
-const std::vector<TIdent<TWindowState>>& WindowStateIdents();
+KESTROVA_API const std::vector<TIdent<TFontStyle>>& FontStyleIdents();
+KESTROVA_API const std::vector<TIdent<TFontCharset>>& CharsetIdents();
+KESTROVA_API const std::vector<TIdent<TAlignment>>& AlignmentIdents();
+KESTROVA_API const std::vector<TIdent<TAlign>>& AlignIdents();
+KESTROVA_API const std::vector<TIdent<TCursor>>& CursorIdents();
+KESTROVA_API const std::vector<TIdent<TFormBorderStyle>>& BorderStyleIdents();
+KESTROVA_API const std::vector<TIdent<TBorderIcon>>& BorderIconIdents();
+KESTROVA_API const std::vector<TIdent<TWindowState>>& WindowStateIdents();
 
 // Registers TComponent (the root of every registered component class), TFont, the controls
 // (TControl, TWinControl, TCustomControl, TButton), the forms (TCustomForm, TForm) and TTimer.
 // Controls nested in a description are placed into the control they are nested in.
-void RegisterPlatformClasses(TClassRegistry& registry);
+KESTROVA_API void RegisterPlatformClasses(TClassRegistry& registry);
 // A registry holding the platform classes.
-TClassRegistry PlatformClassRegistry();
+KESTROVA_API TClassRegistry PlatformClassRegistry();
 
 }  // namespace Kestrova::Platform

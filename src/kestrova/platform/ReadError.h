@@ -2,12 +2,14 @@
 // defect ("Line 12: ..."), and Line() gives the same number to callers that want it apart.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <stdexcept>
 #include <string>
 
 namespace Kestrova::Platform {
 
-class EReadError : public std::runtime_error {
+class KESTROVA_API EReadError : public std::runtime_error {
 public:
     EReadError(int line, const std::string& defect)
         : std::runtime_error("Line " + std::to_string(line) + ": " + defect), FLine(line) {}

@@ -2,11 +2,13 @@
 // reader to set its stored properties. The form-description reader implements it.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <kestrova/platform/Component.h>
 
 namespace Kestrova::Platform {
 
-class TReader {
+class KESTROVA_API TReader {
 public:
     virtual ~TReader() = default;
 

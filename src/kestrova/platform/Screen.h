@@ -1,13 +1,15 @@
 // TScreen: the application's list of forms, in creation order, and the active form.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <vector>
 
 namespace Kestrova::Platform {
 
 class TCustomForm;
 
-class TScreen {
+class KESTROVA_API TScreen {
 public:
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TCustomForm* Forms(int index) const { return FForms.at(static_cast<std::size_t>(index)); }
@@ -23,6 +25,6 @@ private:
 };
 
 // The screen object of the current application.
-TScreen& Screen();
+KESTROVA_API TScreen& Screen();
 
 }  // namespace Kestrova::Platform

@@ -1,6 +1,8 @@
 // A set of enumerators held as bits, for the framework's flag sets (font styles, border icons, states).
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <initializer_list>
 

@@ -3,6 +3,8 @@
 // checked with a simple one.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,7 +19,7 @@ namespace Kestrova::Platform {
 // Width in pixels the pen moves on for one character.
 using TAdvanceFunction = std::function<std::int32_t(char32_t)>;
 
-struct TTextLine {
+struct KESTROVA_API TTextLine {
     std::u32string Text;
     std::int32_t Width = 0;
     // Positions in Text of the characters an '&' prefix underlines.
@@ -30,18 +32,18 @@ inline constexpr char32_t EllipsisText[] = U"...";
 // Widths saturate here, far beyond any surface, so that no text length can overflow them.
 inline constexpr std::int32_t MaxTextWidth = 1 << 29;
 
-std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advance);
+KESTROVA_API std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advance);
 
 // Breaks text into the lines DrawTextRect shows for these flags, cutting lines with an ellipsis where
 // the flags ask for one and a line is wider than maxWidth. Without DT_SINGLELINE the text always
 // yields at least one line per paragraph; empty text yields no line.
-std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
+KESTROVA_API std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
                                   const TAdvanceFunction& advance);
 
 // Left edge of a line of the given width in rect, by the horizontal flags.
-std::int32_t LineLeft(const TRect& rect, std::int32_t lineWidth, std::uint32_t flags);
+KESTROVA_API std::int32_t LineLeft(const TRect& rect, std::int32_t lineWidth, std::uint32_t flags);
 // Top edge of the first of lineCount lines in rect, by the vertical flags (which apply to single lines only).
-std::int32_t TextTop(const TRect& rect, std::int32_t lineHeight, std::int32_t lineCount, std::uint32_t flags);
+KESTROVA_API std::int32_t TextTop(const TRect& rect, std::int32_t lineHeight, std::int32_t lineCount, std::uint32_t flags);
 
 }  // namespace Kestrova::Platform
 

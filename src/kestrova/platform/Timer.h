@@ -2,6 +2,8 @@
 // from the application's message loop and the window system's clock.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 
 #include <kestrova/platform/Component.h>
@@ -9,7 +11,7 @@
 
 namespace Kestrova::Platform {
 
-class TTimer : public TComponent {
+class KESTROVA_API TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;

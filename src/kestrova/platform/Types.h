@@ -1,25 +1,27 @@
 // Geometry, colours and the small value types that every layer shares.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 
 namespace Kestrova::Platform {
 
 // A point in pixels; signed so that positions left of or above a window can be expressed.
-struct TPoint {
+struct KESTROVA_API TPoint {
     std::int32_t X = 0;
     std::int32_t Y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-struct TSize {
+struct KESTROVA_API TSize {
     std::int32_t cx = 0;
     std::int32_t cy = 0;
     friend bool operator==(const TSize&, const TSize&) = default;
 };
 
 // A rectangle with exclusive right and bottom edges. Width or height may be zero or negative.
-struct TRect {
+struct KESTROVA_API TRect {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Right = 0;
@@ -73,7 +75,7 @@ inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 inline constexpr TColor clHighlight = static_cast<TColor>(0xFF00000D);
 
 // Resolves system colours to plain 0x00BBGGRR values of the platform's fixed light theme.
-std::uint32_t ColorToRGB(TColor color);
+KESTROVA_API std::uint32_t ColorToRGB(TColor color);
 
 constexpr std::uint8_t ColorRed(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb); }
 constexpr std::uint8_t ColorGreen(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 8); }

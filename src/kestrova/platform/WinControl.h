@@ -2,6 +2,8 @@
 // with WM_SIZE. Children are not host windows: the platform routes input to them and paints them.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <vector>
 
 #include <kestrova/platform/Control.h>
@@ -10,7 +12,7 @@
 
 namespace Kestrova::Platform {
 
-class TWinControl : public TControl {
+class KESTROVA_API TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;

@@ -3,6 +3,8 @@
 // Everything above the platform reaches the window system only through the platform's forms.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ inline constexpr TWindowHandle NoWindow = 0;
 enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
-struct TWindowParams {
+struct KESTROVA_API TWindowParams {
     TRect Bounds;            // the client area in screen coordinates; decorations lie outside
     std::string Title;       // UTF-8
     bool Decorated = true;   // false: no frame or title bar from the window system
@@ -41,7 +43,7 @@ enum class TEventKind : std::uint8_t {
     PaintRequest,        // an ordinary window needs its picture again
 };
 
-struct TWindowEvent {
+struct KESTROVA_API TWindowEvent {
     TEventKind Kind = TEventKind::PointerMove;
     TWindowHandle Window = NoWindow;
     TPoint Position;
@@ -51,7 +53,7 @@ struct TWindowEvent {
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
 };
 
-class TWindowSystem {
+class KESTROVA_API TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;
 

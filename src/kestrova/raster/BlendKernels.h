@@ -3,11 +3,13 @@
 // exactly its bytes, and the fastest set the processor runs is chosen at run time.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 
 namespace Kestrova {
 
-struct TRowKernels {
+struct KESTROVA_API TRowKernels {
     const char* Name = "";
     // Blends count BGRA pixels of src into dst: per colour byte ((255 - a) * D + a * S + 255) div 256
     // with a the source alpha; alpha 0 leaves the colour, alpha 255 replaces it. With writeAlpha the
@@ -17,11 +19,11 @@ struct TRowKernels {
     void (*MakeOpaqueRow)(std::uint8_t* row, std::int32_t count) = nullptr;
 };
 
-const TRowKernels& ScalarRowKernels();
-const TRowKernels& SSE2RowKernels();
+KESTROVA_API const TRowKernels& ScalarRowKernels();
+KESTROVA_API const TRowKernels& SSE2RowKernels();
 // Null when the processor lacks AVX2.
-const TRowKernels* AVX2RowKernels();
+KESTROVA_API const TRowKernels* AVX2RowKernels();
 // The fastest set this processor runs.
-const TRowKernels& RowKernels();
+KESTROVA_API const TRowKernels& RowKernels();
 
 }  // namespace Kestrova

@@ -3,6 +3,8 @@
 // itself; its canvas draws text into the same pixel block.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +19,7 @@
 
 namespace Kestrova {
 
-class TDIBSection : public Platform::TObject {
+class KESTROVA_API TDIBSection : public Platform::TObject {
 public:
     // Largest surface accepted, per side and in all; larger requests are refused like invalid ones.
     static constexpr std::int32_t MaxSide = 32767;

@@ -2,6 +2,8 @@
 // and no final exclusive-or, so it differs from the common CRC-32 in its start and end steps.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,7 @@
 namespace Kestrova {
 
 // The table of the reflected polynomial 0xEDB88320, one entry per byte value.
-extern const std::array<std::uint32_t, 256> CrcTable;
+extern KESTROVA_API const std::array<std::uint32_t, 256> CrcTable;
 
 // Feeds one byte into the register and returns the new register.
 inline std::uint32_t CrcUpdateByte(std::uint8_t b, std::uint32_t r) {
@@ -18,6 +20,6 @@ inline std::uint32_t CrcUpdateByte(std::uint8_t b, std::uint32_t r) {
 
 // Feeds length bytes of buffer, in order, into the register. Whole files pass through here, so it
 // runs on zlib's tuned routine, which computes the same register sequence.
-void CrcUpdate(std::uint32_t& r, const void* buffer, std::size_t length);
+KESTROVA_API void CrcUpdate(std::uint32_t& r, const void* buffer, std::size_t length);
 
 }  // namespace Kestrova

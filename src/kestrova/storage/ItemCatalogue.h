@@ -2,6 +2,8 @@
 // kind each must have, and the name tables that the drawing code indexes by state and piece.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <array>
 #include <string_view>
 
@@ -123,7 +125,7 @@ inline constexpr std::array<std::string_view, 8> RadioBoxNames = {
 
 // One name the system looks up: its kind, and whether it is a slice (x, y, width, height of
 // "src_image").
-struct TCatalogueEntry {
+struct KESTROVA_API TCatalogueEntry {
     std::string_view Name;
     TKestrovaLibType Kind;
     bool Slice;

@@ -4,6 +4,8 @@
 // mode collects entries in memory and writes the whole file at the end.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -18,7 +20,7 @@
 namespace Kestrova {
 
 // A container that cannot be written, or an entry that cannot be represented in one.
-class EKestrovaFSError : public std::runtime_error {
+class KESTROVA_API EKestrovaFSError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -34,7 +36,7 @@ inline constexpr std::size_t KestrovaFSEntrySize = 16;
 inline constexpr char KestrovaFSMagic[14] = "Kestrova SKIN";
 
 // The font of a kind-4 entry; Style holds only bits 0 to 3 (bold, italic, underline, strike-out).
-struct TKestrovaFSFont {
+struct KESTROVA_API TKestrovaFSFont {
     std::string Name;
     std::int32_t Size = 0;
     std::uint32_t Color = 0;
@@ -46,7 +48,7 @@ using TKestrovaFSData = std::variant<std::monostate, Platform::TPNGObject*, cons
                                      const std::string*, const TKestrovaFSFont*>;
 
 // One directory record as handed out by GetItem.
-struct TKestrovaFSItem {
+struct KESTROVA_API TKestrovaFSItem {
     std::string Name;
     std::uint8_t DataType = 0;
     bool Loaded = false;
@@ -61,16 +63,16 @@ struct TKestrovaFSItem {
     const TKestrovaFSFont* Font() const;
 };
 
-std::uint16_t FontStyleToFlags(Platform::TFontStyles style);
+KESTROVA_API std::uint16_t FontStyleToFlags(Platform::TFontStyles style);
 // Only bits 0 to 3 are examined.
-Platform::TFontStyles FlagsToFontStyle(std::uint16_t flags);
+KESTROVA_API Platform::TFontStyles FlagsToFontStyle(std::uint16_t flags);
 
 // Converts between the in-memory 8-bit names (UTF-8) and the file's UTF-16LE code units. Malformed
 // input of either kind becomes U+FFFD rather than being passed through.
-std::u16string Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const std::u16string& text);
+KESTROVA_API std::u16string Utf8ToUtf16(const std::string& text);
+KESTROVA_API std::string Utf16ToUtf8(const std::u16string& text);
 
-class TKestrovaFS : public Platform::TObject {
+class KESTROVA_API TKestrovaFS : public Platform::TObject {
 public:
     // Read-only: opens fileName and loads its directory (a missing, short or damaged file gives an
     // empty directory). Write mode: opens fileName without truncating it, or creates it; an error

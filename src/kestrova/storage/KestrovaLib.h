@@ -2,6 +2,8 @@
 // every load, asks each skinned form of the application to redraw.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 #include <string>
 
@@ -10,7 +12,7 @@
 
 namespace Kestrova {
 
-class TKestrovaLib : public Platform::TComponent {
+class KESTROVA_API TKestrovaLib : public Platform::TComponent {
 public:
     explicit TKestrovaLib(Platform::TComponent* owner);
     ~TKestrovaLib() override;

@@ -3,6 +3,8 @@
 // kind are ignored.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +19,7 @@ namespace Kestrova {
 
 enum TKestrovaLibType : std::uint8_t { ltImage = 0, ltColor = 1, ltInt = 2, ltFont = 3 };
 
-class TKestrovaLibItem : public Platform::TCollectionItem {
+class KESTROVA_API TKestrovaLibItem : public Platform::TCollectionItem {
 public:
     TKestrovaLibItem();
     ~TKestrovaLibItem() override;
@@ -58,11 +60,11 @@ private:
 
 // Reads through an item that may be none (a name Find did not find): the values of an item of
 // another kind.
-Platform::TColor AsColor(const TKestrovaLibItem* item);
-std::string AsInt(const TKestrovaLibItem* item);
-Platform::TPNGObject* AsImage(const TKestrovaLibItem* item);
-Platform::TFont* AsFont(const TKestrovaLibItem* item);
-std::int32_t GetMetric(const TKestrovaLibItem* item, std::uint32_t index);
-Platform::TRect GetRect(const TKestrovaLibItem* item);
+KESTROVA_API Platform::TColor AsColor(const TKestrovaLibItem* item);
+KESTROVA_API std::string AsInt(const TKestrovaLibItem* item);
+KESTROVA_API Platform::TPNGObject* AsImage(const TKestrovaLibItem* item);
+KESTROVA_API Platform::TFont* AsFont(const TKestrovaLibItem* item);
+KESTROVA_API std::int32_t GetMetric(const TKestrovaLibItem* item, std::uint32_t index);
+KESTROVA_API Platform::TRect GetRect(const TKestrovaLibItem* item);
 
 }  // namespace Kestrova

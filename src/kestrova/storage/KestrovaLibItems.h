@@ -1,6 +1,8 @@
 // TKestrovaLibItems: the ordered items of a skin library, looked up by exact name.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 #include <string>
 
@@ -11,7 +13,7 @@ namespace Kestrova {
 
 class TKestrovaLib;
 
-class TKestrovaLibItems : public Platform::TCollection {
+class KESTROVA_API TKestrovaLibItems : public Platform::TCollection {
 public:
     explicit TKestrovaLibItems(TKestrovaLib* lib) : FLib(lib) {}
 

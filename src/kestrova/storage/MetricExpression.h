@@ -3,6 +3,8 @@
 // form's width and height substituted as variables, and truncated toward zero.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -11,32 +13,32 @@
 namespace Kestrova {
 
 // Raised for a division by zero (0/0 included).
-class EZeroDivide : public std::runtime_error {
+class KESTROVA_API EZeroDivide : public std::runtime_error {
 public:
     EZeroDivide() : std::runtime_error("Floating point division by zero") {}
 };
 
 // Raised for a number or a result beyond the range of a double.
-class EOverflow : public std::runtime_error {
+class KESTROVA_API EOverflow : public std::runtime_error {
 public:
     EOverflow() : std::runtime_error("Floating point overflow") {}
 };
 
 // Evaluates one expression after replacing every name by its value. The result is the truncated
 // value's low 32 bits, that is its value modulo 2^32 as a signed number, for any finite result.
-std::int32_t EvaluateExpression(const std::string& expression, std::span<const std::string> names,
+KESTROVA_API std::int32_t EvaluateExpression(const std::string& expression, std::span<const std::string> names,
                                 std::span<const std::int32_t> values);
 
 // Field index of a comma-separated list, or empty; nothing is trimmed.
-std::string SelectField(const std::string& text, std::uint32_t index);
+KESTROVA_API std::string SelectField(const std::string& text, std::uint32_t index);
 // Replaces every occurrence of name by value in decimal, resuming after each inserted number.
-void ReplaceAll(std::string& text, const std::string& name, std::int32_t value);
+KESTROVA_API void ReplaceAll(std::string& text, const std::string& name, std::int32_t value);
 // 1-based position of the leftmost occurrence of pattern at or after start, 0 when there is none.
-std::size_t PosFrom(const std::string& pattern, const std::string& text, std::size_t start);
+KESTROVA_API std::size_t PosFrom(const std::string& pattern, const std::string& text, std::size_t start);
 
 // Field index (0 to 3) of a metric list with "$form.width" and "$form.height" set; 0 for any other
 // index.
-std::int32_t EvaluateMetric(const std::string& metricList, std::uint32_t index, std::int32_t width,
+KESTROVA_API std::int32_t EvaluateMetric(const std::string& metricList, std::uint32_t index, std::int32_t width,
                             std::int32_t height);
 
 }  // namespace Kestrova

@@ -2,9 +2,11 @@
 // has loaded a new skin can ask every such form to show it without depending on the window layer.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 namespace Kestrova {
 
-class TSkinnedFormLink {
+class KESTROVA_API TSkinnedFormLink {
 public:
     // The library now holds a new skin: compose the form's whole picture anew from it and show it.
     // Harmless on a form that is not attached.

@@ -2,6 +2,8 @@
 // their published properties in stored order.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <vector>
 
 #include <kestrova/platform/ClassRegistry.h>
@@ -9,10 +11,10 @@
 
 namespace Kestrova {
 
-const std::vector<Platform::TIdent<TKestrovaLibType>>& LibTypeIdents();
+KESTROVA_API const std::vector<Platform::TIdent<TKestrovaLibType>>& LibTypeIdents();
 
 // Registers TKestrovaLibItem (Name, DataType, AsColor, AsInt, AsFont) and TKestrovaLib (SkinFile,
 // Items, AutoOpen, Opened). Expects the platform classes to be registered already.
-void RegisterStorageClasses(Platform::TClassRegistry& registry);
+KESTROVA_API void RegisterStorageClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova

@@ -5,6 +5,8 @@
 // hover and push feedback, moving by the caption and sizing by the edges with a minimum size.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,7 +38,7 @@ inline constexpr std::int32_t pbMinimize = -2;
 inline constexpr std::int32_t pbMaximize = -3;
 inline constexpr std::int32_t pbNone = -4;
 
-class TKestrovaForm : public Platform::TComponent, public TSkinnedFormLink {
+class KESTROVA_API TKestrovaForm : public Platform::TComponent, public TSkinnedFormLink {
 public:
     explicit TKestrovaForm(Platform::TComponent* owner);
     ~TKestrovaForm() override;

@@ -2,6 +2,8 @@
 // skinned controls implement it, so the form does not depend on the control layer above it.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <memory>
 
 #include <kestrova/platform/Control.h>
@@ -11,7 +13,7 @@ namespace Kestrova {
 class TDIBSection;
 class TKestrovaForm;
 
-class TSkinnedControlLink {
+class KESTROVA_API TSkinnedControlLink {
 public:
     // The control itself: its bounds place the picture, and destroying it frees the control.
     virtual Platform::TControl& LinkedControl() = 0;

@@ -2,12 +2,14 @@
 // stored order.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <kestrova/platform/ClassRegistry.h>
 
 namespace Kestrova {
 
 // Registers TKestrovaForm (AutoInit, KLibrary), and the skin library classes it refers to when they
 // are not registered yet. Expects the platform classes to be registered already.
-void RegisterWindowClasses(Platform::TClassRegistry& registry);
+KESTROVA_API void RegisterWindowClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova

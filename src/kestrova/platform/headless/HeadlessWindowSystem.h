@@ -4,6 +4,8 @@
 // a picture that can be saved as PNG.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -14,7 +16,7 @@
 namespace Kestrova::Platform {
 
 // A picture held by the virtual screen: BGRA, row 0 at the top, rows packed.
-struct THeadlessPicture {
+struct KESTROVA_API THeadlessPicture {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Pixels;
@@ -25,7 +27,7 @@ struct THeadlessPicture {
     }
 };
 
-struct THeadlessWindow {
+struct KESTROVA_API THeadlessWindow {
     TWindowHandle Handle = NoWindow;
     TRect Bounds;
     std::string Title;
@@ -44,7 +46,7 @@ struct THeadlessWindow {
 
 enum class THeadlessInputKind : std::uint8_t { Move, Press, Release, Activate, Deactivate, Close, Bounds, State };
 
-struct THeadlessInput {
+struct KESTROVA_API THeadlessInput {
     THeadlessInputKind Kind = THeadlessInputKind::Move;
     std::uint64_t Due = 0;  // the clock tick at which it happens
     TPoint Position;
@@ -74,7 +76,7 @@ inline THeadlessInput PointerInput(THeadlessInputKind kind, std::uint64_t due, T
     return input;
 }
 
-class THeadlessWindowSystem : public TWindowSystem {
+class KESTROVA_API THeadlessWindowSystem : public TWindowSystem {
 public:
     explicit THeadlessWindowSystem(TSize screenSize = TSize{1024, 768});
 

@@ -1,4 +1,4 @@
-#include "skins/default/generator/Painter.h"
+#include "skins/generator/Painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,59 @@
+# What `cmake --install` puts under the prefix: the subsystem libraries and their public headers,
+# kvs and the packed skins (installed by skins/), the CMake package (Kestrova::kestrova) and
+# kestrova.pc for pkg-config.
+include(CMakePackageConfigHelpers)
+if(BUILD_SHARED_LIBS)
+  set(KESTROVA_CONFIG_SHARED ON)
+else()
+  set(KESTROVA_CONFIG_SHARED OFF)
+endif()
+
+set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_raster kestrova_storage kestrova_platform)
+set(KESTROVA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrova)
+
+install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every header under src/kestrova except the X11 backend's, which only the platform library uses.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN "x11" EXCLUDE)
+install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR})
+
+if(TARGET kvs)
+  # An installed kvs finds shared libraries of its own prefix wherever the prefix is.
+  set_target_properties(kvs PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(TARGETS kvs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KestrovaConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/KestrovaConfig.cmake
+  INSTALL_DESTINATION ${KESTROVA_CMAKE_DIR}
+  PATH_VARS KESTROVA_SKIN_DIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/KestrovaConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/KestrovaConfig.cmake ${PROJECT_BINARY_DIR}/KestrovaConfigVersion.cmake
+  DESTINATION ${KESTROVA_CMAKE_DIR})
+
+# pkg-config: the libraries in link order; a static build also lists what they link privately.
+set(KESTROVA_PC_LIBS "")
+foreach(lib IN LISTS KESTROVA_LIBRARIES)
+  string(APPEND KESTROVA_PC_LIBS " -l${lib}")
+endforeach()
+set(KESTROVA_PC_REQUIRES "libpng zlib")
+set(KESTROVA_PC_REQUIRES_PRIVATE "freetype2 fontconfig")
+if(KESTROVA_X11)
+  string(APPEND KESTROVA_PC_REQUIRES_PRIVATE " x11 xext")
+endif()
+if(BUILD_SHARED_LIBS)
+  set(KESTROVA_PC_STATIC_REQUIRES "")
+else()
+  # A static library needs its private dependencies on the program's link line as well.
+  set(KESTROVA_PC_STATIC_REQUIRES " ${KESTROVA_PC_REQUIRES_PRIVATE}")
+  set(KESTROVA_PC_REQUIRES_PRIVATE "")
+endif()
+# Relocatable: the prefix is found from where the file is, so an install moved elsewhere works.
+file(RELATIVE_PATH KESTROVA_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrova.pc.in ${PROJECT_BINARY_DIR}/kestrova.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kestrova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,58 @@
+// The skins our generator draws. Each art draws every picture of its skin into one image and lists
+// the skin's items from the same slice rectangles, so the picture and skin.txt never drift apart.
+// skin_generator writes them into skins/<name>/; "kvs new" starts a skin from one of them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "skins/generator/Painter.h"
+
+namespace Kestrova::SkinArt {
+
+struct TSlice {
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// One line of skin.txt: NAME = KIND VALUE.
+struct TItem {
+    std::string Name, Kind, Value;
+};
+
+// The item list, in the order it is written, and the slices by name.
+class TSkin {
+public:
+    std::vector<TItem> Items;
+    std::map<std::string, TSlice> Slices;
+
+    void Slice(const std::string& name, TSlice s);
+    void Add(const std::string& name, const std::string& kind, const std::string& value);
+    const std::string& Text(const std::string& name) const;
+};
+
+extern const char* const States[4];         // normal, hover, push, disable
+extern const char* const ControlPieces[9];  // the nine-slice pieces in catalogue order
+
+// Nine control slices cut from a tile with corner size c on every side.
+void ControlSlices(TSkin& skin, const std::string& prefix, int x, int y, int w, int h, int c);
+
+struct TSkinArtInfo {
+    std::string_view Name;     // folder name under skins/
+    std::string_view Title;    // for skin.txt's heading
+    int Width = 0, Height = 0;  // of src_image.png
+    TSkin (*Build)(TPainter& image);
+};
+
+TSkin BuildDefaultSkin(TPainter& image);
+TSkin BuildDuskSkin(TPainter& image);
+
+// Every art by name: "default" and "dusk". Nullptr for another name.
+const TSkinArtInfo* FindSkinArt(std::string_view name);
+const std::vector<TSkinArtInfo>& SkinArts();
+
+// Writes skin.txt for the skin, headed by a comment naming it.
+void WriteList(const TSkin& skin, std::string_view title, const std::string& fileName);
+
+}  // namespace Kestrova::SkinArt

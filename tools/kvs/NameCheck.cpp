@@ -1,0 +1,100 @@
+#include "tools/kvs/NameCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/storage/KestrovaFS.h>
+
+namespace Kestrova::Kvs {
+
+namespace {
+
+const std::vector<std::string> MetricNames = {"$form.width", "$form.height"};
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0u : 1u)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
+    const std::string nearest = NearestName(name, known);
+    return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
+}
+
+// The $ names of a metric text as the evaluator sees them: lower-cased, a $ and the letters, digits,
+// dots and underscores after it. The evaluator replaces the known names and skips every other term.
+std::vector<std::string> DollarNames(const std::string& text) {
+    const std::string lower = Lower(text);
+    std::vector<std::string> names;
+    for (std::size_t at = lower.find('$'); at != std::string::npos; at = lower.find('$', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < lower.size() &&
+               (std::isalnum(static_cast<unsigned char>(lower[end])) != 0 || lower[end] == '.' || lower[end] == '_'))
+            ++end;
+        names.push_back(lower.substr(at, end - at));
+    }
+    return names;
+}
+
+bool KnownMetricName(const std::string& name) {
+    return std::find(MetricNames.begin(), MetricNames.end(), name) != MetricNames.end();
+}
+
+}  // namespace
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+    std::string best;
+    std::size_t bestDistance = name.size() / 3 + 1;
+    for (const std::string& candidate : known) {
+        const std::size_t d = EditDistance(Lower(name), Lower(candidate));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& fs) {
+    std::vector<std::string> catalogue;
+    for (const TCatalogueEntry& entry : SkinCatalogue) catalogue.emplace_back(entry.Name);
+    const std::set<std::string> known(catalogue.begin(), catalogue.end());
+
+    std::vector<std::string> findings;
+    for (int i = 0; i < fs.Count(); ++i) {
+        const TKestrovaFSItem item = fs.GetItem(i);
+        if (known.count(item.Name) == 0) {
+            findings.push_back(file + ": item " + item.Name + " is not a name the library reads" +
+                               DidYouMean(item.Name, catalogue));
+        }
+        if (item.DataType != kfString || item.String() == nullptr) continue;
+        for (const std::string& name : DollarNames(*item.String())) {
+            if (KnownMetricName(name)) continue;
+            // A $ that does not start a known name is skipped by the evaluator as if it were not written.
+            findings.push_back(file + ": item " + item.Name + ": \"" + name +
+                               "\" is not a metric name and is skipped as if it were not there" +
+                               DidYouMean(name, MetricNames) + "; the names are $form.width and $form.height");
+        }
+    }
+    return findings;
+}
+
+}  // namespace Kestrova::Kvs

@@ -1,0 +1,22 @@
+// The checks of kvs verify that look at names: entries whose names the library never reads, and
+// metric expressions that use a $ name other than $form.width and $form.height. Each finding names
+// the file and the item and suggests the nearest known name when one is close.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Kestrova {
+class TKestrovaFS;
+}
+
+namespace Kestrova::Kvs {
+
+// The known name nearest to name (at most a third of its length in single-character edits away),
+// or empty.
+std::string NearestName(const std::string& name, const std::vector<std::string>& known);
+
+// One line per finding, each starting with "file: ".
+std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& fs);
+
+}  // namespace Kestrova::Kvs
