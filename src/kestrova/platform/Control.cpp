@@ -80,7 +80,7 @@ void TControl::SetEnabled(bool value) {
     Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
-void TControl::SetVisible(bool value) {
+void TControl::ChangeVisible(bool value) {
     if (value == FVisible) return;
     FVisible = value;
     Perform(CM_VISIBLECHANGED, value ? 1 : 0, 0);

@@ -52,6 +52,14 @@ bool TDIBSection::SetSize(std::int32_t width, std::int32_t height, std::int32_t 
     return Allocate(width, height, bitCount, true);
 }
 
+bool TDIBSection::SetSizeUncleared(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
+    return Allocate(width, height, bitCount, false);
+}
+
+void TDIBSection::Clear() {
+    if (FBits) std::memset(FBits, 0, static_cast<std::size_t>(ImageSize()));
+}
+
 bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill) {
     if (bitCount != 32 || width <= 0 || height <= 0) return false;
     if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) return false;
@@ -156,11 +164,11 @@ void TDIBSection::StretchCopy(TRect destRect, const TDIBSection& source, TRect s
     const double fx = AxisFactor(dw, std::int64_t{sourceRect.Right} - sourceRect.Left);
     const double fy = AxisFactor(dh, std::int64_t{sourceRect.Bottom} - sourceRect.Top);
 
-    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -destRect.Left),
+    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Left}),
                                   std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left), fx,
                                   sourceRect.Left, source.FWidth, FColumns);
     if (cols.Count() <= 0) return;
-    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -destRect.Top),
+    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Top}),
                                   std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top), fy,
                                   sourceRect.Top, source.FHeight, FRows);
     const std::size_t count = static_cast<std::size_t>(cols.Count());
@@ -204,11 +212,11 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
     // height is negative: then the first row selects sourceRect.Top and decides alone.
     if (fy < 0 && sourceRect.Top >= image->Height()) return;
 
-    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -destRect.Left),
+    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Left}),
                                   std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left), fx,
                                   sourceRect.Left, image->Width(), FColumns);
     if (cols.Count() <= 0) return;
-    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -destRect.Top),
+    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Top}),
                                   std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top), fy,
                                   sourceRect.Top, image->Height(), FRows);
     const std::int32_t count = static_cast<std::int32_t>(cols.Count());
