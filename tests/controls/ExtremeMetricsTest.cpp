@@ -92,7 +92,8 @@ TEST_F(ExtremeMetrics, FarButtonPositionDrawsLikeAnyPositionOutOfView) {
         Lib->Items()->Find("window_pos_button_close")->SetAsInt(closePosition);
         KForm->Attach();
         const TRect close = KForm->GetButtonRect(sbClose);
-        Form->Perform(WM_MOUSEMOVE, 0, PointToLParam(TPoint{close.Left + 1, close.Top + 1}));
+        Form->Perform(WM_MOUSEMOVE, 0,
+                      PointToLParam(TPoint{Saturate32(std::int64_t{close.Left} + 1), Saturate32(std::int64_t{close.Top} + 1)}));
         std::vector<std::uint8_t> pixels = Pixels(*KForm->Composite());
         KForm->Detach();
         return pixels;

@@ -527,3 +527,56 @@ TEST(DIBSection, RectanglesSpanningTheWholeRangeDrawTheirVisiblePart) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(Get(s, x, y), 0u);
 }
+
+// A picture decoded without any alpha below 255 is known to be opaque and is copied rather than
+// blended: every draw gives the bytes the blend gives. Writing to a picture, or one alpha below
+// 255, takes the knowledge away.
+TEST(DIBSection, OpaquePicturesDrawTheBytesOfTheBlend) {
+    constexpr int W = 23, H = 7;
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> rgba(W * H * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+    TPNGObject opaque;
+    opaque.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGBA, W, H, rgba.data()));
+    ASSERT_TRUE(opaque.Opaque());
+    TPNGObject rgb;
+    std::vector<std::uint8_t> rgbBytes;
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        if (i % 4 != 3) rgbBytes.push_back(rgba[i]);
+    rgb.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGB, W, H, rgbBytes.data()));
+    EXPECT_TRUE(rgb.Opaque());
+    // The same pixels, not known to be opaque: drawn by the blend.
+    TPNGObject blended;
+    blended.Assign(opaque);
+    blended.ScanLineForWrite(0);
+    ASSERT_FALSE(blended.Opaque());
+    rgba[3] = 254;
+    TPNGObject translucent;
+    translucent.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGBA, W, H, rgba.data()));
+    EXPECT_FALSE(translucent.Opaque());
+
+    struct TDraw {
+        const char* Name;
+        void (*Run)(TDIBSection&, const TPNGObject&, bool);
+    };
+    const TDraw draws[] = {
+        {"one to one", [](TDIBSection& s, const TPNGObject& i, bool a) { s.StretchDrawPNG(TRect{-3, 2, 20, 9}, &i, TRect{0, 0, 23, 7}, a); }},
+        {"scaled", [](TDIBSection& s, const TPNGObject& i, bool a) { s.StretchDrawPNG(TRect{1, -2, 40, 30}, &i, TRect{2, 1, 19, 6}, a); }},
+        {"tiled", [](TDIBSection& s, const TPNGObject& i, bool a) { s.TileDrawPNG(TRect{-4, -1, 37, 29}, &i, TRect{3, 2, 12, 7}, a); }},
+        {"tiled past the image", [](TDIBSection& s, const TPNGObject& i, bool a) { s.TileDrawPNG(TRect{0, 0, 37, 29}, &i, TRect{15, -2, 30, 5}, a); }},
+    };
+    for (const TDraw& draw : draws) {
+        for (bool writeAlpha : {false, true}) {
+            SCOPED_TRACE(testing::Message() << draw.Name << " writeAlpha " << writeAlpha);
+            TDIBSection copied, reference;
+            ASSERT_TRUE(copied.SetSize(33, 25, 32));
+            ASSERT_TRUE(reference.SetSize(33, 25, 32));
+            Fill(copied, [](int x, int y) { return std::uint32_t(x * 7 + y * 13) * 0x01030507u; });
+            Fill(reference, [](int x, int y) { return std::uint32_t(x * 7 + y * 13) * 0x01030507u; });
+            draw.Run(copied, opaque, writeAlpha);
+            draw.Run(reference, blended, writeAlpha);
+            for (int y = 0; y < 25; ++y)
+                for (int x = 0; x < 33; ++x) ASSERT_EQ(Get(copied, x, y), Get(reference, x, y)) << x << "," << y;
+        }
+    }
+}
