@@ -133,8 +133,14 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s) {
     const __m256i sHi = _mm256_unpackhi_epi8(s, zero);
     const __m256i dLo = _mm256_unpacklo_epi8(d, zero);
     const __m256i dHi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i aLo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF);
-    const __m256i aHi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF);
+    // Each pixel's alpha spread over its four 16-bit lanes, straight from the source bytes (the
+    // shuffle works within 128-bit lanes like the unpacking): pixels 0 and 1, then 2 and 3.
+    const __m256i spreadLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                              -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                                              11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i aLo = _mm256_shuffle_epi8(s, spreadLo);
+    const __m256i aHi = _mm256_shuffle_epi8(s, spreadHi);
     const __m256i rLo = _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(c255, aLo)),
                                           _mm256_mullo_epi16(sLo, aLo)),
@@ -154,21 +160,26 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s) {
 template <bool WriteAlpha>
 __attribute__((target("avx2"))) void BlendRowAVX2T(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
     std::int32_t k = 0;
     for (; k + 8 <= count; k += 8, dst += 32, src += 32) {
-        _mm_prefetch(reinterpret_cast<const char*>(src + 1024), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(dst + 1024), _MM_HINT_T0);
+        // A kilobyte ahead, once per cache line of each.
+        if ((k & 15) == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(src + 1024), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + 1024), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(src + 1088), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + 1088), _MM_HINT_T0);
+        }
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
         const __m256i sa = _mm256_and_si256(s, alpha);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) {
+        // All alpha 0: no bit of sa set. All alpha 255: no alpha bit missing from sa.
+        if (_mm256_testz_si256(sa, sa)) {
             if (WriteAlpha) {
                 const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_andnot_si256(alpha, d));
             }
             continue;
         }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha)) == -1) {
+        if (_mm256_testc_si256(sa, alpha)) {
             if (WriteAlpha) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
             } else {
