@@ -1,5 +1,10 @@
 // The surface's pixel operations against pixman doing the same work: Kestrova_<Op>_<Size> and
-// Pixman_<Op>_<Size> form pairs, and Memcpy_<Size> is the bandwidth limit of a one-to-one copy.
+// Pixman_<Op>_<Size> form pairs, Memcpy_<Size> is the bandwidth limit of a one-to-one copy and
+// MemcpyBlend_<Size> that of a one-to-one blend (source read, destination read and written).
+// PixmanOverAfter_<set>_<Size> times pixman's OVER, legacy SSE code, right after one row of our
+// kernel set: equal times for the sse2 and avx2 sets show the AVX2 kernels leave the CPU clean.
+// Run each benchmark in a process of its own (bench/run_isolated.py) so that none pays for state
+// another left behind.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -11,7 +16,10 @@
 #include <vector>
 
 #include <kestrova/platform/PNGObject.h>
+#include <kestrova/raster/BlendKernels.h>
 #include <kestrova/raster/DIBSection.h>
+
+#include <png.h>
 
 using Kestrova::TDIBSection;
 using Kestrova::Platform::TPNGObject;
@@ -155,6 +163,76 @@ void PixmanStretchDrawPNG1to1(benchmark::State& state, TSize size) {
     Pixels(state, size);
 }
 
+// A fully opaque picture, decoded from a PNG stream so that it is known to be opaque: ours takes
+// the copy path; pixman's OVER of an x8r8g8b8 source is its copy fast path.
+std::vector<std::uint32_t> OpaquePixels(int w, int h, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint32_t> pixels(std::size_t(w) * h);
+    for (std::uint32_t& p : pixels) p = random() | 0xFF000000u;
+    return pixels;
+}
+
+void KestrovaStretchDrawPNG1to1Opaque(benchmark::State& state, TSize size) {
+    const std::vector<std::uint32_t> pixels = OpaquePixels(size.W, size.H, 12);
+    png_image encoder{};
+    encoder.version = PNG_IMAGE_VERSION;
+    encoder.width = static_cast<png_uint_32>(size.W);
+    encoder.height = static_cast<png_uint_32>(size.H);
+    encoder.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t bytes = 0;
+    png_image_write_get_memory_size(encoder, bytes, 0, pixels.data(), 0, nullptr);
+    std::vector<std::uint8_t> stream(bytes);
+    png_image_write_to_memory(&encoder, stream.data(), &bytes, 0, pixels.data(), 0, nullptr);
+    stream.resize(bytes);
+    TPNGObject image;
+    image.LoadFromStream(stream);
+    if (!image.Opaque()) state.SkipWithError("the decoded picture is not known to be opaque");
+    TDIBSection dst;
+    dst.SetSize(size.W, size.H, 32);
+    FillRandom(dst, 13);
+    for (auto _ : state) dst.StretchDrawPNG(dst.GetBounds(), &image, dst.GetBounds(), true);
+    Pixels(state, size);
+}
+
+void PixmanStretchDrawPNG1to1Opaque(benchmark::State& state, TSize size) {
+    std::vector<std::uint32_t> pixels = OpaquePixels(size.W, size.H, 12);
+    TPixmanImage src(pixman_image_create_bits(PIXMAN_x8r8g8b8, size.W, size.H, pixels.data(), size.W * 4));
+    TPixmanImage dst = RandomPixman(size.W, size.H, 13);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    Pixels(state, size);
+}
+
+// pixman's one-to-one OVER, each time right after a 13-pixel row (tails included) of one of our
+// kernel sets. The row costs next to nothing; what differs is the state it leaves behind.
+void PixmanOverAfter(benchmark::State& state, TSize size, const Kestrova::TRowKernels& kernels) {
+    TPixmanImage src = RandomPixman(size.W, size.H, 5);
+    TPixmanImage dst = RandomPixman(size.W, size.H, 6);
+    std::mt19937 random(14);
+    std::vector<std::uint32_t> rowSrc(13), rowDst(13);
+    for (std::uint32_t& p : rowSrc) p = random();
+    for (auto _ : state) {
+        kernels.BlendRow(reinterpret_cast<std::uint8_t*>(rowDst.data()),
+                         reinterpret_cast<const std::uint8_t*>(rowSrc.data()), 13, false);
+        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, size.W, size.H);
+    }
+    benchmark::DoNotOptimize(rowDst.data());
+    Pixels(state, size);
+}
+
+void PixmanOverAfterSSE2(benchmark::State& state, TSize size) { PixmanOverAfter(state, size, Kestrova::SSE2RowKernels()); }
+
+void PixmanOverAfterAVX2(benchmark::State& state, TSize size) {
+    const Kestrova::TRowKernels* avx2 = Kestrova::AVX2RowKernels();
+    if (avx2 == nullptr) {
+        state.SkipWithError("no AVX2");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    PixmanOverAfter(state, size, *avx2);
+}
+
 void KestrovaTileDrawPNG(benchmark::State& state, TSize size) {
     TPNGObject image;
     FillRandom(image, SliceSide, SliceSide, 7);
@@ -215,8 +293,7 @@ void PixmanSetSizeCopyFrom(benchmark::State& state, TSize size) {
     Pixels(state, size);
 }
 
-void Memcpy(benchmark::State& state, TSize size) {
-    const std::size_t bytes = std::size_t(size.W) * size.H * 4;
+void MemcpyBytes(benchmark::State& state, TSize size, std::size_t bytes) {
     std::vector<std::uint8_t> src(bytes, 1), dst(bytes, 0);
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), bytes);
@@ -225,6 +302,14 @@ void Memcpy(benchmark::State& state, TSize size) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
     Pixels(state, size);
+}
+
+void Memcpy(benchmark::State& state, TSize size) { MemcpyBytes(state, size, std::size_t(size.W) * size.H * 4); }
+
+// A blend reads the source and the destination and writes the destination: three surfaces of
+// traffic, as much as a memcpy of one and a half surfaces moves.
+void MemcpyBlend(benchmark::State& state, TSize size) {
+    MemcpyBytes(state, size, std::size_t(size.W) * size.H * 6);
 }
 
 }  // namespace
@@ -240,12 +325,16 @@ int main(int argc, char** argv) {
         {"StretchCopyScaled", KestrovaStretchCopyScaled, PixmanStretchCopyScaled},
         {"StretchDrawPNGScaled", KestrovaStretchDrawPNGScaled, PixmanStretchDrawPNGScaled},
         {"StretchDrawPNG1to1", KestrovaStretchDrawPNG1to1, PixmanStretchDrawPNG1to1},
+        {"StretchDrawPNG1to1Opaque", KestrovaStretchDrawPNG1to1Opaque, PixmanStretchDrawPNG1to1Opaque},
         {"TileDrawPNG16", KestrovaTileDrawPNG, PixmanTileDrawPNG},
         {"MakeOpaque", KestrovaMakeOpaque, PixmanMakeOpaque},
         {"SetSizeCopyFrom", KestrovaSetSizeCopyFrom, PixmanSetSizeCopyFrom},
     };
     for (const TSize size : {TSize{1920, 1080}, TSize{345, 287}}) {
         Register("Memcpy", size, Memcpy);
+        Register("MemcpyBlend", size, MemcpyBlend);
+        Register("PixmanOverAfter_sse2", size, PixmanOverAfterSSE2);
+        Register("PixmanOverAfter_avx2", size, PixmanOverAfterAVX2);
         for (const TPair& pair : pairs) {
             Register(std::string("Kestrova_") + pair.Op, size, pair.Ours);
             Register(std::string("Pixman_") + pair.Op, size, pair.Peer);

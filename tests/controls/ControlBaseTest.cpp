@@ -183,6 +183,33 @@ TEST_F(ControlBase, HidingShowsTheBackgroundAndShowingTheControl) {
     EXPECT_EQ(At(composite, 49, 39), ButtonSliceColor(0, 8));
 }
 
+// Two visibilities: the control base's Visible is the layer flag only, while the platform's show
+// and hide (through any TControl) change the platform control and never the layer flag. Each
+// reading follows its own writer.
+TEST_F(ControlBase, LayerVisibilityAndPlatformVisibilityAreReadAndWrittenApart) {
+    auto* b = Make<TKestrovaButton>(20, 20, 30, 20);
+    KForm->Attach();
+    TControl& platform = *b;
+
+    b->SetVisible(false);
+    EXPECT_FALSE(b->Visible());
+    EXPECT_TRUE(platform.Visible());
+    MoveTo(*b, 5, 5);
+    EXPECT_EQ(b->ButtonState(), bsHoverState) << "left out of the layer, it still receives input";
+    b->SetVisible(true);
+    MoveTo(*Form, 150, 150);
+
+    platform.Hide();
+    EXPECT_FALSE(platform.Visible());
+    EXPECT_FALSE(b->Showing());
+    EXPECT_TRUE(b->Visible()) << "the platform's hide leaves the layer flag";
+    MoveTo(*b, 5, 5);
+    EXPECT_EQ(b->ButtonState(), bsNormalState) << "a hidden platform control receives no input";
+    platform.Show();
+    EXPECT_TRUE(platform.Visible());
+    EXPECT_TRUE(b->Visible());
+}
+
 TEST_F(ControlBase, HidingWhileDetachedOnlyStoresTheFlag) {
     auto* hidden = Make<TCounted<TKestrovaButton>>(20, 20, 30, 20);
     hidden->SetVisible(false);

@@ -1,3 +1,4 @@
+#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +113,78 @@ TEST(BlendKernels, MakeOpaqueRowsMatchReference) {
             std::vector<std::uint8_t> expected(100 * 4, 200);
             expected[at * 4 + 3] = 255;
             EXPECT_EQ(actual, expected) << set->Name << " at=" << at;
+        }
+    }
+}
+
+// Copying the colour of an opaque source is the blend of alpha 255 without writeAlpha.
+TEST(BlendKernels, CopyColorRowsAreTheBlendOfOpaquePixels) {
+    std::mt19937 random(9);
+    for (std::int32_t count : {0, 1, 3, 4, 7, 8, 9, 17, 33, 100}) {
+        std::vector<std::uint8_t> src(count * 4), dst(count * 4);
+        for (std::size_t k = 0; k < src.size(); ++k) {
+            src[k] = k % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+            dst[k] = static_cast<std::uint8_t>(random());
+        }
+        std::vector<std::uint8_t> expected = dst;
+        ScalarRowKernels().BlendRow(expected.data(), src.data(), count, false);
+        for (const TRowKernels* set : {&ScalarRowKernels(), &SSE2RowKernels(), AVX2RowKernels()}) {
+            if (set == nullptr) continue;
+            std::vector<std::uint8_t> actual = dst;
+            set->CopyColorRow(actual.data(), src.data(), count);
+            EXPECT_EQ(actual, expected) << set->Name << " count=" << count;
+        }
+    }
+}
+
+namespace {
+
+// XINUSE, read with XGETBV(ECX = 1), has bit 2 set while the upper halves of the vector registers
+// may hold data; legacy SSE instructions run slowly in that state on many processors. Readable
+// when CPUID leaf 0xD, subleaf 1 reports XGETBV with ECX = 1.
+bool CanReadUpperState() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0, nullptr) < 0xD) return false;
+    __cpuid_count(0xD, 1, a, b, c, d);
+    return (a & 4u) != 0;
+}
+
+bool UpperStateDirty() {
+    unsigned lo = 0, hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return (lo & 4u) != 0;
+}
+
+}  // namespace
+
+// Every way out of the AVX2 kernels, full blocks and tails of every length, with the alpha runs
+// that take shortcuts and the ones that blend, leaves the upper halves clean.
+TEST(BlendKernels, AVX2KernelsLeaveTheUpperStateClean) {
+    const TRowKernels* avx2 = AVX2RowKernels();
+    if (avx2 == nullptr || !CanReadUpperState()) GTEST_SKIP() << "no AVX2 or no XINUSE";
+    // The probe sees dirty state: all ones in ymm0, then cleared again.
+    asm volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");
+    ASSERT_TRUE(UpperStateDirty());
+    asm volatile("vzeroupper" ::: "xmm0");
+    ASSERT_FALSE(UpperStateDirty());
+
+    std::mt19937 random(7);
+    for (std::uint32_t alpha : {0x00000000u, 0xFF000000u, 0x80000000u, 0xFFFFFFFFu}) {
+        for (std::int32_t count : {0, 1, 5, 8, 13, 16, 31, 32, 39, 64, 100}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << (alpha >> 24) << " count " << count);
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(count) + 1), dst(src.size());
+            for (std::uint32_t& p : src) p = (random() & 0x00FFFFFFu) | (alpha == 0xFFFFFFFFu ? random() << 24 : alpha);
+            for (std::uint32_t& p : dst) p = random();
+            for (bool writeAlpha : {false, true}) {
+                avx2->BlendRow(reinterpret_cast<std::uint8_t*>(dst.data()),
+                               reinterpret_cast<const std::uint8_t*>(src.data()), count, writeAlpha);
+                EXPECT_FALSE(UpperStateDirty()) << "blend, writeAlpha " << writeAlpha;
+            }
+            avx2->MakeOpaqueRow(reinterpret_cast<std::uint8_t*>(src.data()), count);
+            EXPECT_FALSE(UpperStateDirty()) << "make opaque";
+            avx2->CopyColorRow(reinterpret_cast<std::uint8_t*>(dst.data()), reinterpret_cast<const std::uint8_t*>(src.data()),
+                               count);
+            EXPECT_FALSE(UpperStateDirty()) << "copy colour";
         }
     }
 }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include <kestrova/raster/BlendKernels.h>
 #include <kestrova/raster/DIBSection.h>
 #include "tests/PngStream.h"
+#include "tests/raster/TilePieces.h"
 
 using namespace Kestrova;
 using Kestrova::Platform::TPNGObject;
@@ -277,15 +279,15 @@ TEST(DIBSection, TilePiecesFollowTheDrawingOrder) {
     };
     for (const Case& c : cases) {
         Pieces seen;
-        TDIBSection::ForEachTilePiece(c.dest, tile, TRect{-1000, -1000, 1000, 1000},
-                                      [&](const TDIBSection::TTilePiece& p) { seen.emplace_back(p.Dest, p.Source); });
+        Testing::ForEachTilePiece(c.dest, tile, TRect{-1000, -1000, 1000, 1000},
+                                      [&](const Testing::TTilePiece& p) { seen.emplace_back(p.Dest, p.Source); });
         EXPECT_EQ(seen, c.pieces);
     }
     // A tile of no width or height has no pieces.
     int count = 0;
     for (TRect empty : {TRect{0, 0, 0, 10}, TRect{0, 0, 10, 0}, TRect{5, 5, 2, 8}})
-        TDIBSection::ForEachTilePiece(TRect{0, 0, 20, 20}, empty, TRect{0, 0, 20, 20},
-                                      [&](const TDIBSection::TTilePiece&) { ++count; });
+        Testing::ForEachTilePiece(TRect{0, 0, 20, 20}, empty, TRect{0, 0, 20, 20},
+                                      [&](const Testing::TTilePiece&) { ++count; });
     EXPECT_EQ(count, 0);
 }
 
@@ -356,7 +358,7 @@ TEST(DIBSection, TilingDrawsWhatThePieceByPieceDrawDraws) {
             Fill(actual, [&](int, int) { return std::uint32_t(rng()); });
             expected.CopyFrom(actual);
             actual.TileDrawPNG(dest, &image, source, writeAlpha);
-            TDIBSection::ForEachTilePiece(dest, source, expected.GetBounds(), [&](const TDIBSection::TTilePiece& p) {
+            Testing::ForEachTilePiece(dest, source, expected.GetBounds(), [&](const Testing::TTilePiece& p) {
                 expected.StretchDrawPNG(p.Dest, &image, p.Source, writeAlpha);
             });
             ASSERT_EQ(Pixels(actual), Pixels(expected));
@@ -480,5 +482,101 @@ TEST(DIBSection, ImagesOfEveryColourTypeDrawThroughTheirPixels) {
         s.StretchDrawPNG(TRect{0, 0, 2, 1}, &image, TRect{0, 0, 2, 1}, false);
         EXPECT_EQ(Get(s, 0, 0), c.left);
         EXPECT_EQ(Get(s, 1, 0), c.right);
+    }
+}
+
+// Rectangles at the ends of the 32-bit range: the visible part is drawn as the selection rules say
+// for it, with no wrapped negation and no walk over the invisible part.
+TEST(DIBSection, RectanglesSpanningTheWholeRangeDrawTheirVisiblePart) {
+    constexpr std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
+    TPNGObject image;
+    image.SetSize(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const std::uint32_t v = 0xFF000000u | std::uint32_t(x * 16 + y);
+            std::memcpy(image.ScanLineForWrite(y) + 4 * x, &v, 4);
+        }
+    TDIBSection source;
+    ASSERT_TRUE(source.SetSize(3, 3, 32));
+    Fill(source, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 16 + y); });
+    const TRect whole{Lowest, Lowest, Highest, Highest};
+    // Scaled over 2^32 - 1 pixels from 2 source pixels: every visible index lies past the middle
+    // and selects source pixel 1.
+    TDIBSection s;
+    ASSERT_TRUE(s.SetSize(5, 4, 32));
+    s.StretchDrawPNG(whole, &image, TRect{0, 0, 2, 2}, true);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Get(s, x, y), 0xFF000011u) << x << "," << y;
+    s.Clear();
+    s.StretchCopy(whole, source, TRect{1, 1, 3, 3});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Get(s, x, y), 0xFF000022u) << x << "," << y;
+    // Tiles repeat from the lowest corner: column 0 shows tile column 2^31 mod 3 = 2.
+    s.Clear();
+    s.TileDrawPNG(whole, &image, TRect{0, 0, 3, 3}, true);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Get(s, x, y), 0xFF000000u | std::uint32_t((x + 2) % 3 * 16 + (y + 2) % 3)) << x << "," << y;
+    // Rectangles wholly outside or of negative size draw nothing.
+    s.Clear();
+    for (const TRect& r : {TRect{Highest - 1, 0, Highest, 4}, TRect{Lowest, 0, Lowest + 1, 4}, TRect{Highest, Highest, Lowest, Lowest}}) {
+        s.StretchDrawPNG(r, &image, TRect{Lowest, Lowest, Highest, Highest}, true);
+        s.StretchCopy(r, source, TRect{Highest, 0, Lowest, 3});
+        s.TileDrawPNG(r, &image, TRect{0, 0, 3, 3}, true);
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Get(s, x, y), 0u);
+}
+
+// A picture decoded without any alpha below 255 is known to be opaque and is copied rather than
+// blended: every draw gives the bytes the blend gives. Writing to a picture, or one alpha below
+// 255, takes the knowledge away.
+TEST(DIBSection, OpaquePicturesDrawTheBytesOfTheBlend) {
+    constexpr int W = 23, H = 7;
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> rgba(W * H * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+    TPNGObject opaque;
+    opaque.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGBA, W, H, rgba.data()));
+    ASSERT_TRUE(opaque.Opaque());
+    TPNGObject rgb;
+    std::vector<std::uint8_t> rgbBytes;
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        if (i % 4 != 3) rgbBytes.push_back(rgba[i]);
+    rgb.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGB, W, H, rgbBytes.data()));
+    EXPECT_TRUE(rgb.Opaque());
+    // The same pixels, not known to be opaque: drawn by the blend.
+    TPNGObject blended;
+    blended.Assign(opaque);
+    blended.ScanLineForWrite(0);
+    ASSERT_FALSE(blended.Opaque());
+    rgba[3] = 254;
+    TPNGObject translucent;
+    translucent.LoadFromStream(Kestrova::Testing::EncodePng(PNG_FORMAT_RGBA, W, H, rgba.data()));
+    EXPECT_FALSE(translucent.Opaque());
+
+    struct TDraw {
+        const char* Name;
+        void (*Run)(TDIBSection&, const TPNGObject&, bool);
+    };
+    const TDraw draws[] = {
+        {"one to one", [](TDIBSection& s, const TPNGObject& i, bool a) { s.StretchDrawPNG(TRect{-3, 2, 20, 9}, &i, TRect{0, 0, 23, 7}, a); }},
+        {"scaled", [](TDIBSection& s, const TPNGObject& i, bool a) { s.StretchDrawPNG(TRect{1, -2, 40, 30}, &i, TRect{2, 1, 19, 6}, a); }},
+        {"tiled", [](TDIBSection& s, const TPNGObject& i, bool a) { s.TileDrawPNG(TRect{-4, -1, 37, 29}, &i, TRect{3, 2, 12, 7}, a); }},
+        {"tiled past the image", [](TDIBSection& s, const TPNGObject& i, bool a) { s.TileDrawPNG(TRect{0, 0, 37, 29}, &i, TRect{15, -2, 30, 5}, a); }},
+    };
+    for (const TDraw& draw : draws) {
+        for (bool writeAlpha : {false, true}) {
+            SCOPED_TRACE(testing::Message() << draw.Name << " writeAlpha " << writeAlpha);
+            TDIBSection copied, reference;
+            ASSERT_TRUE(copied.SetSize(33, 25, 32));
+            ASSERT_TRUE(reference.SetSize(33, 25, 32));
+            Fill(copied, [](int x, int y) { return std::uint32_t(x * 7 + y * 13) * 0x01030507u; });
+            Fill(reference, [](int x, int y) { return std::uint32_t(x * 7 + y * 13) * 0x01030507u; });
+            draw.Run(copied, opaque, writeAlpha);
+            draw.Run(reference, blended, writeAlpha);
+            for (int y = 0; y < 25; ++y)
+                for (int x = 0; x < 33; ++x) ASSERT_EQ(Get(copied, x, y), Get(reference, x, y)) << x << "," << y;
+        }
     }
 }

@@ -1,7 +1,10 @@
 // Attach, detach, composition and the control registry of the skinned form.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <kestrova/platform/Button.h>
 #include "tests/window/SkinnedFormFixture.h"
@@ -396,6 +399,150 @@ TEST_F(SkinnedFormTest, SizeChangeRebuildsBothSurfaces) {
     EXPECT_EQ(Skinned->LayerSize(), (TSize{160, 90}));
     EXPECT_EQ(Window().LayeredPicture.Width, 160);
     EXPECT_TRUE(Uniform(*Skinned->Background(), Rect(150, 80, 160, 90), L::FrameColor(3, Skinned->ActiveIndex())));
+}
+
+// The frame's pieces are blended, so any recomposition that starts from the previous picture
+// shows with semi-transparent pieces: after every step of a sequence of activation changes, skin
+// loads, hovers, pushes and resizes, the composite must be byte for byte the one a fresh attach at
+// that size and state composes.
+TEST_F(SkinnedFormTest, CompositeAfterAnyEventSequenceEqualsAFreshAttach) {
+    BuildTestSkin(*Lib, 128);
+    Skinned->Attach();
+    ASSERT_TRUE(Skinned->Attached());
+    TPoint pointer{150, 100};
+    std::optional<TPoint> pressedAt;
+    const auto centre = [&](TSystemButton kind) {
+        const TRect r = Skinned->GetButtonRect(kind);
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    const auto moveTo = [&](TPoint p) {
+        pointer = p;
+        Mouse(WM_MOUSEMOVE, p);
+    };
+    const auto reload = [&](std::uint8_t alpha, std::uint8_t tint) {
+        Lib->Items()->Clear();
+        BuildTestSkin(*Lib, alpha, tint);
+        Lib->RefreshForms();
+    };
+    const auto bytes = [](const TDIBSection& s) {
+        std::vector<std::uint8_t> out;
+        for (int y = 0; y < s.Height(); ++y) out.insert(out.end(), s.ScanLine(y), s.ScanLine(y) + s.Width() * 4);
+        return out;
+    };
+    struct TStep {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const TStep steps[] = {
+        {"activate", [&] { Form->Perform(WM_NCACTIVATE, 1, 0); }},
+        {"hover close", [&] { moveTo(centre(sbClose)); }},
+        {"deactivate", [&] { Form->Perform(WM_NCACTIVATE, 0, 0); }},
+        {"push minimize",
+         [&] {
+             moveTo(centre(sbMinimize));
+             pressedAt = pointer;
+             Mouse(WM_LBUTTONDOWN, pointer);
+         }},
+        {"activate while pushed", [&] { Form->Perform(WM_NCACTIVATE, 1, 0); }},
+        {"release outside",
+         [&] {
+             moveTo(TPoint{150, 100});
+             Mouse(WM_LBUTTONUP, pointer);
+             pressedAt.reset();
+         }},
+        {"grow", [&] { Form->SetBounds(100, 100, 320, 230); }},
+        {"ten toggles",
+         [&] {
+             for (int k = 0; k < 10; ++k) Form->Perform(WM_NCACTIVATE, k % 2, 0);
+         }},
+        {"load a transparent skin", [&] { reload(0, 0); }},
+        {"hover maximize", [&] { moveTo(centre(sbMaximize)); }},
+        {"load a tinted skin", [&] { reload(96, 40); }},
+        {"deactivate again", [&] { Form->Perform(WM_NCACTIVATE, 0, 0); }},
+        {"shrink",
+         [&] {
+             moveTo(TPoint{60, 60});
+             Form->SetBounds(100, 100, 180, 120);
+         }},
+        {"load the first skin", [&] { reload(128, 0); }},
+        {"activate again", [&] { Form->Perform(WM_NCACTIVATE, 1, 0); }},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Run();
+        const std::vector<std::uint8_t> after = bytes(*Skinned->Composite());
+        const std::uint8_t states[3] = {Skinned->ButtonState(sbClose), Skinned->ButtonState(sbMinimize),
+                                        Skinned->ButtonState(sbMaximize)};
+        // A fresh attach at the same size and activity, brought to the same button states.
+        Skinned->Detach();
+        Skinned->Attach();
+        if (pressedAt) {
+            Mouse(WM_MOUSEMOVE, *pressedAt);
+            Mouse(WM_LBUTTONDOWN, *pressedAt);
+        }
+        Mouse(WM_MOUSEMOVE, pointer);
+        ASSERT_EQ(Skinned->ButtonState(sbClose), states[0]);
+        ASSERT_EQ(Skinned->ButtonState(sbMinimize), states[1]);
+        ASSERT_EQ(Skinned->ButtonState(sbMaximize), states[2]);
+        const std::vector<std::uint8_t> fresh = bytes(*Skinned->Composite());
+        ASSERT_EQ(after.size(), fresh.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != fresh[i];
+        EXPECT_EQ(differing, 0u);
+        // What the window system shows is the composite too.
+        EXPECT_EQ(Window().LayeredPicture.Width, Skinned->Composite()->Width());
+    }
+    // The semi-transparent frame over a blank surface: colour times alpha, alpha of the piece.
+    const std::uint32_t corner = PixelAt(*Skinned->Composite(), 0, Skinned->Composite()->Height() - 1);
+    const std::uint32_t source = L::FrameColor(2, 1);
+    EXPECT_EQ(corner >> 24, 128u);
+    EXPECT_EQ(corner & 0xFF, ((source & 0xFF) * 128 + 255) >> 8);
+}
+
+// After a size change the surfaces and the layer agree on the size, also when the redraw fails
+// (a metric that divides by zero) or when no surface of that size can be had:
+// partial updates then push a picture of the layer's size, or nothing.
+TEST_F(SkinnedFormTest, FailedRedrawAfterASizeChangeKeepsPictureAndLayerTheSameSize) {
+    BuildTestSkin(*Lib);
+    Skinned->Attach();
+    TKestrovaLibItem* caption = Lib->Items()->Find("window_pos_caption");
+    caption->SetAsInt("10,0,100/0,10");
+    const auto resize = [&](int width, int height) {
+        bool failed = false;
+        const std::size_t reported = App->ExceptionMessages().size();
+        try {
+            Form->SetBounds(100, 100, width, height);
+            App->ProcessMessages();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        return failed || App->ExceptionMessages().size() > reported;
+    };
+    ASSERT_TRUE(resize(260, 150));
+    EXPECT_EQ(Skinned->LayerSize(), (TSize{260, 150}));
+    EXPECT_EQ(Skinned->Composite()->Width(), 260);
+    EXPECT_EQ(Skinned->Composite()->Height(), 150);
+    EXPECT_EQ(Skinned->Background()->Width(), 260);
+    caption->SetAsInt("10,0,100,10");
+    const TRect close = Skinned->GetButtonRect(sbClose);
+    Mouse(WM_MOUSEMOVE, TPoint{close.Left + 1, close.Top + 1});
+    ASSERT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
+    EXPECT_EQ(Window().LayeredPicture.Width, 260);
+    EXPECT_EQ(Window().LayeredPicture.Height, 150);
+    // Drawn over the blank picture the failure left: the button's colour, the blank alpha.
+    EXPECT_EQ(PixelAt(*Skinned->Composite(), close.Left + 1, close.Top + 1), L::ButtonColor(0, bsHoverState) & 0xFFFFFFu);
+
+    // Wider than any surface: both surfaces are left empty and nothing is pushed.
+    const int presents = Window().LayeredPresents;
+    resize(TDIBSection::MaxSide + 1, 150);
+    EXPECT_EQ(Skinned->Composite()->Width(), 0);
+    EXPECT_EQ(Skinned->Background()->Width(), 0);
+    Mouse(WM_MOUSEMOVE, TPoint{5, 5});
+    EXPECT_EQ(Window().LayeredPresents, presents);
+    // Back to a size a surface can have, the picture returns.
+    resize(200, 120);
+    EXPECT_EQ(Window().LayeredPicture.Width, 200);
+    EXPECT_TRUE(Uniform(*Skinned->Composite(), Rect(190, 110, 200, 120), L::FrameColor(3, Skinned->ActiveIndex())));
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ private:
     TKestrovaLib& FLib;
 };
 
-// The test picture described by TTestSkinLayout.
-inline std::unique_ptr<Platform::TPNGObject> TestSkinImage() {
+// The test picture described by TTestSkinLayout. frameAlpha replaces the alpha of every frame piece
+// and tint is added to their blue, so that a second skin can differ from the first.
+inline std::unique_ptr<Platform::TPNGObject> TestSkinImage(std::uint8_t frameAlpha = 255, std::uint8_t tint = 0) {
     using L = TTestSkinLayout;
     auto result = std::make_unique<Platform::TPNGObject>();
     Platform::TPNGObject& image = *result;
@@ -85,7 +86,8 @@ inline std::unique_ptr<Platform::TPNGObject> TestSkinImage() {
     };
     for (int active = 0; active < 2; ++active) {
         for (int piece = 0; piece < 9; ++piece) {
-            fill(piece * L::Slice, active * L::Slice, L::Slice, L::Slice, L::FrameColor(piece, active));
+            const std::uint32_t color = (L::FrameColor(piece, active) & 0x00FFFFFFu) + tint;
+            fill(piece * L::Slice, active * L::Slice, L::Slice, L::Slice, color | (std::uint32_t{frameAlpha} << 24));
         }
     }
     for (int kind = 0; kind < 3; ++kind) {
@@ -100,10 +102,11 @@ inline std::unique_ptr<Platform::TPNGObject> TestSkinImage() {
 // Frame: every slice 10 x 10. Buttons at y 2: minimize at W-40, maximize at W-30, close at W-20.
 // Caption text rectangle (10, 0, 110, 10); caption drag area (10, 3, W-50, 10); minimum 100 x 80;
 // sizing areas along the edges, corners 5 x 5 (right-bottom 8 x 8), edges 3 thick.
-inline void BuildTestSkin(TKestrovaLib& lib) {
+// frameAlpha and tint are passed to TestSkinImage.
+inline void BuildTestSkin(TKestrovaLib& lib, std::uint8_t frameAlpha = 255, std::uint8_t tint = 0) {
     using L = TTestSkinLayout;
     TSkinBuilder b(lib);
-    b.Image("src_image", *TestSkinImage());
+    b.Image("src_image", *TestSkinImage(frameAlpha, tint));
     static const char* const Pieces[] = {"lefttop", "righttop", "leftbottom", "rightbottom", "left",
                                          "right",   "top",      "bottom",     "bckg"};
     for (int active = 0; active < 2; ++active) {

@@ -80,9 +80,28 @@ TEST_F(SkinnedFormTest, RegisteredPropertiesKeepTheirStoredOrderAndDefaults) {
     };
     EXPECT_EQ(names("TKestrovaForm"), (std::vector<std::string>{"AutoInit", "KLibrary"}));
     EXPECT_EQ(names("TKestrovaLib"), (std::vector<std::string>{"SkinFile", "Items", "AutoOpen", "Opened"}));
-    EXPECT_EQ(names("TKestrovaLibItem"), (std::vector<std::string>{"Name", "DataType", "AsColor", "AsInt", "AsFont"}));
+    EXPECT_EQ(names("TKestrovaLibItem"),
+              (std::vector<std::string>{"Name", "DataType", "AsColor", "AsInt", "AsImage", "AsFont"}));
     EXPECT_EQ(r.FindClass("TKestrovaForm")->FindProperty("AutoInit")->DefaultOrdinal, 1);
     EXPECT_EQ(r.FindClass("TKestrovaLib")->FindProperty("AutoOpen")->DefaultOrdinal, 0);
+    // Opened and AsColor have no default: whatever their value, it counts as not the default and
+    // is stored. AutoOpen at its default is not.
+    TKestrovaLib* lib = Form->Create<TKestrovaLib>();
+    TKestrovaLibItem* colour = lib->Items()->Add();
+    colour->SetDataType(ltColor);
+    EXPECT_FALSE(r.FindClass("TKestrovaLib")->FindProperty("Opened")->IsDefault(*lib));
+    EXPECT_TRUE(r.FindClass("TKestrovaLib")->FindProperty("AutoOpen")->IsDefault(*lib));
+    for (TColor value : {TColor{0}, clNone}) {
+        colour->SetAsColor(value);
+        EXPECT_FALSE(r.FindClass("TKestrovaLibItem")->FindProperty("AsColor")->IsDefault(*colour)) << value;
+    }
+    // AsImage is a nested object property that hands out the item's own image.
+    const TPropertyInfo* image = r.FindClass("TKestrovaLibItem")->FindProperty("AsImage");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Kind, pkObject);
+    TKestrovaLibItem* picture = lib->Items()->Add();
+    picture->SetDataType(ltImage);
+    EXPECT_EQ(image->GetNested(*picture), picture->AsImage());
     // AutoInit stored as False keeps a read form from attaching even with its library at hand.
     TForm* form = App->CreateForm<TForm>();
     TFormReader(r).ReadComponentRes(*form, R"(object Form1: TForm

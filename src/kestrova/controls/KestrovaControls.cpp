@@ -6,6 +6,7 @@
 #include <kestrova/platform/Application.h>
 #include <kestrova/platform/Canvas.h>
 #include <kestrova/raster/DIBSection.h>
+#include <kestrova/raster/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaLibItem.h>
 
@@ -17,47 +18,24 @@ namespace {
 
 constexpr std::uint32_t TextFlagsCommon = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
 
-// The nine slices of a stretched frame picture, in drawing order.
-enum TSlice : int {
-    slLeftTop,
-    slLeft,
-    slLeftBottom,
-    slMiddleTop,
-    slMiddle,
-    slMiddleBottom,
-    slRightTop,
-    slRight,
-    slRightBottom
-};
-
+// The nine slices of a stretched control picture in drawing order (the order of the skin's slice
+// names), with their places in the nine-slice grid.
 constexpr std::array<std::string_view, 9> SliceWords = {
     "lefttop", "left", "leftbottom", "middletop", "middle", "middlebottom", "righttop", "right", "rightbottom"};
+constexpr std::array<TNinePiece, 9> SliceGridPiece = {npLeftTop, npLeft,     npLeftBottom, npTop,        npMiddle,
+                                                      npBottom,  npRightTop, npRight,      npRightBottom};
 
 // Draws a nine-slice over the whole surface: corners keep their size, edges stretch between their
 // corners, the middle between the edges. items holds the nine slice items in slice order, any of
 // which may be missing.
 void DrawNineSlice(TDIBSection& surface, const TPNGObject* image, const std::array<const TKestrovaLibItem*, 9>& items) {
     if (image == nullptr) return;
-    const int W = surface.Width();
-    const int H = surface.Height();
-    int w[9];
-    int h[9];
-    for (int k = 0; k < 9; ++k) {
-        w[k] = GetMetric(items[k], 2);
-        h[k] = GetMetric(items[k], 3);
+    TNineSlice::TSizes sizes;
+    for (std::size_t k = 0; k < 9; ++k) {
+        sizes[SliceGridPiece[k]] = TSize{GetMetric(items[k], mfWidth), GetMetric(items[k], mfHeight)};
     }
-    const TRect dest[9] = {
-        Rect(0, 0, w[slLeftTop], h[slLeftTop]),
-        Rect(0, h[slLeftTop], w[slLeft], H - h[slLeftBottom]),
-        Rect(0, H - h[slLeftBottom], w[slLeftBottom], H),
-        Rect(w[slLeftTop], 0, W - w[slRightTop], h[slMiddleTop]),
-        Rect(w[slLeft], h[slMiddleTop], W - w[slRight], H - h[slMiddleBottom]),
-        Rect(w[slLeftBottom], H - h[slMiddleBottom], W - w[slRightBottom], H),
-        Rect(W - w[slRightTop], 0, W, h[slRightTop]),
-        Rect(W - w[slRight], h[slRightTop], W, H - h[slRightBottom]),
-        Rect(W - w[slRightBottom], H - h[slRightBottom], W, H),
-    };
-    for (int k = 0; k < 9; ++k) surface.StretchDrawPNG(dest[k], image, GetRect(items[k]), false);
+    const TNineSlice::TRects dest = TNineSlice::Layout(sizes, TSize{surface.Width(), surface.Height()});
+    for (std::size_t k = 0; k < 9; ++k) surface.StretchDrawPNG(dest[SliceGridPiece[k]], image, GetRect(items[k]), false);
 }
 
 // Draws text in the control's font into rect without a background, then makes every pixel of the
@@ -188,25 +166,24 @@ std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::ar
                                                                    bool checked) {
     std::unique_ptr<TDIBSection> surface = NewBackgroundSurface();
     if (surface == nullptr) return nullptr;
-    const int W = surface->Width();
-    const int H = surface->Height();
+    const std::int64_t W = surface->Width();
+    const std::int64_t H = surface->Height();
     const TRect g = GetRect(SkinItem(names[std::size_t{ButtonState() & 3u} * 2 + (checked ? 1 : 0)]));
-    const int gw = g.Right - g.Left;
-    const int gh = g.Bottom - g.Top;
-    int th = 0;
+    // In 64 bits: a glyph rectangle from the skin may span the whole 32-bit range.
+    const std::int64_t gw = g.Width64();
+    const std::int64_t gh = g.Height64();
+    std::int64_t th = 0;
     if (TCanvas* canvas = surface->Canvas()) {
         canvas->SetFont(Font());
         th = canvas->TextHeight("W");
     }
-    TRect d{0, (H - gh) / 2, gw, 0};
-    d.Bottom = d.Top + gh;
-    TRect t{gw, (H - th) / 2, W, 0};
-    t.Bottom = t.Top + th;
+    const std::int64_t glyphTop = (H - gh) / 2;
+    const std::int64_t textTop = (H - th) / 2;
+    TRect d = SaturatedRect(0, glyphTop, gw, glyphTop + gh);
+    TRect t = SaturatedRect(gw, textTop, W, textTop + th);
     if (Alignment() == taRightJustify) {
-        d.Left = W - gw;
-        d.Right = W;
-        t.Left = 0;
-        t.Right = W - gw;
+        d = SaturatedRect(W - gw, glyphTop, W, glyphTop + gh);
+        t = SaturatedRect(0, textTop, W - gw, textTop + th);
     }
     surface->StretchDrawPNG(d, SkinImage(), g, false);
     DrawTextAndSeal(*surface, *this, t, Alignment());

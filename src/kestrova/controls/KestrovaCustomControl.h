@@ -29,9 +29,10 @@ public:
     TKestrovaForm* KestrovaForm() const override { return FKestrovaForm; }
     void SetKestrovaForm(TKestrovaForm* value) override;
     // Whether the control takes part in the form's layer. It never changes the control's own window:
-    // a control that is not visible here still receives input.
+    // a control that is not visible here still receives input. These hide the platform's Visible,
+    // which Show, Hide and callers holding a TControl still read and write.
     bool Visible() const { return FLayerVisible; }
-    void SetVisible(bool value) override;
+    void SetVisible(bool value);
 
     Platform::TAlignment Alignment() const { return FAlignment; }
     virtual void SetAlignment(Platform::TAlignment value);

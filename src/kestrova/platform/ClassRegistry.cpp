@@ -24,6 +24,7 @@ const std::vector<TIdent<TColor>>& ColorIdents() {
 }
 
 bool TPropertyInfo::IsDefault(const TObject& object) const {
+    if (!HasDefault) return false;
     if (GetOrdinal) return GetOrdinal(object) == DefaultOrdinal;
     if (GetString) return GetString(object) == DefaultString;
     return false;

@@ -63,6 +63,8 @@ struct KESTROVA_API TPropertyInfo {
     std::int64_t Max = 0;
     std::int64_t DefaultOrdinal = 0;
     std::string DefaultString;
+    // False for a property declared without a default: its value is always stored.
+    bool HasDefault = true;
 
     std::function<std::int64_t(const TObject&)> GetOrdinal;
     std::function<void(TObject&, std::int64_t)> SetOrdinal;
@@ -77,7 +79,8 @@ struct KESTROVA_API TPropertyInfo {
     // Takes a std::function of the event's own type, or an empty std::any to clear the event.
     std::function<void(TObject&, const std::any&)> SetEvent;
 
-    // True when the object's value equals the default (ordinal and string kinds only).
+    // True when the property has a default and the object's value equals it (ordinal and string
+    // kinds only).
     bool IsDefault(const TObject& object) const;
 };
 
@@ -234,6 +237,13 @@ public:
         p.SetOrdinal = [set](TObject& o, std::int64_t v) {
             std::invoke(set, Cast(o), static_cast<TColor>(static_cast<std::uint32_t>(v)));
         };
+        return *this;
+    }
+
+    // Declares the property registered last without a default, so that its value is always stored.
+    TClassBuilder& NoDefault() {
+        if (FInfo.FProperties.empty()) throw std::logic_error("NoDefault before any property of " + FInfo.Name());
+        FInfo.FProperties.back()->HasDefault = false;
         return *this;
     }
 

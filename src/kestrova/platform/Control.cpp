@@ -52,20 +52,22 @@ void TControl::BoundsChanged(bool sized) {
     if (sized && OnResize) OnResize(this);
 }
 
+// Positions are summed in 64 bits and kept inside the 32-bit range: a control may sit anywhere
+// in it (a skin can move one by any metric), and a sum past its end stays at the end.
 TPoint TControl::ClientOrigin() const {
     if (FParent == nullptr) return TPoint{FLeft, FTop};
     const TPoint o = FParent->ClientOrigin();
-    return TPoint{o.X + FLeft, o.Y + FTop};
+    return TPoint{Saturate32(std::int64_t{o.X} + FLeft), Saturate32(std::int64_t{o.Y} + FTop)};
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const {
     const TPoint o = ClientOrigin();
-    return TPoint{p.X + o.X, p.Y + o.Y};
+    return TPoint{Saturate32(std::int64_t{p.X} + o.X), Saturate32(std::int64_t{p.Y} + o.Y)};
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
     const TPoint o = ClientOrigin();
-    return TPoint{p.X - o.X, p.Y - o.Y};
+    return TPoint{Saturate32(std::int64_t{p.X} - o.X), Saturate32(std::int64_t{p.Y} - o.Y)};
 }
 
 void TControl::SetAlign(TAlign value) {
@@ -80,7 +82,7 @@ void TControl::SetEnabled(bool value) {
     Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
-void TControl::SetVisible(bool value) {
+void TControl::ChangeVisible(bool value) {
     if (value == FVisible) return;
     FVisible = value;
     Perform(CM_VISIBLECHANGED, value ? 1 : 0, 0);

@@ -79,7 +79,10 @@ public:
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool value);
     bool Visible() const { return FVisible; }
-    virtual void SetVisible(bool value);
+    // Not virtual: a descendant may declare a Visible of its own meaning (the skinned controls'
+    // layer flag) while Show, Hide and every caller holding a TControl keep this one. Descendants
+    // extend what a change does through ChangeVisible.
+    void SetVisible(bool value) { ChangeVisible(value); }
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
     // Visible here and in every parent.
@@ -141,6 +144,8 @@ public:
     virtual void PaintControl(TCanvas& canvas);
 
 protected:
+    // Stores a changed platform visibility and tells the control and its parent.
+    virtual void ChangeVisible(bool value);
     // Hands the message to the handler named after it; others go to DefaultHandler.
     virtual void WndProc(TMessage& message);
     virtual void DefaultHandler(TMessage& message);

@@ -30,7 +30,7 @@ void FillView(const TPixelView& view, TColor color) {
 }  // namespace
 
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
-    TControl::SetVisible(false);
+    TControl::ChangeVisible(false);
     StoreBounds(Bounds(100, 100, 320, 240));
     Application().Screen().InsertForm(this);
 }
@@ -134,9 +134,9 @@ void TCustomForm::SetText(const std::string& value) {
     if (FHandle != NoWindow) Application().WindowSystem().SetTitle(FHandle, Text());
 }
 
-void TCustomForm::SetVisible(bool value) {
+void TCustomForm::ChangeVisible(bool value) {
     if (value == Visible()) return;
-    TControl::SetVisible(value);
+    TControl::ChangeVisible(value);
     if (value) {
         TWindowSystem& ws = Application().WindowSystem();
         const TWindowHandle handle = Handle();

@@ -41,7 +41,6 @@ public:
     void SetWindowState(TWindowState value);
     void SetCursor(TCursor value) override;
     void SetText(const std::string& value) override;
-    void SetVisible(bool value) override;
     TPoint ClientOrigin() const override { return TPoint{Left(), Top()}; }
 
     // The window, created on first use.
@@ -86,6 +85,8 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
+    // Shows or hides the form's window with the flag, activating it when shown.
+    void ChangeVisible(bool value) override;
     void BoundsChanged(bool sized) override;
     std::uint32_t SizeKind() const override;
     virtual void WMSysCommand(TMessage& message);

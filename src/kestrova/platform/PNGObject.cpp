@@ -16,10 +16,18 @@ struct TImageGuard {
     ~TImageGuard() { png_image_free(Image); }
 };
 
+// Whether every alpha byte of BGRA pixels is 255; drawing copies such a picture instead of blending.
+bool EveryAlphaOpaque(const std::vector<std::uint8_t>& pixels) {
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
 }  // namespace
 
 std::uint8_t* TPNGObject::ScanLineForWrite(std::int32_t y) {
     FOriginal.clear();
+    FOpaque = false;
     return FPixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) * 4;
 }
 
@@ -33,6 +41,7 @@ void TPNGObject::SetSize(std::int32_t width, std::int32_t height) {
     FWidth = width;
     FHeight = height;
     FHasAlpha = true;
+    FOpaque = false;
     FOriginal.clear();
 }
 
@@ -60,6 +69,7 @@ void TPNGObject::LoadFromStream(std::span<const std::uint8_t> stream) {
     FWidth = static_cast<std::int32_t>(image.width);
     FHeight = static_cast<std::int32_t>(image.height);
     FHasAlpha = hasAlpha;
+    FOpaque = EveryAlphaOpaque(pixels);
     FPixels = std::move(pixels);
     FOriginal.assign(stream.begin(), stream.end());
 }
@@ -118,6 +128,7 @@ void TPNGObject::Assign(const TPersistent& source) {
     FWidth = other->FWidth;
     FHeight = other->FHeight;
     FHasAlpha = other->FHasAlpha;
+    FOpaque = other->FOpaque;
     FPixels = other->FPixels;
     FOriginal = other->FOriginal;
 }
@@ -126,6 +137,7 @@ void TPNGObject::Clear() {
     FWidth = 0;
     FHeight = 0;
     FHasAlpha = false;
+    FOpaque = false;
     FPixels.clear();
     FOriginal.clear();
 }

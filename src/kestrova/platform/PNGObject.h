@@ -35,6 +35,9 @@ public:
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
     // Whether the decoded stream carried an alpha channel or transparency.
     bool HasAlpha() const { return FHasAlpha; }
+    // Whether every pixel is known to have alpha 255: decided once when the picture is decoded,
+    // and false again once a row has been handed out for writing.
+    bool Opaque() const { return FOpaque; }
 
     // Row y (0 = top) as Width() pixels of blue, green, red, alpha. Callers keep 0 <= y < Height().
     const std::uint8_t* ScanLine(std::int32_t y) const {
@@ -62,6 +65,7 @@ private:
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     bool FHasAlpha = false;
+    bool FOpaque = false;
     std::vector<std::uint8_t> FPixels;
     std::vector<std::uint8_t> FOriginal;  // the stream decoded, while the pixels still match it
 };

@@ -4,6 +4,7 @@
 #include <kestrova/platform/Config.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace Kestrova::Platform {
 
@@ -20,6 +21,14 @@ struct KESTROVA_API TSize {
     friend bool operator==(const TSize&, const TSize&) = default;
 };
 
+// The nearest 32-bit value: rectangle arithmetic is done in 64 bits and brought back this way, so
+// that extreme coordinates give an edge at the end of the range instead of a wrapped one.
+constexpr std::int32_t Saturate32(std::int64_t value) {
+    constexpr std::int64_t Lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t Highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value < Lowest ? Lowest : value > Highest ? Highest : value);
+}
+
 // A rectangle with exclusive right and bottom edges. Width or height may be zero or negative.
 struct KESTROVA_API TRect {
     std::int32_t Left = 0;
@@ -27,9 +36,25 @@ struct KESTROVA_API TRect {
     std::int32_t Right = 0;
     std::int32_t Bottom = 0;
 
-    constexpr std::int32_t Width() const { return Right - Left; }
-    constexpr std::int32_t Height() const { return Bottom - Top; }
+    // Exact for any edges.
+    constexpr std::int64_t Width64() const { return std::int64_t{Right} - Left; }
+    constexpr std::int64_t Height64() const { return std::int64_t{Bottom} - Top; }
+    // Saturated to 32 bits where the exact value does not fit.
+    constexpr std::int32_t Width() const { return Saturate32(Width64()); }
+    constexpr std::int32_t Height() const { return Saturate32(Height64()); }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    // Left and top inclusive, right and bottom exclusive: an empty rectangle contains no point.
+    constexpr bool Contains(const TPoint& p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+    // The common part of both; the all-zero rectangle when they do not overlap.
+    constexpr TRect Intersect(const TRect& other) const {
+        const TRect r{Left > other.Left ? Left : other.Left, Top > other.Top ? Top : other.Top,
+                      Right < other.Right ? Right : other.Right, Bottom < other.Bottom ? Bottom : other.Bottom};
+        return r.IsEmpty() ? TRect{} : r;
+    }
+    // Moved by (dx, dy); edges that would leave the 32-bit range stop at its end.
+    constexpr TRect Offset(std::int64_t dx, std::int64_t dy) const {
+        return TRect{Saturate32(Left + dx), Saturate32(Top + dy), Saturate32(Right + dx), Saturate32(Bottom + dy)};
+    }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
@@ -37,21 +62,18 @@ constexpr TRect Rect(std::int32_t left, std::int32_t top, std::int32_t right, st
     return TRect{left, top, right, bottom};
 }
 
+// A rectangle from edges computed in 64 bits, each saturated to 32 bits.
+constexpr TRect SaturatedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    return TRect{Saturate32(left), Saturate32(top), Saturate32(right), Saturate32(bottom)};
+}
+
 constexpr TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    return TRect{left, top, left + width, top + height};
+    return SaturatedRect(left, top, std::int64_t{left} + width, std::int64_t{top} + height);
 }
 
-// Left and top inclusive, right and bottom exclusive: an empty rectangle contains no point.
-constexpr bool PtInRect(const TRect& r, const TPoint& p) {
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
+constexpr bool PtInRect(const TRect& r, const TPoint& p) { return r.Contains(p); }
 
-// The intersection of two rectangles; empty (all zero) when they do not overlap.
-constexpr TRect IntersectRect(const TRect& a, const TRect& b) {
-    TRect r{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top,
-            a.Right < b.Right ? a.Right : b.Right, a.Bottom < b.Bottom ? a.Bottom : b.Bottom};
-    return r.IsEmpty() ? TRect{} : r;
-}
+constexpr TRect IntersectRect(const TRect& a, const TRect& b) { return a.Intersect(b); }
 
 // A colour value: 0x00BBGGRR for plain colours; the high byte marks special values.
 using TColor = std::int32_t;

@@ -26,6 +26,14 @@ void BlendRowScalar(std::uint8_t* dst, const std::uint8_t* src, std::int32_t cou
     }
 }
 
+void CopyColorRowScalar(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
+    for (std::int32_t k = 0; k < count; ++k, dst += 4, src += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+}
+
 void MakeOpaqueRowScalar(std::uint8_t* row, std::int32_t count) {
     for (std::int32_t k = 0; k < count; ++k, row += 4)
         if (row[3] == 0) row[3] = 255;
@@ -106,6 +114,17 @@ void MakeOpaqueRowSSE2(std::uint8_t* row, std::int32_t count) {
     MakeOpaqueRowScalar(row, count - k);
 }
 
+void CopyColorRowSSE2(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::int32_t k = 0;
+    for (; k + 4 <= count; k += 4, dst += 16, src += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_andnot_si128(alpha, s), _mm_and_si128(d, alpha)));
+    }
+    CopyColorRowScalar(dst, src, count - k);
+}
+
 template <bool WriteAlpha>
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s) {
     const __m256i zero = _mm256_setzero_si256();
@@ -114,8 +133,14 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s) {
     const __m256i sHi = _mm256_unpackhi_epi8(s, zero);
     const __m256i dLo = _mm256_unpacklo_epi8(d, zero);
     const __m256i dHi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i aLo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF);
-    const __m256i aHi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF);
+    // Each pixel's alpha spread over its four 16-bit lanes, straight from the source bytes (the
+    // shuffle works within 128-bit lanes like the unpacking): pixels 0 and 1, then 2 and 3.
+    const __m256i spreadLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                              -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                                              11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i aLo = _mm256_shuffle_epi8(s, spreadLo);
+    const __m256i aHi = _mm256_shuffle_epi8(s, spreadHi);
     const __m256i rLo = _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(c255, aLo)),
                                           _mm256_mullo_epi16(sLo, aLo)),
@@ -135,19 +160,26 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s) {
 template <bool WriteAlpha>
 __attribute__((target("avx2"))) void BlendRowAVX2T(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
     std::int32_t k = 0;
     for (; k + 8 <= count; k += 8, dst += 32, src += 32) {
+        // A kilobyte ahead, once per cache line of each.
+        if ((k & 15) == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(src + 1024), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + 1024), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(src + 1088), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + 1088), _MM_HINT_T0);
+        }
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
         const __m256i sa = _mm256_and_si256(s, alpha);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) {
+        // All alpha 0: no bit of sa set. All alpha 255: no alpha bit missing from sa.
+        if (_mm256_testz_si256(sa, sa)) {
             if (WriteAlpha) {
                 const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_andnot_si256(alpha, d));
             }
             continue;
         }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha)) == -1) {
+        if (_mm256_testc_si256(sa, alpha)) {
             if (WriteAlpha) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
             } else {
@@ -160,6 +192,10 @@ __attribute__((target("avx2"))) void BlendRowAVX2T(std::uint8_t* dst, const std:
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), Blend8<WriteAlpha>(d, s));
     }
+    // The upper halves are cleared before the tail and so on every way out: legacy SSE code that
+    // runs after a kernel (the tail's, or the caller's pixman, cairo, codecs) would otherwise pay
+    // a state transition on every instruction.
+    _mm256_zeroupper();
     BlendRowSSE2T<WriteAlpha>(dst, src, count - k);
 }
 
@@ -197,23 +233,42 @@ __attribute__((target("avx2"))) void MakeOpaqueRowAVX2(std::uint8_t* row, std::i
         if (_mm256_testz_si256(transparent, transparent)) continue;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_or_si256(v, _mm256_and_si256(transparent, alpha)));
     }
+    // Clean upper halves before the SSE tail and on return, as in BlendRowAVX2T.
+    _mm256_zeroupper();
     MakeOpaqueRowSSE2(row, count - k);
 }
 
-constexpr TRowKernels ScalarSet{"scalar", BlendRowScalar, MakeOpaqueRowScalar};
-constexpr TRowKernels SSE2Set{"sse2", BlendRowSSE2, MakeOpaqueRowSSE2};
-constexpr TRowKernels AVX2Set{"avx2", BlendRowAVX2, MakeOpaqueRowAVX2};
+__attribute__((target("avx2"))) void CopyColorRowAVX2(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    std::int32_t k = 0;
+    for (; k + 8 <= count; k += 8, dst += 32, src += 32) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_or_si256(_mm256_andnot_si256(alpha, s), _mm256_and_si256(d, alpha)));
+    }
+    _mm256_zeroupper();
+    CopyColorRowSSE2(dst, src, count - k);
+}
+
+constexpr TRowKernels ScalarSet{"scalar", BlendRowScalar, MakeOpaqueRowScalar, CopyColorRowScalar};
+constexpr TRowKernels SSE2Set{"sse2", BlendRowSSE2, MakeOpaqueRowSSE2, CopyColorRowSSE2};
+constexpr TRowKernels AVX2Set{"avx2", BlendRowAVX2, MakeOpaqueRowAVX2, CopyColorRowAVX2};
 
 }  // namespace
 
 const TRowKernels& ScalarRowKernels() { return ScalarSet; }
 const TRowKernels& SSE2RowKernels() { return SSE2Set; }
 
-const TRowKernels* AVX2RowKernels() { return __builtin_cpu_supports("avx2") ? &AVX2Set : nullptr; }
+// The processor is asked once; every draw after that takes the set chosen then.
+const TRowKernels* AVX2RowKernels() {
+    static const TRowKernels* const supported = __builtin_cpu_supports("avx2") ? &AVX2Set : nullptr;
+    return supported;
+}
 
 const TRowKernels& RowKernels() {
-    const TRowKernels* avx2 = AVX2RowKernels();
-    return avx2 ? *avx2 : SSE2Set;
+    static const TRowKernels& chosen = AVX2RowKernels() != nullptr ? *AVX2RowKernels() : SSE2Set;
+    return chosen;
 }
 
 }  // namespace Kestrova

@@ -30,6 +30,33 @@ inline std::int64_t SelectOffset(std::int64_t i, double factor) {
     return static_cast<std::int64_t>(static_cast<long double>(i) / static_cast<long double>(factor));
 }
 
+// How much of the next image row a one-to-one draw fetches ahead; the kernels fetch the rest of a
+// row ahead of themselves as they go.
+constexpr std::int32_t PrefetchBytes = 1024;
+
+// Puts a run of image pixels onto a surface row by the blend rule. A picture known to be opaque
+// is copied instead: blending alpha 255 gives the source colour, and the source alpha 255 where
+// the alpha is written, so the copy gives the same bytes without the per-pixel tests.
+class TRowPut {
+public:
+    TRowPut(const TPNGObject& image, bool writeAlpha)
+        : FKernels(RowKernels()), FOpaque(image.Opaque()), FWriteAlpha(writeAlpha) {}
+    void operator()(std::uint8_t* dst, const std::uint8_t* src, std::int32_t count) const {
+        if (!FOpaque) {
+            FKernels.BlendRow(dst, src, count, FWriteAlpha);
+        } else if (FWriteAlpha) {
+            std::memcpy(dst, src, static_cast<std::size_t>(count) * 4);
+        } else {
+            FKernels.CopyColorRow(dst, src, count);
+        }
+    }
+
+private:
+    const TRowKernels& FKernels;
+    bool FOpaque;
+    bool FWriteAlpha;
+};
+
 }  // namespace
 
 // Destination indices [First, Last) whose selected source index lies inside the source. With
@@ -50,6 +77,14 @@ Platform::TPixelView TDIBSection::View() const {
 
 bool TDIBSection::SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
     return Allocate(width, height, bitCount, true);
+}
+
+bool TDIBSection::SetSizeUncleared(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
+    return Allocate(width, height, bitCount, false);
+}
+
+void TDIBSection::Clear() {
+    if (FBits) std::memset(FBits, 0, static_cast<std::size_t>(ImageSize()));
 }
 
 bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill) {
@@ -156,11 +191,11 @@ void TDIBSection::StretchCopy(TRect destRect, const TDIBSection& source, TRect s
     const double fx = AxisFactor(dw, std::int64_t{sourceRect.Right} - sourceRect.Left);
     const double fy = AxisFactor(dh, std::int64_t{sourceRect.Bottom} - sourceRect.Top);
 
-    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -destRect.Left),
+    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Left}),
                                   std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left), fx,
                                   sourceRect.Left, source.FWidth, FColumns);
     if (cols.Count() <= 0) return;
-    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -destRect.Top),
+    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Top}),
                                   std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top), fy,
                                   sourceRect.Top, source.FHeight, FRows);
     const std::size_t count = static_cast<std::size_t>(cols.Count());
@@ -204,15 +239,15 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
     // height is negative: then the first row selects sourceRect.Top and decides alone.
     if (fy < 0 && sourceRect.Top >= image->Height()) return;
 
-    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -destRect.Left),
+    const TSpan cols = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Left}),
                                   std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left), fx,
                                   sourceRect.Left, image->Width(), FColumns);
     if (cols.Count() <= 0) return;
-    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -destRect.Top),
+    const TSpan rows = SelectSpan(std::max<std::int64_t>(0, -std::int64_t{destRect.Top}),
                                   std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top), fy,
                                   sourceRect.Top, image->Height(), FRows);
     const std::int32_t count = static_cast<std::int32_t>(cols.Count());
-    const TRowKernels& kernels = RowKernels();
+    const TRowPut put(*image, writeAlpha);
     const std::int64_t destLeft = destRect.Left + cols.First;
     const std::int64_t sourceLeft = sourceRect.Left + cols.First;
     if (!cols.Identity) FGathered.resize(static_cast<std::size_t>(count));
@@ -225,7 +260,14 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + destLeft * 4;
         const std::uint8_t* src = image->ScanLine(static_cast<std::int32_t>(y));
         if (cols.Identity) {
-            kernels.BlendRow(dest, src + sourceLeft * 4, count, writeAlpha);
+            // The image's rows are stored top down and are visited bottom up here, a direction the
+            // processor's own prefetch does not follow across rows: the start of the next one is
+            // fetched ahead while this one is put.
+            if (rows.Identity && i > rows.First) {
+                const std::uint8_t* next = image->ScanLine(static_cast<std::int32_t>(y - 1)) + sourceLeft * 4;
+                for (std::int32_t o = 0; o < count * 4 && o < PrefetchBytes; o += 64) __builtin_prefetch(next + o);
+            }
+            put(dest, src + sourceLeft * 4, count);
             continue;
         }
         // Scaled rows gather the selected pixels once per image row, then blend as a plain run.
@@ -234,7 +276,7 @@ void TDIBSection::StretchDrawPNG(TRect destRect, const TPNGObject* image, TRect 
             for (std::int32_t k = 0; k < count; ++k) std::memcpy(gathered + k, src + std::size_t(columns[k]) * 4, 4);
             gatheredRow = y;
         }
-        kernels.BlendRow(dest, reinterpret_cast<const std::uint8_t*>(FGathered.data()), count, writeAlpha);
+        put(dest, reinterpret_cast<const std::uint8_t*>(FGathered.data()), count);
     }
 }
 
@@ -268,7 +310,7 @@ void TDIBSection::TileDrawPNG(TRect destRect, const TPNGObject* image, TRect sou
     FSlotRows.assign(static_cast<std::size_t>(slots), -1);
     const std::int64_t startOffset = (left - dl) % tw;
     const bool wholeTile = colFirst == 0 && colLast == tw;
-    const TRowKernels& kernels = RowKernels();
+    const TRowPut put(*image, writeAlpha);
     std::uint32_t* gatheredBase = FGathered.data();
     std::int64_t* slotRows = FSlotRows.data();
 
@@ -291,7 +333,7 @@ void TDIBSection::TileDrawPNG(TRect destRect, const TPNGObject* image, TRect sou
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(y)) + left * 4;
         const auto* gatheredBytes = reinterpret_cast<const std::uint8_t*>(gathered);
         if (wholeTile) {
-            kernels.BlendRow(dest, gatheredBytes, static_cast<std::int32_t>(count), writeAlpha);
+            put(dest, gatheredBytes, static_cast<std::int32_t>(count));
             continue;
         }
         // Runs of columns inside the image, one per tile period.
@@ -299,8 +341,7 @@ void TDIBSection::TileDrawPNG(TRect destRect, const TPNGObject* image, TRect sou
             const std::int64_t a = std::max(left, period + colFirst);
             const std::int64_t b = std::min(right, period + colLast);
             if (b <= a) continue;
-            kernels.BlendRow(dest + (a - left) * 4, gatheredBytes + (a - left) * 4, static_cast<std::int32_t>(b - a),
-                             writeAlpha);
+            put(dest + (a - left) * 4, gatheredBytes + (a - left) * 4, static_cast<std::int32_t>(b - a));
         }
     }
 }

@@ -67,4 +67,7 @@ KESTROVA_API Platform::TFont* AsFont(const TKestrovaLibItem* item);
 KESTROVA_API std::int32_t GetMetric(const TKestrovaLibItem* item, std::uint32_t index);
 KESTROVA_API Platform::TRect GetRect(const TKestrovaLibItem* item);
 
+// The fields of a metric list that describes a rectangle, by the index GetMetric takes.
+enum TMetricField : std::uint32_t { mfLeft = 0, mfTop = 1, mfWidth = 2, mfHeight = 3 };
+
 }  // namespace Kestrova

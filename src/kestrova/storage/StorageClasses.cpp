@@ -15,13 +15,16 @@ const std::vector<TIdent<TKestrovaLibType>>& LibTypeIdents() {
 }
 
 void RegisterStorageClasses(TClassRegistry& registry) {
-    // DataType comes before the value properties, so a stored value finds its kind already set. An
-    // image has no text form in a description; its item is stored by name and kind only.
+    // DataType comes before the value properties, so a stored value finds its kind already set.
+    // AsColor has no default (a colour item's value is always stored); an image is a nested object
+    // with no text form of its own, published like the item's other values.
     registry.RegisterComponentClass<TKestrovaLibItem>("TKestrovaLibItem")
         .Property("Name", &TKestrovaLibItem::Name, &TKestrovaLibItem::SetName, std::string())
         .Property("DataType", &TKestrovaLibItem::DataType, &TKestrovaLibItem::SetDataType, LibTypeIdents(), ltImage)
-        .Color("AsColor", &TKestrovaLibItem::AsColor, &TKestrovaLibItem::SetAsColor, 0)
+        .Color("AsColor", &TKestrovaLibItem::AsColor, &TKestrovaLibItem::SetAsColor, Platform::clNone)
+        .NoDefault()
         .Property("AsInt", &TKestrovaLibItem::AsInt, &TKestrovaLibItem::SetAsInt, std::string())
+        .Object("AsImage", &TKestrovaLibItem::AsImage)
         .Object("AsFont", &TKestrovaLibItem::AsFont);
 
     // Opened has no default of its own: it is always stored; false is only its value in a new library.
@@ -29,7 +32,8 @@ void RegisterStorageClasses(TClassRegistry& registry) {
         .Property("SkinFile", &TKestrovaLib::SkinFile, &TKestrovaLib::SetSkinFile, std::string())
         .Collection("Items", &TKestrovaLib::Items)
         .Property("AutoOpen", &TKestrovaLib::AutoOpen, &TKestrovaLib::SetAutoOpen, false)
-        .Property("Opened", &TKestrovaLib::Opened, &TKestrovaLib::SetOpened, false);
+        .Property("Opened", &TKestrovaLib::Opened, &TKestrovaLib::SetOpened, false)
+        .NoDefault();
 }
 
 }  // namespace Kestrova

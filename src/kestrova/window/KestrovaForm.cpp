@@ -1,10 +1,12 @@
 #include <kestrova/window/KestrovaForm.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <kestrova/platform/Application.h>
 #include <kestrova/platform/Canvas.h>
 #include <kestrova/raster/DIBSection.h>
+#include <kestrova/raster/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
 
 namespace Kestrova {
@@ -16,20 +18,45 @@ namespace {
 // Frame pieces in the order of the frame-name table.
 enum TFramePiece : int { fpLeftTop, fpRightTop, fpLeftBottom, fpRightBottom, fpLeft, fpRight, fpTop, fpBottom, fpBckg };
 
+// Where each frame piece sits in the nine-slice grid.
+constexpr TNinePiece FrameGridPiece[9] = {npLeftTop, npRightTop, npLeftBottom, npRightBottom, npLeft,
+                                          npRight,   npTop,      npBottom,     npMiddle};
+// The order the edge and corner pieces are drawn in; the tiled centre comes last.
+constexpr TFramePiece FrameDrawOrder[8] = {fpLeftTop, fpTop,        fpRightTop,    fpLeft,
+                                           fpRight,   fpLeftBottom, fpRightBottom, fpBottom};
+
 constexpr std::uint32_t CaptionTextFlags = DT_SINGLELINE | DT_VCENTER | DT_WORDBREAK | DT_WORD_ELLIPSIS;
+
+// Values of field 0 of "window_pos_caption_align"; any other value aligns the caption left.
+enum TCaptionAlign : std::int32_t { caCenter = 2, caRight = 3 };
+
+// The sizing steps an area starts: one horizontal and one vertical edge, either of which may be none.
+enum THorizontalEdge : std::uint8_t { heNone, heLeft, heRight };
+enum TVerticalEdge : std::uint8_t { veNone, veTop, veBottom };
 
 // The sizing areas in the order they are tested, with the edge code, cursor and steps they start.
 struct TSizingArea {
     const char* Name;
     std::int32_t Code;
     TCursor Cursor;
+    THorizontalEdge Horizontal;
+    TVerticalEdge Vertical;
 };
 constexpr TSizingArea SizingAreas[] = {
-    {"window_size_rightbottom", 1, crSizeNWSE}, {"window_size_lefttop", 2, crSizeNWSE},
-    {"window_size_leftbottom", 3, crSizeNESW},  {"window_size_righttop", 4, crSizeNESW},
-    {"window_size_top", 5, crSizeNS},           {"window_size_bottom", 6, crSizeNS},
-    {"window_size_right", 7, crSizeWE},         {"window_size_left", 8, crSizeWE},
+    {"window_size_rightbottom", 1, crSizeNWSE, heRight, veBottom},
+    {"window_size_lefttop", 2, crSizeNWSE, heLeft, veTop},
+    {"window_size_leftbottom", 3, crSizeNESW, heLeft, veBottom},
+    {"window_size_righttop", 4, crSizeNESW, heRight, veTop},
+    {"window_size_top", 5, crSizeNS, heNone, veTop},
+    {"window_size_bottom", 6, crSizeNS, heNone, veBottom},
+    {"window_size_right", 7, crSizeWE, heRight, veNone},
+    {"window_size_left", 8, crSizeWE, heLeft, veNone},
 };
+
+// A child's position moved by an offset, kept inside the 32-bit range.
+TPoint MovedBy(const TControl& child, std::int64_t dx, std::int64_t dy) {
+    return TPoint{Saturate32(child.Left() + dx), Saturate32(child.Top() + dy)};
+}
 
 constexpr const char* ButtonPositionItems[] = {"window_pos_button_close", "window_pos_button_minimize",
                                                "window_pos_button_maximize"};
@@ -164,7 +191,8 @@ void TKestrovaForm::Attach() {
             TControl* child = form->Controls(i);
             if (child->Left() < 0) child->SetLeft(0);
             if (child->Top() < 0) child->SetTop(0);
-            child->SetBounds(child->Left() + offset.X, child->Top() + offset.Y, child->Width(), child->Height());
+            const TPoint moved = MovedBy(*child, offset.X, offset.Y);
+            child->SetBounds(moved.X, moved.Y, child->Width(), child->Height());
         }
     }
 
@@ -174,7 +202,7 @@ void TKestrovaForm::Attach() {
 }
 
 TPoint TKestrovaForm::ChildOffset() const {
-    return TPoint{Metric("window_src_wnd_active_left", 2), Metric("window_src_wnd_active_top", 3)};
+    return TPoint{Metric("window_src_wnd_active_left", mfWidth), Metric("window_src_wnd_active_top", mfHeight)};
 }
 
 void TKestrovaForm::Detach() {
@@ -190,7 +218,8 @@ void TKestrovaForm::Detach() {
         }
         for (int i = 0; i < form->ControlCount(); ++i) {
             TControl* child = form->Controls(i);
-            child->SetBounds(child->Left() - offset.X, child->Top() - offset.Y, child->Width(), child->Height());
+            const TPoint moved = MovedBy(*child, -std::int64_t{offset.X}, -std::int64_t{offset.Y});
+            child->SetBounds(moved.X, moved.Y, child->Width(), child->Height());
         }
         form->WindowProc = FOldWindowProc;
         form->SetBorderStyle(FSavedBorderStyle);
@@ -252,23 +281,19 @@ void TKestrovaForm::ComposeFrame() {
     const TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
     const TPNGObject* image = SourceImage();
-    const int W = form->Width();
-    const int H = form->Height();
-    auto w = [&](int piece) { return Metric(FrameItem(piece), 2); };
-    auto h = [&](int piece) { return Metric(FrameItem(piece), 3); };
-    auto draw = [&](int piece, const TRect& dest) {
-        FBackground->StretchDrawPNG(dest, image, RectOf(FrameItem(piece)), true);
-    };
-    draw(fpLeftTop, Rect(0, 0, w(fpLeftTop), h(fpLeftTop)));
-    draw(fpTop, Rect(w(fpLeftTop), 0, W - w(fpRightTop), h(fpTop)));
-    draw(fpRightTop, Rect(W - w(fpRightTop), 0, W, h(fpRightTop)));
-    draw(fpLeft, Rect(0, h(fpLeftTop), w(fpLeft), H - h(fpLeftBottom)));
-    draw(fpRight, Rect(W - w(fpRight), h(fpRightTop), W, H - h(fpRightBottom)));
-    draw(fpLeftBottom, Rect(0, H - h(fpLeftBottom), w(fpLeftBottom), H));
-    draw(fpRightBottom, Rect(W - w(fpRightBottom), H - h(fpRightBottom), W, H));
-    draw(fpBottom, Rect(w(fpLeftBottom), H - h(fpBottom), W - w(fpRightBottom), H));
-    FBackground->TileDrawPNG(Rect(w(fpLeft), h(fpTop), W - w(fpRight), H - h(fpBottom)), image,
-                             RectOf(FrameItem(fpBckg)), true);
+    TNineSlice::TSizes sizes;
+    for (int piece = fpLeftTop; piece <= fpBckg; ++piece) {
+        sizes[FrameGridPiece[piece]] =
+            TSize{Metric(FrameItem(piece), mfWidth), Metric(FrameItem(piece), mfHeight)};
+    }
+    const TNineSlice::TRects dest = TNineSlice::Layout(sizes, TSize{form->Width(), form->Height()});
+    // The pieces are blended, so they must meet a blank surface: composed over the previous frame
+    // (another activity state, another skin) they would mix with it.
+    FBackground->Clear();
+    for (TFramePiece piece : FrameDrawOrder) {
+        FBackground->StretchDrawPNG(dest[FrameGridPiece[piece]], image, RectOf(FrameItem(piece)), true);
+    }
+    FBackground->TileDrawPNG(dest[npMiddle], image, RectOf(FrameItem(fpBckg)), true);
     FFrameValid = true;
 }
 
@@ -277,9 +302,9 @@ void TKestrovaForm::DrawCaption() {
     if (!FAttached || form == nullptr) return;
     TRect r = RectOf("window_pos_caption");
     std::uint32_t flags = CaptionTextFlags;
-    const std::int32_t align = Metric("window_pos_caption_align", 0);
-    if (align == 2) flags |= DT_CENTER;
-    if (align == 3) flags |= DT_RIGHT;
+    const std::int32_t align = Metric("window_pos_caption_align", mfLeft);
+    if (align == caCenter) flags |= DT_CENTER;
+    if (align == caRight) flags |= DT_RIGHT;
 
     FComposite->StretchCopy(r, *FBackground, r);
     // A surface without pixels (a form of no size) has no canvas and shows no text.
@@ -297,9 +322,9 @@ void TKestrovaForm::DrawCaption() {
 TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
     const char* position = ButtonPositionItems[kind];
     const std::string_view slice = ButtonSliceItem(kind, ButtonState(kind));
-    const int left = Metric(position, 0);
-    const int top = Metric(position, 1);
-    return Rect(left, top, left + Metric(slice, 2), top + Metric(slice, 3));
+    const std::int64_t left = Metric(position, mfLeft);
+    const std::int64_t top = Metric(position, mfTop);
+    return SaturatedRect(left, top, left + Metric(slice, mfWidth), top + Metric(slice, mfHeight));
 }
 
 void TKestrovaForm::DrawSystemButtons(std::uint32_t buttons) {
@@ -319,31 +344,28 @@ void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
     if (form == nullptr) return;
     std::unique_ptr<TDIBSection> picture = control.RenderSurface();
     if (picture == nullptr) return;
-    const int W = form->Width();
-    const int H = form->Height();
-    const int left = Metric(FrameItem(fpLeft), 2);
-    const int top = Metric(FrameItem(fpTop), 3);
-    const int right = Metric(FrameItem(fpRight), 2);
-    const int bottom = Metric(FrameItem(fpBottom), 3);
-
-    const TControl& bounds = control.LinkedControl();
-    TRect d = bounds.BoundsRect();
-    if (d.Left < left) {
-        d.Left = left;
-        d.Right = left + bounds.Width();
-    }
-    if (d.Top < top) {
-        d.Top = top;
-        d.Bottom = top + bounds.Height();
-    }
-    if (d.Right >= W - right) d.Right = W - right;
-    if (d.Bottom >= H - bottom) d.Bottom = H - bottom;
-    FComposite->StretchCopy(d, *picture, Rect(0, 0, d.Right - d.Left, d.Bottom - d.Top));
+    // The inner area of the frame; a control left of or above it is moved in, keeping its size,
+    // and one reaching past its right or bottom edge is cut there.
+    const TRect inner = SaturatedRect(Metric(FrameItem(fpLeft), mfWidth), Metric(FrameItem(fpTop), mfHeight),
+                                      std::int64_t{form->Width()} - Metric(FrameItem(fpRight), mfWidth),
+                                      std::int64_t{form->Height()} - Metric(FrameItem(fpBottom), mfHeight));
+    const TRect bounds = control.LinkedControl().BoundsRect();
+    TRect d = bounds.Offset(std::max<std::int64_t>(0, std::int64_t{inner.Left} - bounds.Left),
+                            std::max<std::int64_t>(0, std::int64_t{inner.Top} - bounds.Top));
+    d.Right = std::min(d.Right, inner.Right);
+    d.Bottom = std::min(d.Bottom, inner.Bottom);
+    // One to one, the picture's pixel (0, 0) at d's top left corner: clipped to the surface first,
+    // so that no size in the copy is wider than the surface.
+    const TRect shown = d.Intersect(FComposite->GetBounds());
+    if (shown.IsEmpty()) return;
+    FComposite->StretchCopy(shown, *picture, shown.Offset(-std::int64_t{d.Left}, -std::int64_t{d.Top}));
 }
 
 void TKestrovaForm::UpdateLayer() {
     TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
+    // A composite that does not match the layer's size (none could be had) is not shown.
+    if (FComposite->Width() != FLayerSize.cx || FComposite->Height() != FLayerSize.cy) return;
     FLayerPosition = TPoint{form->Left(), form->Top()};
     // The composite's colours are premultiplied: the frame is written as colour times alpha over a
     // blank surface, and everything else is blended over it or made opaque.
@@ -355,13 +377,31 @@ void TKestrovaForm::WMSize() {
     const TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
     FLayerSize = TSize{form->Width(), form->Height()};
-    FBackground->SetSize(form->Width(), form->Height(), 32);
-    // The Redraw below makes the composite a full copy of the new background, so clearing it first
-    // would be wasted on every step of a sizing drag. Only a size change nested in a Redraw's control
-    // pass, where that copy does not run, sizes it here.
-    if (FControlsPending) FComposite->SetSize(form->Width(), form->Height(), 32);
     FFrameValid = false;
-    Redraw();
+    // Both surfaces take the layer's size at once, so that no later partial update pushes a
+    // picture of the old size. Neither is cleared here: the frame composition clears the
+    // background and the composite becomes a copy of it. A size change nested in a Redraw's
+    // control pass, where neither runs, clears them instead. A size no surface can have leaves
+    // both empty, and an empty composite is never pushed.
+    if (!FBackground->SetSizeUncleared(FLayerSize.cx, FLayerSize.cy, 32) ||
+        !FComposite->SetSizeUncleared(FLayerSize.cx, FLayerSize.cy, 32)) {
+        FBackground->FreeSurface();
+        FComposite->FreeSurface();
+        return;
+    }
+    if (FControlsPending) {
+        FBackground->Clear();
+        FComposite->Clear();
+    }
+    try {
+        Redraw();
+    } catch (...) {
+        // A failing metric leaves a blank picture of the new size, not the remains of the old one.
+        FBackground->Clear();
+        FComposite->Clear();
+        FFrameValid = false;
+        throw;
+    }
 }
 
 // ---- registry ------------------------------------------------------------------------------------
@@ -525,16 +565,13 @@ void TKestrovaForm::WMMouseMove(const TMessage& message) {
 }
 
 void TKestrovaForm::RunSizingSteps(TPoint p) {
-    switch (FSizeEdge) {
-        case 1: ResizeRight(p); ResizeBottom(p); break;
-        case 2: ResizeLeft(p); ResizeTop(p); break;
-        case 3: ResizeLeft(p); ResizeBottom(p); break;
-        case 4: ResizeRight(p); ResizeTop(p); break;
-        case 5: ResizeTop(p); break;
-        case 6: ResizeBottom(p); break;
-        case 7: ResizeRight(p); break;
-        case 8: ResizeLeft(p); break;
-        default: break;
+    for (const TSizingArea& area : SizingAreas) {
+        if (area.Code != FSizeEdge) continue;
+        if (area.Horizontal == heLeft) ResizeLeft(p);
+        if (area.Horizontal == heRight) ResizeRight(p);
+        if (area.Vertical == veTop) ResizeTop(p);
+        if (area.Vertical == veBottom) ResizeBottom(p);
+        return;
     }
 }
 
@@ -575,34 +612,36 @@ void TKestrovaForm::WMLButtonUp(const TMessage& message) {
 void TKestrovaForm::ResizeRight(TPoint p) {
     TCustomForm* form = OwnerForm();
     if (form == nullptr) return;
-    const int nw = form->Width() - FDownPoint.X + p.X;
-    if (nw < Metric("window_size_min", 2)) return;
-    form->SetBounds(form->Left(), form->Top(), nw, form->Height());
+    const std::int64_t nw = std::int64_t{form->Width()} - FDownPoint.X + p.X;
+    if (nw < Metric("window_size_min", mfWidth) || nw > std::numeric_limits<std::int32_t>::max()) return;
+    form->SetBounds(form->Left(), form->Top(), static_cast<std::int32_t>(nw), form->Height());
     FDownPoint.X = p.X;
 }
 
 void TKestrovaForm::ResizeLeft(TPoint p) {
     TCustomForm* form = OwnerForm();
     if (form == nullptr) return;
-    const int nw = form->Width() + FDownPoint.X - p.X;
-    if (nw < Metric("window_size_min", 2)) return;
-    form->SetBounds(form->Left() + p.X - FDownPoint.X, form->Top(), nw, form->Height());
+    const std::int64_t nw = std::int64_t{form->Width()} + FDownPoint.X - p.X;
+    if (nw < Metric("window_size_min", mfWidth) || nw > std::numeric_limits<std::int32_t>::max()) return;
+    form->SetBounds(Saturate32(std::int64_t{form->Left()} + p.X - FDownPoint.X), form->Top(),
+                    static_cast<std::int32_t>(nw), form->Height());
 }
 
 void TKestrovaForm::ResizeTop(TPoint p) {
     TCustomForm* form = OwnerForm();
     if (form == nullptr) return;
-    const int nh = form->Height() + FDownPoint.Y - p.Y;
-    if (nh < Metric("window_size_min", 3)) return;
-    form->SetBounds(form->Left(), form->Top() + p.Y - FDownPoint.Y, form->Width(), nh);
+    const std::int64_t nh = std::int64_t{form->Height()} + FDownPoint.Y - p.Y;
+    if (nh < Metric("window_size_min", mfHeight) || nh > std::numeric_limits<std::int32_t>::max()) return;
+    form->SetBounds(form->Left(), Saturate32(std::int64_t{form->Top()} + p.Y - FDownPoint.Y), form->Width(),
+                    static_cast<std::int32_t>(nh));
 }
 
 void TKestrovaForm::ResizeBottom(TPoint p) {
     TCustomForm* form = OwnerForm();
     if (form == nullptr) return;
-    const int nh = form->Height() - FDownPoint.Y + p.Y;
-    if (nh < Metric("window_size_min", 3)) return;
-    form->SetBounds(form->Left(), form->Top(), form->Width(), nh);
+    const std::int64_t nh = std::int64_t{form->Height()} - FDownPoint.Y + p.Y;
+    if (nh < Metric("window_size_min", mfHeight) || nh > std::numeric_limits<std::int32_t>::max()) return;
+    form->SetBounds(form->Left(), form->Top(), form->Width(), static_cast<std::int32_t>(nh));
     FDownPoint.Y = p.Y;
 }
 
