@@ -1,10 +1,13 @@
 // TPNGObject: a PNG picture held as 8-bit BGRA rows, top row first. Any standard PNG stream decodes
-// into it (every colour type and bit depth, interlaced or not; a missing alpha channel reads as 255).
-// The stream it was decoded from is kept, so an unmodified image is written back byte for byte.
+// into it, to the sample values it stores: every colour type and bit depth, interlaced or not, with
+// transparency keys turned into alpha and a missing alpha channel read as 255; colour-space chunks
+// are ignored. The stream it was decoded from is kept, so an unmodified image is written back byte
+// for byte. Copies share their pixels until one of them is written to.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,6 +29,12 @@ public:
     static constexpr std::int32_t MaxSide = 16384;
     static constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
 
+    // Pixels that several decodes may still allocate between them; each decode takes its picture's
+    // pixels from Left before allocating them, and refuses the stream when they are not there.
+    struct TPixelBudget {
+        std::int64_t Left = 0;
+    };
+
     TPNGObject() = default;
 
     std::int32_t Width() const { return FWidth; }
@@ -36,7 +45,7 @@ public:
 
     // Row y (0 = top) as Width() pixels of blue, green, red, alpha. Callers keep 0 <= y < Height().
     const std::uint8_t* ScanLine(std::int32_t y) const {
-        return FPixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) * 4;
+        return FPixels->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) * 4;
     }
     // A writable row; writing through it makes the image differ from the stream it was read from.
     std::uint8_t* ScanLineForWrite(std::int32_t y);
@@ -45,8 +54,9 @@ public:
     void SetSize(std::int32_t width, std::int32_t height);
 
     // Decodes a complete PNG stream. On failure raises EPNGError naming the defect and leaves the
-    // image empty.
-    void LoadFromStream(std::span<const std::uint8_t> stream);
+    // image empty. With a budget, the picture's pixels are taken from it before they are allocated.
+    void LoadFromStream(std::span<const std::uint8_t> stream, TPixelBudget* budget = nullptr);
+    // Reads a regular file and decodes it; errors name the file.
     void LoadFromFile(const std::string& fileName);
     // Appends the image as a complete PNG stream: the original bytes when unmodified, otherwise a
     // new 8-bit RGBA encoding. An empty image raises EPNGError.
@@ -57,11 +67,13 @@ public:
     void Clear();
 
 private:
+    using TBytes = std::vector<std::uint8_t>;
+
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     bool FHasAlpha = false;
-    std::vector<std::uint8_t> FPixels;
-    std::vector<std::uint8_t> FOriginal;  // the stream decoded, while the pixels still match it
+    std::shared_ptr<TBytes> FPixels = std::make_shared<TBytes>();  // shared with copies until written
+    std::shared_ptr<const TBytes> FOriginal;    // the stream decoded, while the pixels still match it
 };
 
 }  // namespace Kestrova::Platform
