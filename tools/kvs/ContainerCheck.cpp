@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <kestrova/storage/CRC.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/SkinSource.h"
@@ -14,6 +16,11 @@ namespace Kestrova::Kvs {
 
 TContainerCheck CheckContainer(const std::string& file) {
     TContainerCheck check;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        check.Defect = file + ": not a regular file";
+        return check;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         check.Defect = file + ": cannot open: " + std::strerror(errno);
@@ -49,6 +56,16 @@ TContainerCheck CheckContainer(const std::string& file) {
     check.DirectoryEntries = names > directory ? (std::uint64_t{names} - directory + 15) / 16 : 0;
     check.Ok = true;
     return check;
+}
+
+bool ReportSkipped(const TKestrovaFS& fs, std::ostream& err) {
+    for (const TKestrovaFSSkip& skip : fs.Skipped()) {
+        err << fs.FileName() << ": directory entry " << skip.Entry << " skipped: " << skip.Reason << "\n";
+    }
+    if (fs.SkippedCount() > fs.Skipped().size()) {
+        err << fs.FileName() << ": " << fs.SkippedCount() - fs.Skipped().size() << " more directory entries skipped\n";
+    }
+    return fs.SkippedCount() > 0;
 }
 
 }  // namespace Kestrova::Kvs

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include <kestrova/storage/KestrovaFS.h>
 
 namespace Kestrova::Kvs {
 
@@ -14,5 +17,8 @@ struct TContainerCheck {
 };
 
 TContainerCheck CheckContainer(const std::string& file);
+
+// Names on err every directory entry the reader left out, with the reason; true when there was one.
+bool ReportSkipped(const TKestrovaFS& fs, std::ostream& err);
 
 }  // namespace Kestrova::Kvs

@@ -1,4 +1,6 @@
-// kvs list FILE: one tab-separated line per entry: index, kind, name, value.
+// kvs list FILE: one tab-separated line per entry: index, kind, name, value. Control characters in
+// names and texts are escaped so that each entry stays one line; entries the reader left out and
+// pictures that do not decode are named on standard error and make the exit status 1.
 #include <iostream>
 
 #include <kestrova/storage/KestrovaFS.h>
@@ -15,7 +17,7 @@ int RunList(TArgs args) {
     const TContainerCheck check = CheckContainer(file);
     if (!check.Ok) throw EKvsError(check.Defect);
     TKestrovaFS fs(file, true);
-    int status = 0;
+    int status = ReportSkipped(fs, std::cerr) ? 1 : 0;
     for (int i = 0; i < fs.Count(); ++i) {
         const TKestrovaFSItem item = fs.GetItem(i);
         std::string value;
@@ -27,7 +29,8 @@ int RunList(TArgs args) {
                     value = std::to_string(image->Width()) + "x" + std::to_string(image->Height());
                     fs.SetImageLoaded(i, false);
                 } catch (const std::exception& err) {
-                    std::cerr << file << ": entry " << i << " '" << item.Name << "': " << err.what() << "\n";
+                    std::cerr << err.what() << "\n";
+                    fs.SetImageLoaded(i, false);
                     value = "?";
                     status = 1;
                 }
@@ -35,16 +38,16 @@ int RunList(TArgs args) {
             case kfInteger:
                 value = std::to_string(*item.Integer()) + " " + Hex32(static_cast<std::uint32_t>(*item.Integer()));
                 break;
-            case kfString: value = *item.String(); break;
+            case kfString: value = Escaped(*item.String()); break;
             case kfFont: {
                 const TKestrovaFSFont& f = *item.Font();
-                value = "\"" + f.Name + "\" " + std::to_string(f.Size) + " " + Hex32(f.Color);
+                value = "\"" + Escaped(f.Name) + "\" " + std::to_string(f.Size) + " " + Hex32(f.Color);
                 const std::string styles = StyleWords(f.Style);
                 if (!styles.empty()) value += " " + styles;
                 break;
             }
         }
-        std::cout << i << '\t' << KindWord(item.DataType) << '\t' << item.Name << '\t' << value << '\n';
+        std::cout << i << '\t' << KindWord(item.DataType) << '\t' << Escaped(item.Name) << '\t' << value << '\n';
     }
     return status;
 }

@@ -42,11 +42,7 @@ int RunVerify(TArgs args) {
         return 1;
     }
     TKestrovaFS fs(file, true);
-    if (static_cast<std::uint64_t>(fs.Count()) != check.DirectoryEntries) {
-        findings.push_back(file + ": " + std::to_string(check.DirectoryEntries - static_cast<std::uint64_t>(fs.Count())) +
-                           " directory entries are skipped by the reader (unknown kind, or name or payload beyond "
-                           "the end of the file)");
-    }
+    const bool skipped = ReportSkipped(fs, std::cout);
 
     // The first entry of each name is the one a lookup finds.
     std::map<std::string, int> first;
@@ -57,7 +53,7 @@ int RunVerify(TArgs args) {
         try {
             fs.SetImageLoaded(i, true);
         } catch (const std::exception& err) {
-            findings.push_back(file + ": entry " + std::to_string(i) + " '" + item.Name + "': image does not decode: " + err.what());
+            findings.push_back(err.what());
         }
     }
 
@@ -96,7 +92,7 @@ int RunVerify(TArgs args) {
     }
 
     for (const std::string& finding : findings) std::cout << finding << "\n";
-    return findings.empty() ? 0 : 1;
+    return findings.empty() && !skipped ? 0 : 1;
 }
 
 }  // namespace Kestrova::Kvs
