@@ -195,4 +195,30 @@ inline std::vector<THostileCase> HostileCases() {
     return cases;
 }
 
+// Crafted PNG streams, seeds for the PNG fuzz target: odd-but-readable and hostile ones.
+inline std::vector<THostileCase> HostilePngs() {
+    std::vector<THostileCase> pngs;
+    pngs.push_back({"declared-8192-no-rows", BlankPng(8192, 8192, false)});
+    pngs.push_back({"small-rgba", SmallPicture()});
+    TSampleImage indices{4, 3, 2, 1, {0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 3, 3}};
+    pngs.push_back({"palette-index-beyond", TPngChunks()
+                                                 .Ihdr(4, 3, 2, 3, true)
+                                                 .Chunk("PLTE", {10, 20, 30, 40, 50, 60})
+                                                 .Chunk("tRNS", {7})
+                                                 .Idat(indices.Filtered(true))
+                                                 .Iend()
+                                                 .Bytes()});
+    TSampleImage deep{3, 2, 16, 3, {32768, 65535, 0, 1000, 2000, 3000, 1, 2, 3, 65534, 65533, 65532, 0, 0, 0, 9, 9, 9}};
+    pngs.push_back({"sixteen-bit-gamma", TPngChunks()
+                                              .Ihdr(3, 2, 16, 2, true)
+                                              .Chunk("gAMA", {0, 0, 0xB1, 0x8F})
+                                              .Chunk("tRNS", {0, 1, 0, 2, 0, 3})
+                                              .Idat(deep.Filtered(true))
+                                              .Iend()
+                                              .Bytes()});
+    TSampleImage grey{5, 5, 1, 1, std::vector<std::uint32_t>(25, 1)};
+    pngs.push_back({"one-bit-grey-key", TPngChunks().Ihdr(5, 5, 1, 0).Chunk("tRNS", {0, 1}).Idat(grey.Filtered(false), 7).Iend().Bytes()});
+    return pngs;
+}
+
 }  // namespace Kestrova::Testing

@@ -2,6 +2,7 @@
 // names and texts are escaped so that each entry stays one line; entries the reader left out and
 // pictures that do not decode are named on standard error and make the exit status 1.
 #include <iostream>
+#include <map>
 
 #include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
@@ -13,16 +14,22 @@ namespace Kestrova::Kvs {
 int RunList(TArgs args) {
     if (args.size() != 1) throw EUsageError("list needs FILE");
     const std::string file = args[0];
-    // The library would show a damaged file as an empty one; say why instead.
-    const TContainerCheck check = CheckContainer(file);
-    if (!check.Ok) throw EKvsError(check.Defect);
     TKestrovaFS fs(file, true);
+    // The library would show a damaged file as an empty one; say why instead.
+    if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
     int status = ReportSkipped(fs, std::cerr) ? 1 : 0;
+    // Entries sharing a payload show the size found for the first of them, decoded once.
+    std::map<std::pair<std::uint32_t, std::int32_t>, std::string> sizes;
     for (int i = 0; i < fs.Count(); ++i) {
         const TKestrovaFSItem item = fs.GetItem(i);
         std::string value;
         switch (item.DataType) {
             case kfImage:
+                if (auto it = sizes.find({item.Offset, item.Size}); it != sizes.end()) {
+                    value = it->second;
+                    if (value == "?") std::cerr << fs.FileName() << ": image '" << Escaped(item.Name) << "': as entry before\n";
+                    break;
+                }
                 try {
                     fs.SetImageLoaded(i, true);
                     const Platform::TPNGObject* image = fs.GetItem(i).Image();
@@ -34,6 +41,7 @@ int RunList(TArgs args) {
                     value = "?";
                     status = 1;
                 }
+                sizes[{item.Offset, item.Size}] = value;
                 break;
             case kfInteger:
                 value = std::to_string(*item.Integer()) + " " + Hex32(static_cast<std::uint32_t>(*item.Integer()));

@@ -40,9 +40,9 @@ int RunUnpack(TArgs args) {
     if (args.size() != 3 || args[1] != "-o") throw EUsageError("unpack needs FILE -o DIR");
     const std::string file = args[0];
     const std::filesystem::path dir = args[2];
-    const TContainerCheck check = CheckContainer(file);
-    if (!check.Ok) throw EKvsError(check.Defect);
     TKestrovaFS fs(file, true);
+    // The library would show a damaged file as an empty one; say why instead.
+    if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
     // Entries the reader left out cannot be unpacked: they are named, and the status says so.
     const bool skipped = ReportSkipped(fs, std::cerr);
     std::error_code ec;

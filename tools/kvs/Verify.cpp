@@ -36,12 +36,11 @@ int RunVerify(TArgs args) {
     if (args.size() != 1) throw EUsageError("verify needs FILE");
     const std::string file = args[0];
     std::vector<std::string> findings;
-    const TContainerCheck check = CheckContainer(file);
-    if (!check.Ok) {
-        std::cout << check.Defect << "\n";
+    TKestrovaFS fs(file, true);
+    if (!fs.LoadDefect().empty()) {
+        std::cout << fs.LoadDefect() << "\n";
         return 1;
     }
-    TKestrovaFS fs(file, true);
     const bool skipped = ReportSkipped(fs, std::cout);
 
     // The first entry of each name is the one a lookup finds.

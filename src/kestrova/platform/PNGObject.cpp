@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,7 +96,9 @@ struct TDecoder {
     TPNGObject::TPixelBudget* Budget = nullptr;
     std::int64_t Charged = 0;
     std::uint64_t ImageDataBytes = 0;
-    std::vector<std::uint8_t>* Pixels = nullptr;
+    void* Pixels = nullptr;                                 // the picture's TBytes
+    std::uint8_t* (*Allocate)(void* pixels, std::size_t bytes) = nullptr;  // zero-filled rows, or nullptr
+    std::uint8_t* Rows = nullptr;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     bool Interlaced = false;
@@ -172,13 +175,8 @@ void OnInfo(png_structp png, png_infop info) {
         Refuse(d);
     }
 
-    bool allocated = true;
-    try {
-        d.Pixels->assign(static_cast<std::size_t>(pixels) * 4, 0);
-    } catch (const std::bad_alloc&) {
-        allocated = false;
-    }
-    if (!allocated) {
+    d.Rows = d.Allocate(d.Pixels, static_cast<std::size_t>(pixels) * 4);
+    if (d.Rows == nullptr) {
         std::snprintf(d.Defect, sizeof d.Defect, "out of memory for %ux%u pixels", width, height);
         Refuse(d);
     }
@@ -190,7 +188,7 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
     TDecoder& d = DecoderOf(png);
     if (rowNumber >= d.Height) return;
     const std::size_t stride = std::size_t{d.Width} * 4;
-    std::uint8_t* target = d.Pixels->data() + std::size_t{rowNumber} * stride;
+    std::uint8_t* target = d.Rows + std::size_t{rowNumber} * stride;
     if (d.Interlaced) {
         png_progressive_combine_row(png, target, row);
     } else if (row != nullptr) {
@@ -225,6 +223,24 @@ struct TDecoderGuard {
 
 }  // namespace
 
+std::uint8_t* TPNGObject::TPixelAllocator::allocate(std::size_t n) {
+    constexpr std::size_t Large = std::size_t{4} << 20;
+    if (n < Large) return std::allocator<std::uint8_t>().allocate(n);
+    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, n, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(p);
+}
+
+void TPNGObject::TPixelAllocator::deallocate(std::uint8_t* p, std::size_t n) noexcept {
+    constexpr std::size_t Large = std::size_t{4} << 20;
+    if (n < Large) {
+        std::allocator<std::uint8_t>().deallocate(p, n);
+    } else {
+        ::munmap(p, n);
+    }
+}
+
 std::uint8_t* TPNGObject::ScanLineForWrite(std::int32_t y) {
     FOriginal.reset();
     if (FPixels.use_count() > 1) FPixels = std::make_shared<TBytes>(*FPixels);
@@ -252,6 +268,16 @@ void TPNGObject::LoadFromStream(std::span<const std::uint8_t> stream, TPixelBudg
     d.Budget = budget;
     d.ImageDataBytes = plan.ImageDataBytes;
     d.Pixels = pixels.get();
+    // Called from libpng's callback, which must not throw: a failed allocation reads as nullptr.
+    d.Allocate = [](void* target, std::size_t bytes) -> std::uint8_t* {
+        try {
+            auto& rows = *static_cast<TBytes*>(target);
+            rows.assign(bytes, 0);
+            return rows.data();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    };
     d.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnError, OnWarning);
     if (d.Png == nullptr) throw DecodeError("out of memory");
     TDecoderGuard guard{d};
@@ -272,7 +298,7 @@ void TPNGObject::LoadFromStream(std::span<const std::uint8_t> stream, TPixelBudg
     FHeight = static_cast<std::int32_t>(d.Height);
     FHasAlpha = d.HasAlpha;
     FPixels = std::move(pixels);
-    FOriginal = std::make_shared<const TBytes>(stream.begin(), stream.end());
+    FOriginal = std::make_shared<const std::vector<std::uint8_t>>(stream.begin(), stream.end());
 }
 
 void TPNGObject::LoadFromFile(const std::string& fileName) {
@@ -286,7 +312,7 @@ void TPNGObject::LoadFromFile(const std::string& fileName) {
     if (::fstat(fd, &st) != 0) throw EPNGError(fileName + ": cannot read: " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) throw EPNGError(fileName + ": not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > MaxFileBytes) throw EPNGError(fileName + ": larger than 1 GiB");
-    TBytes bytes(static_cast<std::size_t>(st.st_size));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);

@@ -67,13 +67,26 @@ public:
     void Clear();
 
 private:
-    using TBytes = std::vector<std::uint8_t>;
+    // Allocates large pixel blocks as whole pages the system may back with huge pages, which makes
+    // a large picture cost a few page faults rather than one per 4 KB.
+    struct TPixelAllocator {
+        using value_type = std::uint8_t;
+        template <class U>
+        struct rebind {
+            using other = TPixelAllocator;  // only ever asked for bytes
+        };
+        TPixelAllocator() = default;
+        std::uint8_t* allocate(std::size_t n);
+        void deallocate(std::uint8_t* p, std::size_t n) noexcept;
+        bool operator==(const TPixelAllocator&) const { return true; }
+    };
+    using TBytes = std::vector<std::uint8_t, TPixelAllocator>;
 
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     bool FHasAlpha = false;
     std::shared_ptr<TBytes> FPixels = std::make_shared<TBytes>();  // shared with copies until written
-    std::shared_ptr<const TBytes> FOriginal;    // the stream decoded, while the pixels still match it
+    std::shared_ptr<const std::vector<std::uint8_t>> FOriginal;  // the stream decoded, while the pixels still match it
 };
 
 }  // namespace Kestrova::Platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -222,7 +223,8 @@ std::string Utf16ToUtf8(const std::u16string& text) {
 TKestrovaFS::TKestrovaFS(const std::string& fileName, bool readOnly)
     : FFileName(fileName),
       FReadOnly(readOnly),
-      FHandle(readOnly ? ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)
+      // Non-blocking, so that a FIFO or device in the file's place cannot hold the open.
+      FHandle(readOnly ? ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
                        : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
     if (FReadOnly) {
         Load();
@@ -312,9 +314,10 @@ void TKestrovaFS::Clear() {
     FPixelBudget.Left = KestrovaFSPixelBudget;
 }
 
-void TKestrovaFS::Skip(std::uint64_t entry, std::string reason) {
+void TKestrovaFS::Skip(std::uint64_t entry, const char* reason, int number) {
     ++FSkippedCount;
-    if (FSkipped.size() < 100) FSkipped.push_back({entry, std::move(reason)});
+    if (FSkipped.size() >= 100) return;
+    FSkipped.push_back({entry, number < 0 ? std::string(reason) : std::string(reason) + " " + std::to_string(number)});
 }
 
 void TKestrovaFS::ReleaseImage(TEntry& e) {
@@ -363,17 +366,37 @@ void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
 
 void TKestrovaFS::Load() {
     Clear();
-    if (!FHandle.IsOpen()) return;
+    FLoadDefect.clear();
+    if (!FHandle.IsOpen()) {
+        FLoadDefect = FFileName + ": cannot open: " + std::strerror(errno);
+        return;
+    }
     struct stat st {};
-    if (::fstat(FHandle.Fd(), &st) != 0) return;
+    if (::fstat(FHandle.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        FLoadDefect = FFileName + ": not a regular file";
+        return;
+    }
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
     std::uint8_t header[KestrovaFSHeaderSize];
-    if (!ReadAt(FHandle.Fd(), 0, header, sizeof header)) return;
+    if (!ReadAt(FHandle.Fd(), 0, header, sizeof header)) {
+        FLoadDefect = FFileName + ": shorter than the 34-byte header";
+        return;
+    }
     const std::uint32_t dirOffset = Le32(header + 18);
     const std::uint32_t namesOffset = Le32(header + 22);
     bool ok = false;
-    if (ChecksumFrom(FHandle.Fd(), dirOffset, ok) != Le32(header + 30) || !ok) return;
+    const std::uint32_t checksum = ChecksumFrom(FHandle.Fd(), dirOffset, ok);
+    if (!ok) {
+        FLoadDefect = FFileName + ": cannot read: " + std::strerror(errno);
+        return;
+    }
+    if (checksum != Le32(header + 30)) {
+        char numbers[80];
+        std::snprintf(numbers, sizeof numbers, "the header says 0x%08X, the content gives 0x%08X", Le32(header + 30), checksum);
+        FLoadDefect = FFileName + ": checksum mismatch: " + numbers;
+        return;
+    }
 
     // Every size and offset below comes from the file, so each read is checked against the file's
     // length first; allocations therefore never exceed the file's size, and names and texts
@@ -393,6 +416,10 @@ void TKestrovaFS::Load() {
     std::uint64_t blockEnd = 0;
     std::uint64_t index = 0;
     for (std::uint64_t p = dirOffset; p < namesOffset; p += KestrovaFSEntrySize, ++index) {
+        if (index == KestrovaFSMaxDirectory) {
+            Skip(index, "the directory is longer than 1048576 entries; the rest is ignored");
+            break;
+        }
         if (!inFile(p, KestrovaFSEntrySize)) {
             Skip(index, "the directory runs past the end of the file");
             break;
@@ -413,11 +440,11 @@ void TKestrovaFS::Load() {
         const std::uint32_t size = Le32(entry + 8);
         const std::uint32_t payloadOffset = Le32(entry + 12);
         if (kind < kfImage || kind > kfFont) {
-            Skip(index, "unknown kind " + std::to_string(kind));
+            Skip(index, "unknown kind", kind);
             continue;
         }
         if (FItems.size() >= KestrovaFSMaxEntries) {
-            Skip(index, "more than " + std::to_string(KestrovaFSMaxEntries) + " entries");
+            Skip(index, "more than 65536 entries");
             continue;
         }
         if (!inFile(nameOffset, nameBytes)) {
@@ -434,7 +461,7 @@ void TKestrovaFS::Load() {
             continue;
         }
         const std::string name = Utf16ToUtf8(UnitsFromBytes(raw));
-        const std::string payloadBeyond = "its payload lies beyond the end of the file";
+        const char* const payloadBeyond = "its payload lies beyond the end of the file";
 
         switch (kind) {
             case kfImage: {

@@ -39,6 +39,8 @@ inline constexpr char KestrovaFSMagic[14] = "Kestrova SKIN";
 inline constexpr std::int64_t KestrovaFSPixelBudget = std::int64_t{1} << 26;
 inline constexpr std::uint64_t KestrovaFSTextBudget = std::uint64_t{16} << 20;
 inline constexpr std::size_t KestrovaFSMaxEntries = 65536;
+// Directory entries examined; the rest of a longer directory is left out as one skip.
+inline constexpr std::uint64_t KestrovaFSMaxDirectory = std::uint64_t{1} << 20;
 
 // A directory entry the reader left out, and why.
 struct TKestrovaFSSkip {
@@ -113,6 +115,9 @@ public:
     // Entries that share a payload share one decoded image.
     void SetImageLoaded(int index, bool loaded);
 
+    // Read-only: why the directory is empty when the file gave none (cannot open, not a regular
+    // file, shorter than the header, checksum mismatch), naming the file; empty otherwise.
+    const std::string& LoadDefect() const { return FLoadDefect; }
     // Directory entries the reader left out (the first hundred of them) and how many there were.
     const std::vector<TKestrovaFSSkip>& Skipped() const { return FSkipped; }
     std::uint64_t SkippedCount() const { return FSkippedCount; }
@@ -157,7 +162,8 @@ private:
     void Load();
     void Save();
     TEntry& Append(const std::string& name, std::uint8_t kind);
-    void Skip(std::uint64_t entry, std::string reason);
+    // Counts an entry left out; the first hundred are kept with their reason (and number, if any).
+    void Skip(std::uint64_t entry, const char* reason, int number = -1);
     void ReleaseImage(TEntry& e);
 
     std::string FFileName;
@@ -166,6 +172,7 @@ private:
     std::vector<TEntry> FItems;
     std::vector<TKestrovaFSSkip> FSkipped;
     std::uint64_t FSkippedCount = 0;
+    std::string FLoadDefect;
     Platform::TPNGObject::TPixelBudget FPixelBudget{KestrovaFSPixelBudget};
     // Decoded images by payload position and size, while an entry holds them.
     std::map<std::pair<std::uint32_t, std::int32_t>, std::weak_ptr<Platform::TPNGObject>> FDecoded;

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs every crafted hostile skin through kvs (list, verify, preview) and reports the exit status,
+# the wall time and the peak resident memory of each run. Goal in a release build: under 2 s and
+# under 300 MB each. Usage: tools/hostile-cases.sh [BUILD_DIR]   (default: build)
+set -u
+build=${1:-build}
+kvs="$build/tools/kvs"
+writer="$build/tests/hostile/kestrova_hostile_cases"
+for program in "$kvs" "$writer"; do
+    [ -x "$program" ] || { echo "$program: not built (cmake --build $build --target kvs kestrova_hostile_cases)" >&2; exit 2; }
+done
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$writer" "$dir" >/dev/null || exit 1
+
+over=0
+printf '%-26s %-8s %6s %8s %9s\n' case command status seconds peak-MB
+for skin in "$dir"/skins/*.kvs; do
+    name=$(basename "$skin" .kvs)
+    for command in list verify preview; do
+        case $command in
+            preview) set -- preview "$skin" --width 320 --height 240 -o "$dir/preview.png" ;;
+            *) set -- "$command" "$skin" ;;
+        esac
+        /usr/bin/time -f '%e %M' -o "$dir/time" timeout 60 "$kvs" "$@" >/dev/null 2>"$dir/stderr"
+        status=$?
+        seconds=$(cut -d' ' -f1 "$dir/time" | tail -n 1)
+        kb=$(cut -d' ' -f2 "$dir/time" | tail -n 1)
+        mb=$(( kb / 1024 ))
+        flag=""
+        if [ "$(echo "$seconds >= 2" | bc)" = 1 ] || [ "$mb" -ge 300 ]; then flag="  OVER"; over=1; fi
+        printf '%-26s %-8s %6s %8s %9s%s\n' "$name" "$command" "$status" "$seconds" "$mb" "$flag"
+        rm -f "$dir/preview.png"
+    done
+done
+exit $over
