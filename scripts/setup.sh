@@ -12,6 +12,8 @@ packages=(
   fontconfig fonts-dejavu-core fonts-liberation
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  # tools/hostile-cases.sh
+  time bc
   # the X11 backend's end-to-end tests
   xvfb xdotool x11-utils openbox xcompmgr
 )
