@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs every crafted hostile skin through kvs (list, verify, preview) and reports the exit status,
+# Runs every crafted hostile skin through kvs (list, verify, unpack, preview) and reports the exit status,
 # the wall time and the peak resident memory of each run. Goal in a release build: under 2 s and
 # under 300 MB each. Usage: tools/hostile-cases.sh [BUILD_DIR]   (default: build)
 set -u
@@ -17,9 +17,10 @@ over=0
 printf '%-26s %-8s %6s %8s %9s\n' case command status seconds peak-MB
 for skin in "$dir"/skins/*.kvs; do
     name=$(basename "$skin" .kvs)
-    for command in list verify preview; do
+    for command in list verify unpack preview; do
         case $command in
             preview) set -- preview "$skin" --width 320 --height 240 -o "$dir/preview.png" ;;
+            unpack) set -- unpack "$skin" -o "$dir/unpacked" ;;
             *) set -- "$command" "$skin" ;;
         esac
         /usr/bin/time -f '%e %M' -o "$dir/time" timeout 60 "$kvs" "$@" >/dev/null 2>"$dir/stderr"
@@ -30,7 +31,7 @@ for skin in "$dir"/skins/*.kvs; do
         flag=""
         if [ "$(echo "$seconds >= 2" | bc)" = 1 ] || [ "$mb" -ge 300 ]; then flag="  OVER"; over=1; fi
         printf '%-26s %-8s %6s %8s %9s%s\n' "$name" "$command" "$status" "$seconds" "$mb" "$flag"
-        rm -f "$dir/preview.png"
+        rm -rf "$dir/preview.png" "$dir/unpacked"
     done
 done
 exit $over

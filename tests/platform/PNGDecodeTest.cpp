@@ -320,3 +320,20 @@ TEST(PNGDecode, FileThatIsNotRegularIsRefusedWithItsName) {
         EXPECT_EQ(std::string(e.what()), "/: not a regular file");
     }
 }
+
+TEST(PNGDecode, InterlacedImagesOfEverySmallSizeDecodeLikeProgressiveOnes) {
+    for (std::uint32_t w = 1; w <= 9; ++w) {
+        for (std::uint32_t h = 1; h <= 9; ++h) {
+            TSampleImage image{w, h, 8, 4, {}};
+            for (std::uint32_t i = 0; i < w * h * 4; ++i) image.Samples.push_back((i * 37 + w * 11 + h) % 256);
+            TPNGObject plain, interlaced;
+            plain.LoadFromStream(TPngChunks().Ihdr(w, h, 8, 6).Idat(image.Filtered(false)).Iend().Bytes());
+            ASSERT_NO_THROW(interlaced.LoadFromStream(TPngChunks().Ihdr(w, h, 8, 6, true).Idat(image.Filtered(true)).Iend().Bytes()))
+                << w << "x" << h;
+            for (std::uint32_t y = 0; y < h; ++y) {
+                ASSERT_EQ(0, std::memcmp(plain.ScanLine(static_cast<int>(y)), interlaced.ScanLine(static_cast<int>(y)), w * 4))
+                    << w << "x" << h << " row " << y;
+            }
+        }
+    }
+}

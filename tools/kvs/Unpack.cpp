@@ -65,7 +65,7 @@ int RunUnpack(TArgs args) {
                 } catch (const Platform::EPNGError& err) {
                     throw EKvsError(err.what());
                 }
-                fs.SetImageLoaded(i, false);
+                // Kept decoded (within the skin's pixel budget), so entries sharing it decode it once.
                 break;
             }
             case kfInteger: e.Kind = skValue; e.Value = static_cast<std::uint32_t>(*item.Integer()); break;
