@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every crafted hostile skin through kvs (list, verify, unpack, preview) and reports the exit status,
-# the wall time and the peak resident memory of each run. Goal in a release build: under 2 s and
-# under 300 MB each. Usage: tools/hostile-cases.sh [BUILD_DIR]   (default: build)
+# the wall time, the processor time (user + system) and the peak resident memory of each run. Goal
+# in a release build: under 2 s and under 300 MB each; the processor time decides, since the wall
+# time also counts waiting for a busy machine. Usage: tools/hostile-cases.sh [BUILD_DIR]   (default: build)
 set -u
 build=${1:-build}
 kvs="$build/tools/kvs"
@@ -14,7 +15,7 @@ trap 'rm -rf "$dir"' EXIT
 "$writer" "$dir" >/dev/null || exit 1
 
 over=0
-printf '%-26s %-8s %6s %8s %9s\n' case command status seconds peak-MB
+printf '%-26s %-8s %6s %8s %8s %9s\n' case command status wall-s cpu-s peak-MB
 for skin in "$dir"/skins/*.kvs; do
     name=$(basename "$skin" .kvs)
     for command in list verify unpack preview; do
@@ -23,14 +24,15 @@ for skin in "$dir"/skins/*.kvs; do
             unpack) set -- unpack "$skin" -o "$dir/unpacked" ;;
             *) set -- "$command" "$skin" ;;
         esac
-        /usr/bin/time -f '%e %M' -o "$dir/time" timeout 60 "$kvs" "$@" >/dev/null 2>"$dir/stderr"
+        /usr/bin/time -f '%e %U %S %M' -o "$dir/time" timeout 60 "$kvs" "$@" >/dev/null 2>"$dir/stderr"
         status=$?
-        seconds=$(cut -d' ' -f1 "$dir/time" | tail -n 1)
-        kb=$(cut -d' ' -f2 "$dir/time" | tail -n 1)
-        mb=$(( kb / 1024 ))
+        set -- $(tail -n 1 "$dir/time")
+        wall=$1
+        cpu=$(echo "$2 + $3" | bc)
+        mb=$(( $4 / 1024 ))
         flag=""
-        if [ "$(echo "$seconds >= 2" | bc)" = 1 ] || [ "$mb" -ge 300 ]; then flag="  OVER"; over=1; fi
-        printf '%-26s %-8s %6s %8s %9s%s\n' "$name" "$command" "$status" "$seconds" "$mb" "$flag"
+        if [ "$(echo "$cpu >= 2" | bc)" = 1 ] || [ "$mb" -ge 300 ]; then flag="  OVER"; over=1; fi
+        printf '%-26s %-8s %6s %8s %8s %9s%s\n' "$name" "$command" "$status" "$wall" "$cpu" "$mb" "$flag"
         rm -rf "$dir/preview.png" "$dir/unpacked"
     done
 done
