@@ -1,6 +1,7 @@
 // Hostile skins cost bounded memory and time, and their failures name the file, entry and item.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <kestrova/platform/Control.h>
@@ -109,6 +110,33 @@ TEST(HostileSkin, SkippedEntriesAreRecordedWithTheirReason) {
     ASSERT_EQ(fs.Skipped().size(), 1u);
     EXPECT_EQ(fs.Skipped()[0].Entry, 1u);
     EXPECT_EQ(fs.Skipped()[0].Reason, "unknown kind 9");
+}
+
+TEST(HostileSkin, SparseFileChecksumCountsItsHolesAsZeros) {
+    TTempDir dir;
+    TSkinFile skin;
+    skin.Add(3, "a", TSkinFile::Text("1,2"));
+    std::vector<std::uint8_t> bytes = skin.Bytes();
+    // The checksum of the bytes, a hole of 3 MiB and one byte at the end.
+    const std::size_t hole = 3u << 20;
+    std::uint32_t r = 0;
+    CrcUpdate(r, bytes.data() + 34, bytes.size() - 34);
+    const std::vector<std::uint8_t> zeros(hole, 0);
+    CrcUpdate(r, zeros.data(), zeros.size());
+    const std::uint8_t last = 'x';
+    CrcUpdate(r, &last, 1);
+    for (int i = 0; i < 4; ++i) bytes[30 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(r >> (8 * i));
+    const std::string file = Write(dir, "sparse.kvs", bytes);
+    {
+        std::FILE* f = std::fopen(file.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, static_cast<long>(bytes.size() + hole), SEEK_SET);
+        std::fputc(last, f);
+        std::fclose(f);
+    }
+    TKestrovaFS fs(file, true);
+    EXPECT_EQ(fs.LoadDefect(), "");
+    EXPECT_EQ(fs.Count(), 1);
 }
 
 TEST(HostileSkin, UndecodablePictureNamesTheFileAndEntry) {

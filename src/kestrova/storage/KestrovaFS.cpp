@@ -78,15 +78,32 @@ void WriteAt(int fd, std::uint64_t pos, const void* buffer, std::size_t length, 
     }
 }
 
-// The checksum of everything from start to the end of the file, in blocks of 64 KiB.
+// The checksum of everything from start to the end of the file, in blocks of 64 KiB. Holes of a
+// sparse file are zeros and are fed as such without being read.
 std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
     std::vector<std::uint8_t> block(64 * 1024);
     std::uint32_t r = 0;
     std::uint64_t pos = start;
     ok = true;
+    struct stat st {};
+    const std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::uint64_t dataEnd = pos;  // the end of the data extent pos lies in, once known
     for (;;) {
         if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        ssize_t n = ::pread(fd, block.data(), block.size(), static_cast<off_t>(pos));
+        if (pos >= dataEnd && pos < size) {
+            const off_t data = ::lseek(fd, static_cast<off_t>(pos), SEEK_DATA);
+            // No data after pos (ENXIO): the rest is one hole. Other errors: read everything.
+            const std::uint64_t next = data >= 0 ? static_cast<std::uint64_t>(data) : errno == ENXIO ? size : pos;
+            if (next > pos) {
+                CrcUpdateZeros(r, std::min(next, size) - pos);
+                pos = std::min(next, size);
+                if (pos >= size) break;
+            }
+            const off_t hole = ::lseek(fd, static_cast<off_t>(pos), SEEK_HOLE);
+            dataEnd = hole >= 0 ? static_cast<std::uint64_t>(hole) : size;
+        }
+        const std::size_t want = pos < dataEnd ? static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), dataEnd - pos)) : block.size();
+        ssize_t n = ::pread(fd, block.data(), want, static_cast<off_t>(pos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
