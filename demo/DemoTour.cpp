@@ -66,7 +66,13 @@ std::vector<std::string> TDemoTour::Run(const std::string& folder) {
     FScreen.ActivateWindow(FForm.Handle());
     Settle();
 
-    const TRect close = FForm.KestrovaForm->GetButtonRect(sbClose);
+    // The button's place comes from the skin, whose metric may fail like any other step's.
+    TRect close{};
+    try {
+        close = FForm.KestrovaForm->GetButtonRect(sbClose);
+    } catch (...) {
+        FApplication.HandleException(&FForm);
+    }
     FScreen.MovePointer(TPoint{FForm.Left() + (close.Left + close.Right) / 2, FForm.Top() + (close.Top + close.Bottom) / 2});
     Settle();
     Snapshot("09-close-hover.png");

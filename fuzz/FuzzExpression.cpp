@@ -1,5 +1,5 @@
-// Fuzzes the metric evaluator: any text evaluates to a number or raises one of the two arithmetic
-// errors, and selecting fields never fails.
+// Fuzzes the metric evaluator: any text evaluates to a number or raises a metric error (division
+// by zero, overflow, too long), and selecting fields never fails.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t index = 0; index < 5; ++index) {
         try {
             (void)Kestrova::EvaluateMetric(text, index, width, 300);
-        } catch (const Kestrova::EZeroDivide&) {
-        } catch (const Kestrova::EOverflow&) {
+        } catch (const Kestrova::EMetricError&) {
         }
     }
     std::string replaced = text;

@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   # public headers compiled after windows.h
   g++-mingw-w64-x86-64-posix
+  # tools/hostile-cases.sh
+  time bc
   # the X11 backend's end-to-end tests
   xvfb xdotool x11-utils openbox xcompmgr
 )

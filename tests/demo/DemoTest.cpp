@@ -15,6 +15,7 @@
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include "tests/storage/TempDir.h"
+#include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Demo {
@@ -243,6 +244,37 @@ TEST_F(DemoTest, TheTourWritesOnePicturePerStep) {
     EXPECT_GT(Form->Width(), 345);
     EXPECT_GT(Form->Height(), 287);
     EXPECT_TRUE(App->ExceptionMessages().empty());
+}
+
+TEST_F(DemoTest, TheTourSurvivesASkinWhoseMetricsFail) {
+    // The default skin with the close button placed by a division by zero.
+    {
+        TKestrovaFS source(KESTROVA_DEFAULT_SKIN, true);
+        TKestrovaFS copy(FDir.File("skin.kvs"), false);
+        for (int i = 0; i < source.Count(); ++i) {
+            const TKestrovaFSItem item = source.GetItem(i);
+            if (item.DataType == kfImage) {
+                source.SetImageLoaded(i, true);
+                auto image = std::make_unique<TPNGObject>();
+                image->Assign(*source.GetItem(i).Image());
+                copy.AddImage(item.Name, std::move(image));
+            } else if (item.DataType == kfString) {
+                copy.AddString(item.Name, item.Name == "window_pos_button_close" ? "1/0,6" : *item.String());
+            } else if (item.DataType == kfInteger) {
+                copy.AddInteger(item.Name, *item.Integer());
+            } else if (const TKestrovaFSFont* f = item.Font()) {
+                copy.AddFont(item.Name, f->Name, f->Size, f->Color, FlagsToFontStyle(f->Style));
+            }
+        }
+        copy.Commit();
+    }
+    TDemoTour tour(*App, *Ws, *Form);
+    EXPECT_EQ(tour.Run(FDir.File("tour")).size(), 10u);
+    ASSERT_FALSE(App->ExceptionMessages().empty());
+    for (const std::string& message : App->ExceptionMessages()) {
+        EXPECT_NE(message.find("item 'window_pos_button_close' field 0: Floating point division by zero"), std::string::npos)
+            << message;
+    }
 }
 
 }  // namespace

@@ -46,5 +46,19 @@ TEST(Crc, BufferRoutineMatchesByteRoutineAcrossSplits) {
     }
 }
 
+// Zero runs fed at once give the register of feeding them byte by byte, from any register.
+TEST(Crc, ZeroRunsMatchFeedingZeroBytes) {
+    const std::vector<std::uint8_t> zeros(5000, 0);
+    for (std::uint32_t start : {0u, 1u, 0xCA6598D0u, 0xFFFFFFFFu}) {
+        for (std::size_t count : {0u, 1u, 7u, 1024u, 4999u}) {
+            std::uint32_t expected = start;
+            CrcUpdate(expected, zeros.data(), count);
+            std::uint32_t r = start;
+            CrcUpdateZeros(r, count);
+            EXPECT_EQ(r, expected) << start << " " << count;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Kestrova

@@ -124,3 +124,26 @@ TEST(MetricExpression, EvaluateMetricReadsFieldsZeroToThree) {
 
 }  // namespace
 }  // namespace Kestrova
+
+TEST(MetricExpression, LongExpressionsAreRefusedAndReplacementIsExact) {
+    const std::string names[2] = {"$form.width", "$form.height"};
+    const std::int32_t values[2] = {400, 300};
+    std::string longest(Kestrova::MaxExpressionLength, ' ');
+    longest[0] = '7';
+    EXPECT_EQ(Kestrova::EvaluateExpression(longest, names, values), 7);
+    EXPECT_THROW(Kestrova::EvaluateExpression(longest + " ", names, values), Kestrova::EExpressionTooLong);
+
+    // Replacement, in one pass or for a name that may start inside an inserted number.
+    struct TCase { const char* Text; const char* Name; std::int32_t Value; const char* Expected; };
+    const TCase cases[] = {
+        {"$a+$a$a-$a", "$a", -12, "-12+-12-12--12"},
+        {"x$ab", "$a", 5, "x5b"},
+        {"1xx", "1x", 11, "111"},  // the search resumes one character into "11", where "1x" matches again
+        {"none", "$a", 1, "none"},
+    };
+    for (const TCase& c : cases) {
+        std::string text = c.Text;
+        Kestrova::ReplaceAll(text, c.Name, c.Value);
+        EXPECT_EQ(text, c.Expected) << c.Text;
+    }
+}

@@ -1,7 +1,13 @@
 // Runs the kvs program as skin authors do and checks its output, exit status and files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +20,7 @@
 #include <kestrova/platform/PNGObject.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaFS.h>
+#include "tests/hostile/HostileSkins.h"
 #include "tests/storage/SkinBytes.h"
 #include "tests/storage/TempDir.h"
 
@@ -201,10 +208,10 @@ TEST_F(KvsTest, UndecodableImageIsReportedByListAndVerify) {
     const TRun list = Kvs("list " + Quote(file));
     EXPECT_EQ(list.Status, 1);
     EXPECT_EQ(list.Out, "0\timage\ti\t?\n");
-    EXPECT_NE(list.Err.find("entry 0 'i'"), std::string::npos) << list.Err;
+    EXPECT_NE(list.Err.find(file + ": image 'i': PNG stream does not decode"), std::string::npos) << list.Err;
     const TRun verify = Kvs("verify " + Quote(file));
     EXPECT_EQ(verify.Status, 1);
-    EXPECT_NE(verify.Out.find(file + ": entry 0 'i': image does not decode"), std::string::npos) << verify.Out;
+    EXPECT_NE(verify.Out.find(file + ": image 'i': PNG stream does not decode"), std::string::npos) << verify.Out;
 }
 
 TEST_F(KvsTest, EvalAndRect) {
@@ -282,6 +289,131 @@ TEST_F(KvsTest, PreviewWritesTheSkinnedWindow) {
         EXPECT_EQ(run.Status, c.status) << c.arguments;
         EXPECT_NE(run.Err.find(c.err), std::string::npos) << c.arguments << ": " << run.Err;
     }
+}
+
+TEST_F(KvsTest, FailuresEndWithNonZeroStatusAndNameWhatFailed) {
+    using Testing::SkinWithMetric;
+    const std::string damaged = FDir.File("damaged.kvs");
+    Testing::TSkinFile damagedSkin;
+    damagedSkin.Add(3, "before", Testing::TSkinFile::Text("1,2,3,4"));
+    damagedSkin.Add(1, "src_image", Testing::TSkinFile::Text("not a PNG"));
+    damagedSkin.Add(9, "unknown", Testing::TSkinFile::Text("x"));
+    Testing::WriteBytes(damaged, damagedSkin.Bytes());
+    const std::string zeroDivide = FDir.File("divide.kvs");
+    Testing::WriteBytes(zeroDivide, SkinWithMetric("window_pos_button_close", "1/0,6"));
+    std::string longText;
+    for (int i = 0; i < 2000; ++i) longText += "$form.width+";
+    const std::string longMetric = FDir.File("long.kvs");
+    Testing::WriteBytes(longMetric, SkinWithMetric("window_pos_button_close", longText));
+
+    struct TCase {
+        std::string Arguments;
+        std::vector<std::string> Err;  // each must appear on standard error
+    };
+    const std::string png = FDir.File("preview.png");
+    const TCase cases[] = {
+        {"list " + Quote(damaged), {damaged + ": directory entry 2 skipped: unknown kind 9", damaged + ": image 'src_image': PNG stream does not decode"}},
+        {"unpack " + Quote(damaged) + " -o " + Quote(FDir.File("out")), {damaged + ": directory entry 2 skipped: unknown kind 9"}},
+        {"preview " + Quote(zeroDivide) + " --width 200 --height 100 -o " + Quote(png),
+         {zeroDivide + ": item 'window_pos_button_close' field 0: Floating point division by zero"}},
+        {"preview " + Quote(longMetric) + " --width 200 --height 100 -o " + Quote(png),
+         {"item 'window_pos_button_close' field 0: metric expression of 24000 characters is longer than the 4096 allowed"}},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = Kvs(c.Arguments);
+        EXPECT_EQ(run.Status, 1) << c.Arguments;
+        for (const std::string& err : c.Err) EXPECT_NE(run.Err.find(err), std::string::npos) << c.Arguments << ": " << run.Err;
+        EXPECT_FALSE(std::filesystem::exists(png)) << "a preview written past an error: " << c.Arguments;
+    }
+}
+
+TEST_F(KvsTest, UnpackNeverOverwritesAndRoundTripsEntriesWithCollidingFileNames) {
+    Testing::TSkinFile skin;
+    auto picture = [](std::uint8_t shade) {
+        Testing::TSampleImage image{2, 2, 8, 1, {shade, shade, shade, shade}};
+        return Testing::TPngChunks().Ihdr(2, 2, 8, 0).Idat(image.Filtered(false)).Iend().Bytes();
+    };
+    // "a" twice falls back to a_1.png for the second, which the entry named a_1 would take too.
+    skin.Add(1, "a", picture(1));
+    skin.Add(1, "a", picture(2));
+    skin.Add(1, "a_1", picture(3));
+    skin.Add(1, "a.1", picture(4));
+    const std::string packed = FDir.File("collide.kvs");
+    Testing::WriteBytes(packed, skin.Bytes());
+    const std::string out = FDir.File("collide");
+    ASSERT_EQ(Kvs("unpack " + Quote(packed) + " -o " + Quote(out)).Status, 0);
+    const std::string again = FDir.File("again.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(out) + " -o " + Quote(again)).Status, 0);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(packed));
+}
+
+TEST_F(KvsTest, PackRefusesTargetsThatAreNotRegularFiles) {
+    const std::string src = Source("src", "src_image = image pic.png\n");
+    const std::string real = FDir.File("real.kvs");
+    std::ofstream(real) << "keep";
+    const std::string link = FDir.File("link.kvs");
+    std::filesystem::create_symlink(real, link);
+    const std::string fifo = FDir.File("fifo.kvs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = FDir.File("folder.kvs");
+    std::filesystem::create_directory(folder);
+    for (const auto& [target, defect] : {std::pair{link, "is a symbolic link"}, std::pair{fifo, "is not a regular file"},
+                                         std::pair{folder, "is not a regular file"}}) {
+        const TRun run = Kvs("pack " + Quote(src) + " -o " + Quote(target));
+        EXPECT_EQ(run.Status, 1) << target;
+        EXPECT_NE(run.Err.find(target + ": " + defect), std::string::npos) << run.Err;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(KvsTest, PackKilledMidWayLeavesNoTemporaryFile) {
+    // The picture is a FIFO that nobody writes, so pack waits in it with its temporary file made.
+    const std::string src = FDir.File("slow");
+    std::filesystem::create_directories(src);
+    std::ofstream(src + "/skin.txt") << "src_image = image pic.png\n";
+    ASSERT_EQ(::mkfifo((src + "/pic.png").c_str(), 0600), 0);
+    const std::string target = FDir.File("slow.kvs");
+    std::string program = KVS_PROGRAM, pack = "pack", dashO = "-o", srcArg = src, targetArg = target;
+    char* argv[] = {program.data(), pack.data(), srcArg.data(), dashO.data(), targetArg.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, KVS_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(FDir.Path())) {
+            n += entry.path().filename().string().rfind("slow.kvs.", 0) == 0;
+        }
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (temporaries() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(temporaries(), 1) << "pack made no temporary file";
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(KvsTest, ListEscapesControlCharactersAndPackSkipsAByteOrderMark) {
+    Testing::TSkinFile skin;
+    skin.Add(3, "tab\there", Testing::TSkinFile::Text("line\nbreak\x01 back\\slash"));
+    skin.Add(2, "new\nline", {1, 0, 0, 0});
+    const std::string file = FDir.File("control.kvs");
+    Testing::WriteBytes(file, skin.Bytes());
+    const TRun list = Kvs("list " + Quote(file));
+    EXPECT_EQ(list.Status, 0);
+    EXPECT_EQ(list.Out, "0\ttext\ttab\\there\tline\\nbreak\\x01 back\\\\slash\n"
+                        "1\tvalue\tnew\\nline\t1 0x00000001\n");
+
+    const std::string src = Source("bom", "\xEF\xBB\xBFsrc_image = image pic.png\n");
+    const std::string packed = FDir.File("bom.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(src) + " -o " + Quote(packed)).Status, 0);
+    EXPECT_EQ(Kvs("list " + Quote(packed)).Out, "0\timage\tsrc_image\t6x4\n");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// kvs list FILE: one tab-separated line per entry: index, kind, name, value.
+// kvs list FILE: one tab-separated line per entry: index, kind, name, value. Control characters in
+// names and texts are escaped so that each entry stays one line; entries the reader left out and
+// pictures that do not decode are named on standard error and make the exit status 1.
 #include <iostream>
+#include <map>
 
 #include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
@@ -11,40 +14,48 @@ namespace Kestrova::Kvs {
 int RunList(TArgs args) {
     if (args.size() != 1) throw EUsageError("list needs FILE");
     const std::string file = args[0];
-    // The library would show a damaged file as an empty one; say why instead.
-    const TContainerCheck check = CheckContainer(file);
-    if (!check.Ok) throw EKvsError(check.Defect);
     TKestrovaFS fs(file, true);
-    int status = 0;
+    // The library would show a damaged file as an empty one; say why instead.
+    if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
+    int status = ReportSkipped(fs, std::cerr) ? 1 : 0;
+    // Entries sharing a payload show the size found for the first of them, decoded once.
+    std::map<std::pair<std::uint32_t, std::int32_t>, std::string> sizes;
     for (int i = 0; i < fs.Count(); ++i) {
         const TKestrovaFSItem item = fs.GetItem(i);
         std::string value;
         switch (item.DataType) {
             case kfImage:
+                if (auto it = sizes.find({item.Offset, item.Size}); it != sizes.end()) {
+                    value = it->second;
+                    if (value == "?") std::cerr << fs.FileName() << ": image '" << Escaped(item.Name) << "': as entry before\n";
+                    break;
+                }
                 try {
                     fs.SetImageLoaded(i, true);
                     const Platform::TPNGObject* image = fs.GetItem(i).Image();
                     value = std::to_string(image->Width()) + "x" + std::to_string(image->Height());
                     fs.SetImageLoaded(i, false);
                 } catch (const std::exception& err) {
-                    std::cerr << file << ": entry " << i << " '" << item.Name << "': " << err.what() << "\n";
+                    std::cerr << err.what() << "\n";
+                    fs.SetImageLoaded(i, false);
                     value = "?";
                     status = 1;
                 }
+                sizes[{item.Offset, item.Size}] = value;
                 break;
             case kfInteger:
                 value = std::to_string(*item.Integer()) + " " + Hex32(static_cast<std::uint32_t>(*item.Integer()));
                 break;
-            case kfString: value = *item.String(); break;
+            case kfString: value = Escaped(*item.String()); break;
             case kfFont: {
                 const TKestrovaFSFont& f = *item.Font();
-                value = "\"" + f.Name + "\" " + std::to_string(f.Size) + " " + Hex32(f.Color);
+                value = "\"" + Escaped(f.Name) + "\" " + std::to_string(f.Size) + " " + Hex32(f.Color);
                 const std::string styles = StyleWords(f.Style);
                 if (!styles.empty()) value += " " + styles;
                 break;
             }
         }
-        std::cout << i << '\t' << KindWord(item.DataType) << '\t' << item.Name << '\t' << value << '\n';
+        std::cout << i << '\t' << KindWord(item.DataType) << '\t' << Escaped(item.Name) << '\t' << value << '\n';
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // kvs, the skin tool: packs skin sources into containers and unpacks, lists, verifies and evaluates
 // them, and previews them as a skinned window. Each subcommand is a row of the command table below.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ int main(int argc, char** argv) {
         } catch (const EUsageError& e) {
             std::cerr << "kvs: " << e.what() << "\nusage: kvs " << c.Usage << "\n";
             return 2;
+        } catch (const std::bad_alloc&) {
+            // The library's own errors name their file; running out of memory does not, so the
+            // command's first argument (the file or folder it works on) is named here.
+            std::cerr << "kvs " << c.Name << ": " << (args.size() > 1 ? args[1] + ": " : "") << "out of memory\n";
+            return 1;
         } catch (const std::exception& e) {
             std::cerr << "kvs " << c.Name << ": " << e.what() << "\n";
             return 1;

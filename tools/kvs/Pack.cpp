@@ -1,5 +1,6 @@
 // kvs pack DIR -o FILE: builds a container from DIR/skin.txt and the PNG files it names.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,13 +29,53 @@ std::string ReadText(const std::string& path) {
     return text;
 }
 
-// A temporary file beside the target, removed unless it was renamed into place.
+// The temporary file a signal handler removes: a signal can reach the process only through state it
+// can find without allocating, so this one path is kept in static storage while a pack runs.
+char SignalTempPath[4096];
+constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+extern "C" void RemoveTempAndDie(int sig) {
+    if (SignalTempPath[0] != '\0') ::unlink(SignalTempPath);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Replaces only what pack may replace: nothing, or a regular file. A device, a folder or a symbolic
+// link (whose target would be replaced by a regular file) is refused.
+void CheckTarget(const std::string& target) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        throw EKvsError(target + ": cannot examine the target: " + std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode)) throw EKvsError(target + ": is a symbolic link; pack writes only regular files");
+    if (!S_ISREG(st.st_mode)) throw EKvsError(target + ": is not a regular file; pack replaces only regular files");
+}
+
+// A temporary file beside the target, removed unless it was renamed into place, also when the
+// process is ended by one of the usual termination signals.
 class TTempFile {
 public:
     explicit TTempFile(const std::string& target) {
         std::string pattern = target + ".XXXXXX";
+        if (pattern.size() >= sizeof SignalTempPath) throw EKvsError(target + ": the path is too long");
+        // Signals are held off until the handler knows the path, so no moment leaves the file behind.
+        sigset_t block, previous;
+        sigemptyset(&block);
+        for (int sig : CleanupSignals) sigaddset(&block, sig);
+        ::sigprocmask(SIG_BLOCK, &block, &previous);
         const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw EKvsError(target + ": cannot create a temporary file: " + std::strerror(errno));
+        if (fd < 0) {
+            const int error = errno;
+            ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+            throw EKvsError(target + ": cannot create a temporary file: " + std::strerror(error));
+        }
+        std::memcpy(SignalTempPath, pattern.c_str(), pattern.size() + 1);
+        struct sigaction action {};
+        action.sa_handler = RemoveTempAndDie;
+        sigemptyset(&action.sa_mask);
+        for (int sig : CleanupSignals) ::sigaction(sig, &action, nullptr);
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
@@ -43,6 +84,7 @@ public:
     }
     ~TTempFile() {
         if (!FPath.empty()) std::remove(FPath.c_str());
+        Forget();
     }
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
@@ -53,9 +95,15 @@ public:
             throw EKvsError(target + ": cannot rename the packed file into place: " + std::strerror(errno));
         }
         FPath.clear();
+        Forget();
     }
 
 private:
+    static void Forget() {
+        for (int sig : CleanupSignals) ::signal(sig, SIG_DFL);
+        SignalTempPath[0] = '\0';
+    }
+
     std::string FPath;
 };
 
@@ -67,6 +115,7 @@ int RunPack(TArgs args) {
     const std::string target = args[2];
     const std::string sourceName = (std::filesystem::path(dir) / "skin.txt").string();
     const std::vector<TSourceEntry> entries = ParseSkinSource(ReadText(sourceName), sourceName);
+    CheckTarget(target);
 
     TTempFile temp(target);
     {
@@ -81,7 +130,7 @@ int RunPack(TArgs args) {
                         try {
                             image->LoadFromFile(png);
                         } catch (const std::exception& err) {
-                            throw EKvsError(png + ": " + err.what());
+                            throw EKvsError(err.what());
                         }
                         fs.AddImage(e.Name, std::move(image));
                         break;

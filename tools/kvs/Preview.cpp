@@ -164,6 +164,11 @@ int RunPreview(TArgs args) {
         application.ProcessMessages();
     }
 
+    // Errors while composing reach the application's error reporting, which keeps the loop going;
+    // a picture composed past an error is not what the skin draws, so none is written.
+    if (!application.ExceptionMessages().empty()) {
+        throw EKvsError(in.Skin + ": the skinned window could not be composed: " + application.ExceptionMessages().front());
+    }
     TPNGObject png;
     CopySurface(*skinned->Composite(), png, in.Premultiplied);
     try {

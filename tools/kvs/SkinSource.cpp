@@ -80,6 +80,30 @@ std::string Hex32(std::uint32_t value) {
     return buffer;
 }
 
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (u < 0x20 || u == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", u);
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 const char* KindWord(std::uint8_t containerKind) {
     switch (containerKind) {
         case 1: return "image";
@@ -102,7 +126,8 @@ std::string StyleWords(std::uint16_t flags) {
 
 std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std::string& fileName) {
     std::vector<TSourceEntry> entries;
-    std::size_t pos = 0;
+    // Editors may start a UTF-8 file with a byte-order mark; it is not part of the first line.
+    std::size_t pos = content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     int lineNumber = 0;
     while (pos < content.size()) {
         std::size_t end = content.find('\n', pos);

@@ -30,5 +30,8 @@ std::string FormatSourceEntry(const TSourceEntry& entry);
 const char* KindWord(std::uint8_t containerKind);
 std::string StyleWords(std::uint16_t flags);
 std::string Hex32(std::uint32_t value);
+// The text with backslash, tab, line breaks and other control characters written as escapes
+// (\\, \t, \n, \r, \xHH), so that it stays on one line of one field.
+std::string Escaped(const std::string& text);
 
 }  // namespace Kestrova::Kvs

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 
 #include <kestrova/storage/KestrovaFS.h>
@@ -24,8 +25,11 @@ std::string ImageFileName(const std::string& name, int index, std::set<std::stri
         base += plain ? c : '_';
     }
     if (base.empty() || base.size() > 100) base = "entry_" + std::to_string(index);
+    // A fallback name may itself be taken (by an entry named like it), so every candidate is checked.
     std::string file = base + ".png";
-    if (used.count(file)) file = base + "_" + std::to_string(index) + ".png";
+    for (int attempt = 0; used.count(file) != 0; ++attempt) {
+        file = base + "_" + std::to_string(index) + (attempt == 0 ? "" : "_" + std::to_string(attempt)) + ".png";
+    }
     used.insert(file);
     return file;
 }
@@ -36,9 +40,11 @@ int RunUnpack(TArgs args) {
     if (args.size() != 3 || args[1] != "-o") throw EUsageError("unpack needs FILE -o DIR");
     const std::string file = args[0];
     const std::filesystem::path dir = args[2];
-    const TContainerCheck check = CheckContainer(file);
-    if (!check.Ok) throw EKvsError(check.Defect);
     TKestrovaFS fs(file, true);
+    // The library would show a damaged file as an empty one; say why instead.
+    if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
+    // Entries the reader left out cannot be unpacked: they are named, and the status says so.
+    const bool skipped = ReportSkipped(fs, std::cerr);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) throw EKvsError(dir.string() + ": cannot create: " + ec.message());
@@ -56,10 +62,10 @@ int RunUnpack(TArgs args) {
                 try {
                     fs.SetImageLoaded(i, true);
                     fs.GetItem(i).Image()->SaveToFile((dir / e.File).string());
-                } catch (const std::exception& err) {
-                    throw EKvsError(file + ": entry " + std::to_string(i) + " '" + item.Name + "': " + err.what());
+                } catch (const Platform::EPNGError& err) {
+                    throw EKvsError(err.what());
                 }
-                fs.SetImageLoaded(i, false);
+                // Kept decoded (within the skin's pixel budget), so entries sharing it decode it once.
                 break;
             }
             case kfInteger: e.Kind = skValue; e.Value = static_cast<std::uint32_t>(*item.Integer()); break;
@@ -72,14 +78,18 @@ int RunUnpack(TArgs args) {
                 e.Style = item.Font()->Style;
                 break;
         }
-        text += FormatSourceEntry(e) + "\n";
+        try {
+            text += FormatSourceEntry(e) + "\n";
+        } catch (const EKvsError& err) {
+            throw EKvsError(file + ": " + err.what());
+        }
     }
     const std::string sourceName = (dir / "skin.txt").string();
     std::ofstream out(sourceName, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) throw EKvsError(sourceName + ": cannot write: " + std::strerror(errno));
-    return 0;
+    return skipped ? 1 : 0;
 }
 
 }  // namespace Kestrova::Kvs

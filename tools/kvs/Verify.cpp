@@ -37,17 +37,12 @@ int RunVerify(TArgs args) {
     if (args.size() != 1) throw EUsageError("verify needs FILE");
     const std::string file = args[0];
     std::vector<std::string> findings;
-    const TContainerCheck check = CheckContainer(file);
-    if (!check.Ok) {
-        std::cout << check.Defect << "\n";
+    TKestrovaFS fs(file, true);
+    if (!fs.LoadDefect().empty()) {
+        std::cout << fs.LoadDefect() << "\n";
         return 1;
     }
-    TKestrovaFS fs(file, true);
-    if (static_cast<std::uint64_t>(fs.Count()) != check.DirectoryEntries) {
-        findings.push_back(file + ": " + std::to_string(check.DirectoryEntries - static_cast<std::uint64_t>(fs.Count())) +
-                           " directory entries are skipped by the reader (unknown kind, or name or payload beyond "
-                           "the end of the file)");
-    }
+    const bool skipped = ReportSkipped(fs, std::cout);
 
     // The first entry of each name is the one a lookup finds.
     std::map<std::string, int> first;
@@ -58,7 +53,7 @@ int RunVerify(TArgs args) {
         try {
             fs.SetImageLoaded(i, true);
         } catch (const std::exception& err) {
-            findings.push_back(file + ": entry " + std::to_string(i) + " '" + item.Name + "': image does not decode: " + err.what());
+            findings.push_back(err.what());
         }
     }
 
@@ -100,7 +95,7 @@ int RunVerify(TArgs args) {
     findings.insert(findings.end(), names.begin(), names.end());
 
     for (const std::string& finding : findings) std::cout << finding << "\n";
-    return findings.empty() ? 0 : 1;
+    return findings.empty() && !skipped ? 0 : 1;
 }
 
 }  // namespace Kestrova::Kvs

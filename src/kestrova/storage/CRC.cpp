@@ -57,4 +57,14 @@ void CrcUpdate(std::uint32_t& r, const void* buffer, std::size_t length) {
             crc32_z(r ^ 0xFFFFFFFFu, static_cast<const Bytef*>(buffer), length)) ^ 0xFFFFFFFFu;
 }
 
+void CrcUpdateZeros(std::uint32_t& r, std::uint64_t count) {
+    // Zero bytes multiply the register by x^(8 count) modulo the polynomial; zlib's combine step
+    // is exactly that product (plus the second part's CRC, here 0), without any conditioning.
+    while (count > 0) {
+        const std::uint64_t step = count < (std::uint64_t{1} << 62) ? count : (std::uint64_t{1} << 62);
+        r = static_cast<std::uint32_t>(crc32_combine64(r, 0, static_cast<z_off64_t>(step)));
+        count -= step;
+    }
+}
+
 }  // namespace Kestrova

@@ -22,4 +22,8 @@ inline std::uint32_t CrcUpdateByte(std::uint8_t b, std::uint32_t r) {
 // runs on zlib's tuned routine, which computes the same register sequence.
 KESTROVA_API void CrcUpdate(std::uint32_t& r, const void* buffer, std::size_t length);
 
+// Feeds count zero bytes into the register in time logarithmic in count, for the holes of sparse
+// files, which then need not be read.
+void CrcUpdateZeros(std::uint32_t& r, std::uint64_t count);
+
 }  // namespace Kestrova

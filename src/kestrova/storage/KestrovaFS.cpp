@@ -1,6 +1,8 @@
 #include <kestrova/storage/KestrovaFS.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -76,19 +78,36 @@ void WriteAt(int fd, std::uint64_t pos, const void* buffer, std::size_t length, 
     }
 }
 
-// The checksum of everything from start to the end of the file, in blocks of 1024 bytes.
+// The checksum of everything from start to the end of the file, in blocks of 64 KiB. Holes of a
+// sparse file are zeros and are fed as such without being read.
 std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
-    std::uint8_t block[1024];
+    std::vector<std::uint8_t> block(64 * 1024);
     std::uint32_t r = 0;
     std::uint64_t pos = start;
     ok = true;
+    struct stat st {};
+    const std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::uint64_t dataEnd = pos;  // the end of the data extent pos lies in, once known
     for (;;) {
         if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        ssize_t n = ::pread(fd, block, sizeof block, static_cast<off_t>(pos));
+        if (pos >= dataEnd && pos < size) {
+            const off_t data = ::lseek(fd, static_cast<off_t>(pos), SEEK_DATA);
+            // No data after pos (ENXIO): the rest is one hole. Other errors: read everything.
+            const std::uint64_t next = data >= 0 ? static_cast<std::uint64_t>(data) : errno == ENXIO ? size : pos;
+            if (next > pos) {
+                CrcUpdateZeros(r, std::min(next, size) - pos);
+                pos = std::min(next, size);
+                if (pos >= size) break;
+            }
+            const off_t hole = ::lseek(fd, static_cast<off_t>(pos), SEEK_HOLE);
+            dataEnd = hole >= 0 ? static_cast<std::uint64_t>(hole) : size;
+        }
+        const std::size_t want = pos < dataEnd ? static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), dataEnd - pos)) : block.size();
+        ssize_t n = ::pread(fd, block.data(), want, static_cast<off_t>(pos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        CrcUpdate(r, block, static_cast<std::size_t>(n));
+        CrcUpdate(r, block.data(), static_cast<std::size_t>(n));
         pos += static_cast<std::uint64_t>(n);
     }
     return r;
@@ -221,7 +240,8 @@ std::string Utf16ToUtf8(const std::u16string& text) {
 TKestrovaFS::TKestrovaFS(const std::string& fileName, bool readOnly)
     : FFileName(fileName),
       FReadOnly(readOnly),
-      FHandle(readOnly ? ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)
+      // Non-blocking, so that a FIFO or device in the file's place cannot hold the open.
+      FHandle(readOnly ? ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
                        : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
     if (FReadOnly) {
         Load();
@@ -277,7 +297,7 @@ void TKestrovaFS::AddImage(const std::string& name, std::unique_ptr<TPNGObject> 
     }
     TEntry& e = Append(name, kfImage);
     e.Loaded = image != nullptr;
-    e.Data = std::move(image);
+    if (image != nullptr) e.Data = std::shared_ptr<TPNGObject>(std::move(image));
 }
 
 void TKestrovaFS::AddInteger(const std::string& name, std::int32_t value) {
@@ -303,15 +323,44 @@ void TKestrovaFS::AddFont(const std::string& name, const std::string& faceName, 
     e.Data = std::make_unique<TKestrovaFSFont>(TKestrovaFSFont{faceName, size, color, FontStyleToFlags(style)});
 }
 
-void TKestrovaFS::Clear() { FItems.clear(); }
+void TKestrovaFS::Clear() {
+    FItems.clear();
+    FDecoded.clear();
+    FSkipped.clear();
+    FSkippedCount = 0;
+    FPixelBudget.Left = KestrovaFSPixelBudget;
+}
+
+void TKestrovaFS::Skip(std::uint64_t entry, const char* reason, int number) {
+    ++FSkippedCount;
+    if (FSkipped.size() >= 100) return;
+    FSkipped.push_back({entry, number < 0 ? std::string(reason) : std::string(reason) + " " + std::to_string(number)});
+}
+
+void TKestrovaFS::ReleaseImage(TEntry& e) {
+    auto* image = std::get_if<std::shared_ptr<TPNGObject>>(&e.Data);
+    // The last entry holding a decoded image gives its pixels back to the budget.
+    if (image != nullptr && *image && image->use_count() == 1) {
+        FPixelBudget.Left += std::int64_t{(*image)->Width()} * (*image)->Height();
+        FDecoded.erase({e.Offset, e.Size});
+    }
+    e.Data = std::monostate{};
+}
 
 void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
     TEntry& e = FItems[static_cast<std::size_t>(index)];
     if (!FReadOnly || e.DataType != kfImage || e.Loaded == loaded) return;
     e.Loaded = loaded;
     if (!loaded) {
-        e.Data = std::monostate{};
+        ReleaseImage(e);
         return;
+    }
+    const std::string where = FFileName + ": image '" + e.Name + "': ";
+    if (auto it = FDecoded.find({e.Offset, e.Size}); it != FDecoded.end()) {
+        if (std::shared_ptr<TPNGObject> shared = it->second.lock()) {
+            e.Data = std::move(shared);
+            return;
+        }
     }
     // The payload size comes from the file, so it is checked against the file before allocating.
     struct stat st {};
@@ -320,46 +369,116 @@ void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
                             static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> buffer(inFile ? static_cast<std::size_t>(e.Size) : 0);
     if (!inFile || !ReadAt(FHandle.Fd(), e.Offset, buffer.data(), buffer.size())) {
-        throw Platform::EPNGError("image '" + e.Name + "': payload lies beyond the end of " + FFileName);
+        throw Platform::EPNGError(where + "payload lies beyond the end of the file");
     }
-    auto image = std::make_unique<TPNGObject>();
-    image->LoadFromStream(buffer);
+    auto image = std::make_shared<TPNGObject>();
+    try {
+        image->LoadFromStream(buffer, &FPixelBudget);
+    } catch (const Platform::EPNGError& err) {
+        throw Platform::EPNGError(where + err.what());
+    }
+    FDecoded[{e.Offset, e.Size}] = image;
     e.Data = std::move(image);
 }
 
 void TKestrovaFS::Load() {
     Clear();
-    if (!FHandle.IsOpen()) return;
+    FLoadDefect.clear();
+    if (!FHandle.IsOpen()) {
+        FLoadDefect = FFileName + ": cannot open: " + std::strerror(errno);
+        return;
+    }
     struct stat st {};
-    if (::fstat(FHandle.Fd(), &st) != 0) return;
+    if (::fstat(FHandle.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        FLoadDefect = FFileName + ": not a regular file";
+        return;
+    }
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
     std::uint8_t header[KestrovaFSHeaderSize];
-    if (!ReadAt(FHandle.Fd(), 0, header, sizeof header)) return;
+    if (!ReadAt(FHandle.Fd(), 0, header, sizeof header)) {
+        FLoadDefect = FFileName + ": shorter than the 34-byte header";
+        return;
+    }
     const std::uint32_t dirOffset = Le32(header + 18);
     const std::uint32_t namesOffset = Le32(header + 22);
     bool ok = false;
-    if (ChecksumFrom(FHandle.Fd(), dirOffset, ok) != Le32(header + 30) || !ok) return;
+    const std::uint32_t checksum = ChecksumFrom(FHandle.Fd(), dirOffset, ok);
+    if (!ok) {
+        FLoadDefect = FFileName + ": cannot read: " + std::strerror(errno);
+        return;
+    }
+    if (checksum != Le32(header + 30)) {
+        char numbers[80];
+        std::snprintf(numbers, sizeof numbers, "the header says 0x%08X, the content gives 0x%08X", Le32(header + 30), checksum);
+        FLoadDefect = FFileName + ": checksum mismatch: " + numbers;
+        return;
+    }
 
     // Every size and offset below comes from the file, so each read is checked against the file's
-    // length first; allocations therefore never exceed the file's size.
+    // length first; allocations therefore never exceed the file's size, and names and texts
+    // together stay within the text budget.
     auto inFile = [fileSize](std::uint64_t pos, std::uint64_t length) {
         return pos <= fileSize && length <= fileSize - pos;
     };
-    for (std::uint64_t p = dirOffset; p < namesOffset; p += KestrovaFSEntrySize) {
-        std::uint8_t entry[KestrovaFSEntrySize];
-        if (!inFile(p, sizeof entry) || !ReadAt(FHandle.Fd(), p, entry, sizeof entry)) break;
+    std::uint64_t textLeft = KestrovaFSTextBudget;
+    auto takeText = [&textLeft](std::uint64_t bytes) {
+        if (bytes > textLeft) return false;
+        textLeft -= bytes;
+        return true;
+    };
+    constexpr std::uint64_t BlockEntries = 4096;
+    std::vector<std::uint8_t> block;
+    std::uint64_t blockStart = 0;
+    std::uint64_t blockEnd = 0;
+    std::uint64_t index = 0;
+    for (std::uint64_t p = dirOffset; p < namesOffset; p += KestrovaFSEntrySize, ++index) {
+        if (index == KestrovaFSMaxDirectory) {
+            Skip(index, "the directory is longer than 1048576 entries; the rest is ignored");
+            break;
+        }
+        if (!inFile(p, KestrovaFSEntrySize)) {
+            Skip(index, "the directory runs past the end of the file");
+            break;
+        }
+        // The directory is read in blocks of whole entries rather than one read per entry.
+        if (p + KestrovaFSEntrySize > blockEnd) {
+            const std::uint64_t wanted = std::min<std::uint64_t>(
+                {BlockEntries * KestrovaFSEntrySize, std::uint64_t{namesOffset} - p, fileSize - p});
+            block.resize(static_cast<std::size_t>(wanted - wanted % KestrovaFSEntrySize));
+            if (block.empty() || !ReadAt(FHandle.Fd(), p, block.data(), block.size())) break;
+            blockStart = p;
+            blockEnd = p + block.size();
+        }
+        const std::uint8_t* entry = block.data() + (p - blockStart);
         const std::uint8_t kind = entry[1];
         const std::uint64_t nameBytes = 2u * std::uint64_t{Le16(entry + 2)};
         const std::uint32_t nameOffset = Le32(entry + 4);
         const std::uint32_t size = Le32(entry + 8);
         const std::uint32_t payloadOffset = Le32(entry + 12);
-        if (kind < kfImage || kind > kfFont) continue;
-
-        if (!inFile(nameOffset, nameBytes)) continue;
+        if (kind < kfImage || kind > kfFont) {
+            Skip(index, "unknown kind", kind);
+            continue;
+        }
+        if (FItems.size() >= KestrovaFSMaxEntries) {
+            Skip(index, "more than 65536 entries");
+            continue;
+        }
+        if (!inFile(nameOffset, nameBytes)) {
+            Skip(index, "its name lies beyond the end of the file");
+            continue;
+        }
+        if (!takeText(nameBytes)) {
+            Skip(index, "names and texts exceed 16 MiB");
+            continue;
+        }
         std::vector<std::uint8_t> raw(static_cast<std::size_t>(nameBytes));
-        if (!ReadAt(FHandle.Fd(), nameOffset, raw.data(), raw.size())) continue;
+        if (!ReadAt(FHandle.Fd(), nameOffset, raw.data(), raw.size())) {
+            Skip(index, "its name cannot be read");
+            continue;
+        }
         const std::string name = Utf16ToUtf8(UnitsFromBytes(raw));
+        const char* const payloadBeyond = "its payload lies beyond the end of the file";
 
         switch (kind) {
             case kfImage: {
@@ -371,27 +490,51 @@ void TKestrovaFS::Load() {
                 // At most four bytes are read; a shorter payload is zero-extended.
                 std::uint8_t value[4] = {};
                 const std::uint32_t take = size < 4 ? size : 4;
-                if (!inFile(payloadOffset, take) || !ReadAt(FHandle.Fd(), payloadOffset, value, take)) continue;
+                if (!inFile(payloadOffset, take) || !ReadAt(FHandle.Fd(), payloadOffset, value, take)) {
+                    Skip(index, payloadBeyond);
+                    continue;
+                }
                 AddInteger(name, static_cast<std::int32_t>(Le32(value)));
                 break;
             }
             case kfString: {
-                if (!inFile(payloadOffset, size)) continue;
+                if (!inFile(payloadOffset, size)) {
+                    Skip(index, payloadBeyond);
+                    continue;
+                }
+                if (!takeText(size)) {
+                    Skip(index, "names and texts exceed 16 MiB");
+                    continue;
+                }
                 std::string text(size, '\0');
-                if (!ReadAt(FHandle.Fd(), payloadOffset, text.data(), text.size())) continue;
+                if (!ReadAt(FHandle.Fd(), payloadOffset, text.data(), text.size())) {
+                    Skip(index, payloadBeyond);
+                    continue;
+                }
                 AddString(name, text);
                 break;
             }
             case kfFont: {
                 std::uint8_t count[2];
-                if (!inFile(payloadOffset, 2) || !ReadAt(FHandle.Fd(), payloadOffset, count, 2)) continue;
+                if (!inFile(payloadOffset, 2) || !ReadAt(FHandle.Fd(), payloadOffset, count, 2)) {
+                    Skip(index, payloadBeyond);
+                    continue;
+                }
                 const std::uint64_t faceBytes = 2u * std::uint64_t{Le16(count)};
                 const std::uint64_t faceAt = std::uint64_t{payloadOffset} + 2;
-                if (!inFile(faceAt, faceBytes + 10)) continue;
+                if (!inFile(faceAt, faceBytes + 10)) {
+                    Skip(index, payloadBeyond);
+                    continue;
+                }
+                if (!takeText(faceBytes)) {
+                    Skip(index, "names and texts exceed 16 MiB");
+                    continue;
+                }
                 std::vector<std::uint8_t> face(static_cast<std::size_t>(faceBytes));
                 std::uint8_t tail[10];
                 if (!ReadAt(FHandle.Fd(), faceAt, face.data(), face.size()) ||
                     !ReadAt(FHandle.Fd(), faceAt + faceBytes, tail, sizeof tail)) {
+                    Skip(index, payloadBeyond);
                     continue;
                 }
                 AddFont(name, Utf16ToUtf8(UnitsFromBytes(face)), static_cast<std::int32_t>(Le32(tail)),
@@ -430,7 +573,7 @@ void TKestrovaFS::Save() {
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         const TEntry& e = FItems[i];
         std::vector<std::uint8_t> payload;
-        if (const auto* image = std::get_if<std::unique_ptr<TPNGObject>>(&e.Data); image && *image) {
+        if (const auto* image = std::get_if<std::shared_ptr<TPNGObject>>(&e.Data); image && *image) {
             try {
                 (*image)->SaveToStream(payload);
             } catch (const Platform::EPNGError& err) {

@@ -7,6 +7,7 @@
 #include <kestrova/platform/Config.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,20 @@ inline constexpr std::uint8_t kfFont = 4;
 inline constexpr std::size_t KestrovaFSHeaderSize = 34;
 inline constexpr std::size_t KestrovaFSEntrySize = 16;
 inline constexpr char KestrovaFSMagic[14] = "Kestrova SKIN";
+
+// What one skin may cost, whatever its file says: the pixels of all its decoded images together
+// (64 Mpx, 256 MB as BGRA), the bytes of all its names and texts together, and its entries.
+inline constexpr std::int64_t KestrovaFSPixelBudget = std::int64_t{1} << 26;
+inline constexpr std::uint64_t KestrovaFSTextBudget = std::uint64_t{16} << 20;
+inline constexpr std::size_t KestrovaFSMaxEntries = 65536;
+// Directory entries examined; the rest of a longer directory is left out as one skip.
+inline constexpr std::uint64_t KestrovaFSMaxDirectory = std::uint64_t{1} << 20;
+
+// A directory entry the reader left out, and why.
+struct TKestrovaFSSkip {
+    std::uint64_t Entry = 0;  // position in the directory, from 0
+    std::string Reason;
+};
 
 // The font of a kind-4 entry; Style holds only bits 0 to 3 (bold, italic, underline, strike-out).
 struct KESTROVA_API TKestrovaFSFont {
@@ -97,8 +112,17 @@ public:
     // Releases every payload and empties the directory.
     void Clear();
     // Decodes (loaded true) or releases the image of an image entry read from the file. A payload
-    // that does not decode raises EPNGError and leaves the entry marked loaded with no image.
+    // that does not decode, or whose pixels exceed what is left of the skin's pixel budget, raises
+    // EPNGError naming the file and the entry, and leaves the entry marked loaded with no image.
+    // Entries that share a payload share one decoded image.
     void SetImageLoaded(int index, bool loaded);
+
+    // Read-only: why the directory is empty when the file gave none (cannot open, not a regular
+    // file, shorter than the header, checksum mismatch), naming the file; empty otherwise.
+    const std::string& LoadDefect() const { return FLoadDefect; }
+    // Directory entries the reader left out (the first hundred of them) and how many there were.
+    const std::vector<TKestrovaFSSkip>& Skipped() const { return FSkipped; }
+    std::uint64_t SkippedCount() const { return FSkippedCount; }
 
     // Write mode: writes the file now and closes it, raising EKestrovaFSError when a write fails or
     // the content does not fit the format. The destructor then has nothing left to write.
@@ -108,7 +132,7 @@ public:
     const std::string& FileName() const { return FFileName; }
 
 private:
-    using TPayload = std::variant<std::monostate, std::unique_ptr<Platform::TPNGObject>,
+    using TPayload = std::variant<std::monostate, std::shared_ptr<Platform::TPNGObject>,
                                   std::unique_ptr<std::int32_t>, std::unique_ptr<std::string>,
                                   std::unique_ptr<TKestrovaFSFont>>;
     struct TEntry {
@@ -140,11 +164,20 @@ private:
     void Load();
     void Save();
     TEntry& Append(const std::string& name, std::uint8_t kind);
+    // Counts an entry left out; the first hundred are kept with their reason (and number, if any).
+    void Skip(std::uint64_t entry, const char* reason, int number = -1);
+    void ReleaseImage(TEntry& e);
 
     std::string FFileName;
     bool FReadOnly = true;
     TFileHandle FHandle;
     std::vector<TEntry> FItems;
+    std::vector<TKestrovaFSSkip> FSkipped;
+    std::uint64_t FSkippedCount = 0;
+    std::string FLoadDefect;
+    Platform::TPNGObject::TPixelBudget FPixelBudget{KestrovaFSPixelBudget};
+    // Decoded images by payload position and size, while an entry holds them.
+    std::map<std::pair<std::uint32_t, std::int32_t>, std::weak_ptr<Platform::TPNGObject>> FDecoded;
 };
 
 }  // namespace Kestrova

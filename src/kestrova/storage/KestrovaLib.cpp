@@ -59,6 +59,7 @@ void TKestrovaLib::LoadFromFile(const std::string& fileName) {
     {
         TUpdateBracket bracket(*FItems);
         FItems->Clear();
+        FLoadedFile = fileName;
         TKestrovaFS fs(fileName, true);
         for (int i = 0; i < fs.Count(); ++i) {
             TKestrovaFSItem entry = fs.GetItem(i);

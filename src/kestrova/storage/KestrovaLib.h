@@ -29,9 +29,13 @@ public:
 
     // Replaces every item by the entries of the container fileName (none for a missing or damaged
     // file), marks the library opened and redraws every skinned form. An image that does not decode
-    // raises EPNGError; the items read before it stay and no form is redrawn.
+    // or exceeds the skin's pixel budget raises EPNGError naming the file and the entry; the items
+    // read before it stay and no form is redrawn. Items whose entries share an image share its
+    // pixels.
     void LoadFromFile(const std::string& fileName);
     void Open() { LoadFromFile(FSkinFile); }
+    // The file of the last LoadFromFile, named in the errors of its items.
+    const std::string& LoadedFile() const { return FLoadedFile; }
     // Tells every skinned form component of every form of the screen that a new skin is loaded.
     void RefreshForms();
 
@@ -42,6 +46,7 @@ private:
     bool FAutoOpen = false;
     bool FOpened = false;
     std::string FSkinFile;
+    std::string FLoadedFile;
 };
 
 }  // namespace Kestrova

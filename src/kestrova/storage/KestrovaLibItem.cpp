@@ -38,6 +38,7 @@ TKestrovaLibItem::~TKestrovaLibItem() = default;
 void TKestrovaLibItem::SetName(const std::string& value) {
     if (FName == value) return;
     FName = value;
+    FMetrics = TMetricCache{};
 }
 
 void TKestrovaLibItem::SetDataType(TKestrovaLibType value) {
@@ -50,6 +51,7 @@ void TKestrovaLibItem::SetDataType(TKestrovaLibType value) {
         default: return;  // not a kind: nothing changes
     }
     FDataType = value;
+    FMetrics = TMetricCache{};
 }
 
 TColor TKestrovaLibItem::AsColor() const {
@@ -67,7 +69,10 @@ std::string TKestrovaLibItem::AsInt() const {
 }
 
 void TKestrovaLibItem::SetAsInt(const std::string& value) {
-    if (auto* text = std::get_if<std::string>(&FData); text != nullptr && *text != value) *text = value;
+    if (auto* text = std::get_if<std::string>(&FData); text != nullptr && *text != value) {
+        *text = value;
+        FMetrics = TMetricCache{};
+    }
 }
 
 TPNGObject* TKestrovaLibItem::AsImage() const {
@@ -93,9 +98,43 @@ void TKestrovaLibItem::SetAsFont(const TFont* value) {
 }
 
 std::int32_t TKestrovaLibItem::GetMetric(std::uint32_t index) const {
-    if (FDataType != ltInt || index >= 4) return 0;
+    const auto* text = std::get_if<std::string>(&FData);
+    if (FDataType != ltInt || text == nullptr || index >= 4) return 0;
     const TOwnerSize size = LibraryOwnerSize(*this);
-    return EvaluateMetric(AsInt(), index, size.Width, size.Height);
+    if (size.Width != FMetrics.Width || size.Height != FMetrics.Height) {
+        FMetrics = TMetricCache{};
+        FMetrics.Width = size.Width;
+        FMetrics.Height = size.Height;
+    }
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    if ((FMetrics.Done & bit) != 0) {
+        if (FMetrics.Errors[index]) std::rethrow_exception(FMetrics.Errors[index]);
+        return FMetrics.Values[index];
+    }
+    try {
+        FMetrics.Values[index] = EvaluateMetric(*text, index, size.Width, size.Height);
+        FMetrics.Done |= bit;
+        return FMetrics.Values[index];
+    } catch (const EMetricError& e) {
+        const std::string context = MetricContext(index) + e.what();
+        try {
+            if (dynamic_cast<const EZeroDivide*>(&e) != nullptr) throw EZeroDivide(context);
+            if (dynamic_cast<const EOverflow*>(&e) != nullptr) throw EOverflow(context);
+            throw EExpressionTooLong(context);
+        } catch (const EMetricError&) {
+            FMetrics.Errors[index] = std::current_exception();
+            FMetrics.Done |= bit;
+            throw;
+        }
+    }
+}
+
+std::string TKestrovaLibItem::MetricContext(std::uint32_t index) const {
+    const Platform::TCollection* items = Collection();
+    const auto* lib = items != nullptr ? dynamic_cast<const TKestrovaLib*>(items->GetOwner()) : nullptr;
+    std::string context;
+    if (lib != nullptr && !lib->LoadedFile().empty()) context = lib->LoadedFile() + ": ";
+    return context + "item '" + FName + "' field " + std::to_string(index) + ": ";
 }
 
 Platform::TRect TKestrovaLibItem::GetRect() const {

@@ -6,6 +6,7 @@
 #include <kestrova/platform/Config.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <variant>
@@ -40,7 +41,9 @@ public:
     Platform::TFont* AsFont() const;
     void SetAsFont(const Platform::TFont* value);
 
-    // Field index of the metric list, evaluated with the library owner's width and height.
+    // Field index of the metric list, evaluated with the library owner's width and height. Each
+    // field is evaluated once per owner size and text; its value, or its error, is kept until
+    // either changes. Errors (EMetricError) name the skin file, the item and the field.
     std::int32_t GetMetric(std::uint32_t index) const;
     // Fields 0 to 3 as left, top, width and height.
     Platform::TRect GetRect() const;
@@ -50,10 +53,23 @@ public:
     void Assign(const Platform::TPersistent& source) override;
 
 private:
+    // "file: item 'name' field i: ", the start of a metric error's message.
+    std::string MetricContext(std::uint32_t index) const;
+
     using TData = std::variant<std::unique_ptr<Platform::TPNGObject>, Platform::TColor, std::string,
                                std::unique_ptr<Platform::TFont>>;
 
+    // The fields of the metric list as last evaluated, and the owner size they were evaluated at.
+    struct TMetricCache {
+        std::int32_t Width = 0;
+        std::int32_t Height = 0;
+        std::uint8_t Done = 0;  // bit i: field i is evaluated
+        std::int32_t Values[4] = {};
+        std::exception_ptr Errors[4];
+    };
+
     TKestrovaLibType FDataType = ltImage;
+    mutable TMetricCache FMetrics;
     TData FData = std::make_unique<Platform::TPNGObject>();
     std::string FName;
 };

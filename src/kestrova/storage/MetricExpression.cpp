@@ -66,11 +66,31 @@ std::size_t PosFrom(const std::string& pattern, const std::string& text, std::si
 
 void ReplaceAll(std::string& text, const std::string& name, std::int32_t value) {
     const std::string number = std::to_string(value);
-    std::size_t pos = PosFrom(name, text, 1);
-    while (pos != 0) {
-        text.replace(pos - 1, name.size(), number);
-        pos = PosFrom(name, text, pos + 1);
+    if (name.empty()) return;
+    // A name that could begin inside an inserted number (with a digit or a minus sign) may match
+    // across it: that rare case keeps the search exactly as written, one replacement at a time.
+    if ((name[0] >= '0' && name[0] <= '9') || name[0] == '-') {
+        std::size_t pos = PosFrom(name, text, 1);
+        while (pos != 0) {
+            text.replace(pos - 1, name.size(), number);
+            pos = PosFrom(name, text, pos + 1);
+        }
+        return;
     }
+    // Otherwise no match starts inside a number, and one pass builds the result.
+    std::size_t at = text.find(name);
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    while (at != std::string::npos) {
+        out.append(text, from, at - from);
+        out += number;
+        from = at + name.size();
+        at = text.find(name, from);
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
 }
 
 std::string SelectField(const std::string& text, std::uint32_t index) {
@@ -88,6 +108,10 @@ std::string SelectField(const std::string& text, std::uint32_t index) {
 std::int32_t EvaluateExpression(const std::string& expression, std::span<const std::string> names,
                                 std::span<const std::int32_t> values) {
     if (expression.empty()) return 0;
+    if (expression.size() > MaxExpressionLength) {
+        throw EExpressionTooLong("metric expression of " + std::to_string(expression.size()) +
+                                 " characters is longer than the " + std::to_string(MaxExpressionLength) + " allowed");
+    }
     // Most metrics are a plain number of at most nine digits: its value is the result as it
     // stands, with no names to replace and nothing to round or wrap.
     if (expression.size() <= 9 &&
