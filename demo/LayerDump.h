@@ -16,6 +16,7 @@ public:
 
     std::string Name() const override { return FInner->Name(); }
     Platform::TRect WorkArea() const override { return FInner->WorkArea(); }
+    Platform::TWindowSystemCapabilities Capabilities() const override { return FInner->Capabilities(); }
     Platform::TWindowHandle CreateNativeWindow(const Platform::TWindowParams& params) override;
     void DestroyNativeWindow(Platform::TWindowHandle window) override;
     void SetBounds(Platform::TWindowHandle window, const Platform::TRect& bounds) override;

@@ -38,6 +38,7 @@ public:
 
     std::string Name() const override { return FInner->Name(); }
     TRect WorkArea() const override { return FInner->WorkArea(); }
+    TWindowSystemCapabilities Capabilities() const override { return FInner->Capabilities(); }
     TWindowHandle CreateNativeWindow(const TWindowParams& params) override { return FInner->CreateNativeWindow(params); }
     void DestroyNativeWindow(TWindowHandle window) override {
         FPictures.erase(window);

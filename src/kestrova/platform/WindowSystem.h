@@ -51,6 +51,14 @@ struct TWindowEvent {
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
 };
 
+// What the desktop around the program does by itself, as a window system declares it. The platform
+// asks these instead of each backend deciding them anew inside every call.
+struct TWindowSystemCapabilities {
+    bool WindowManager = false;    // a manager frames, places, focuses, minimizes and maximizes windows
+    bool ManagerMoveSize = false;  // a move or size started with the pointer can be handed to the manager
+    bool Compositor = false;       // the per-pixel alpha of layered windows is blended with what lies below
+};
+
 class TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;
@@ -58,6 +66,9 @@ public:
     virtual std::string Name() const = 0;
     // The area windows are maximized into, in screen coordinates.
     virtual TRect WorkArea() const = 0;
+    // What the desktop currently provides; it may change while the program runs (a manager or a
+    // compositor starting or stopping).
+    virtual TWindowSystemCapabilities Capabilities() const = 0;
 
     virtual TWindowHandle CreateNativeWindow(const TWindowParams& params) = 0;
     virtual void DestroyNativeWindow(TWindowHandle window) = 0;

@@ -80,6 +80,8 @@ public:
 
     std::string Name() const override { return "headless"; }
     TRect WorkArea() const override { return TRect{0, 0, FScreenSize.cx, FScreenSize.cy}; }
+    // The virtual screen blends layered windows itself and has no manager to hand moves to.
+    TWindowSystemCapabilities Capabilities() const override { return {false, false, true}; }
     TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
     void DestroyNativeWindow(TWindowHandle window) override;
     void SetBounds(TWindowHandle window, const TRect& bounds) override;

@@ -89,4 +89,8 @@ void TX11ErrorTrap::Truncate(std::size_t keep) {
     if (FErrors.size() > keep) FErrors.resize(keep);
 }
 
+void TX11ErrorTrap::DropSince(unsigned long serial) {
+    std::erase_if(FErrors, [serial](const TX11Error& error) { return error.Serial >= serial; });
+}
+
 }  // namespace Kestrova::Platform

@@ -33,6 +33,9 @@ public:
     // Drops the errors recorded after the first `keep` ones: used where a request is expected to
     // fail on some servers (probing shared memory) and the failure is handled.
     void Truncate(std::size_t keep);
+    // Drops the errors of requests numbered serial or later: used around requests that may fail
+    // harmlessly (reading a stale window's property) without losing the errors of earlier ones.
+    void DropSince(unsigned long serial);
 
     // Called from Xlib's error handler (which has no user pointer, hence the process-wide table of
     // live traps kept in the source): stores one error.
