@@ -37,6 +37,9 @@ public:
     Platform::TPoint CursorPos() const override;
     void RunMoveLoop(Platform::TWindowHandle window,
                      const std::function<void(const Platform::TWindowEvent&)>& dispatch) override;
+    bool RunSizeLoop(Platform::TWindowHandle window, Platform::TSizeEdge edge,
+                     const std::function<void(const Platform::TWindowEvent&)>& dispatch) override;
+    void SetMinimumSize(Platform::TWindowHandle window, Platform::TSize size) override;
     bool NextEvent(Platform::TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
 

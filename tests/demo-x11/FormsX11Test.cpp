@@ -147,6 +147,7 @@ protected:
     }
     // The pointer's picture and hot spot where it is now.
     std::vector<unsigned long> CursorImage() {
+        X11->Sync();
         XSync(Probe(), False);
         XFixesCursorImage* c = XFixesGetCursorImage(Probe());
         std::vector<unsigned long> pixels(c->pixels, c->pixels + c->width * c->height);
@@ -167,7 +168,13 @@ protected:
         XMapRaised(d, reference);
         XSync(d, False);
         Session->Xdotool({"mousemove", "1120", "920"});
-        Settle(100);
+        Until([&] {
+            Window r = 0, child = 0;
+            int rx = 0, ry = 0, wx = 0, wy = 0;
+            unsigned mask = 0;
+            XQueryPointer(d, DefaultRootWindow(d), &r, &child, &rx, &ry, &wx, &wy, &mask);
+            return rx == 1120 && ry == 920;
+        });
         auto image = CursorImage();
         XDestroyWindow(d, reference);
         XFreeCursor(d, font);
@@ -209,9 +216,8 @@ TEST_P(X11SkinnedFormTest, TransparentCornerShowsTheRootWithoutACompositor) {
     XSetWindowBackground(d, root, 0x336699);
     XClearWindow(d, root);
     XSync(d, False);
-    Settle(100);
     const TRect b = ServerBounds(*Form);
-    EXPECT_EQ(ReadPixels(d, root, b.Left, b.Top, 1, 1).at(0), 0x336699u);
+    EXPECT_TRUE(Until([&] { return ReadPixels(d, root, b.Left, b.Top, 1, 1).at(0) == 0x336699u; }, 3000));
     // The middle of the window is the skin, opaque.
     const std::uint32_t middle = SurfacePixels(*Skinned->Composite())[static_cast<std::size_t>(150 * b.Width() + 170)];
     ASSERT_EQ(middle >> 24, 255u);
@@ -238,8 +244,9 @@ TEST_P(X11SkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop) {
     // Leaving the button while it is held gives it up; releasing away from it closes nothing.
     PointAt(*Form, 170, 150);
     ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsNormalState; }));
+    const int ups = Recorder->ButtonUps();
     Session->Xdotool({"mouseup", "1"});
-    Settle(200);
+    ASSERT_TRUE(Until([&] { return Recorder->ButtonUps() > ups; }));
     EXPECT_FALSE(App->Terminated());
     EXPECT_TRUE(ShowsComposite());
     EXPECT_EQ(Region(close), normal);
@@ -318,13 +325,34 @@ TEST_P(X11SkinnedFormTest, EdgesShowSizingCursorsAndTheCornerSizesNotBelowTheMin
                                   std::to_string(newCorner.X - 400), std::to_string(newCorner.Y - 400), "sleep", "0.3",
                                   "mouseup", "1"});
     EXPECT_EQ(WhileXdotool(drag), 0);
-    Settle(300);
-    EXPECT_GE(Form->Width(), 200);
-    EXPECT_GE(Form->Height(), 120);
-    EXPECT_EQ(Form->Width(), larger.Width() - 150) << "the step that stays above the minimum is taken";
-    EXPECT_EQ(Form->Height(), larger.Height() - 100);
-    EXPECT_EQ(ServerBounds(*Form), Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height()));
+    // Without a manager the form's own loop takes the last step that stays above the minimum; a
+    // manager that sizes the window (openbox) stops it at the minimum the size hints give.
+    const TSize smallest = GetParam() == TDesk::Managed ? TSize{200, 120}
+                                                         : TSize{larger.Width() - 150, larger.Height() - 100};
+    EXPECT_TRUE(Until([&] {
+        return Form->Width() == smallest.cx && Form->Height() == smallest.cy &&
+               ServerBounds(*Form) == Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height());
+    }, 3000)) << Form->Width() << " x " << Form->Height();
+    EXPECT_EQ(Form->Left(), larger.Left);
+    EXPECT_EQ(Form->Top(), larger.Top);
     EXPECT_TRUE(ShowsComposite());
+}
+
+TEST_P(X11SkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestores) {
+    const TRect start = ServerBounds(*Form);
+    const TRect area = X11->WorkArea();
+    for (const TWindowState state : {wsMaximized, wsNormal}) {
+        SCOPED_TRACE(state);
+        const TRect target = state == wsMaximized ? area : start;
+        const TRect b = ServerBounds(*Form);
+        Session->Xdotool({"mousemove", std::to_string(b.Left + 60), std::to_string(b.Top + 15), "click", "--repeat",
+                          "2", "--delay", "80", "1"});
+        EXPECT_TRUE(Until([&] {
+            return Form->WindowState() == state && Form->BoundsRect() == target && ServerBounds(*Form) == target;
+        })) << ServerBounds(*Form).Width() << " x " << ServerBounds(*Form).Height();
+        EXPECT_NE(Skinned->ButtonState(sbMaximize), bsPushState);
+        EXPECT_TRUE(ShowsComposite());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11SkinnedFormTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);

@@ -18,6 +18,8 @@ inline constexpr TWindowHandle NoWindow = 0;
 
 enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+// The edge or corner of a window that a size drag pulls.
+enum class TSizeEdge : std::uint8_t { Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 struct TWindowParams {
     TRect Bounds;            // the client area in screen coordinates; decorations lie outside
@@ -99,6 +101,15 @@ public:
     // is released, then the call returns. Events that arrive meanwhile (Configure for every move
     // among them) are passed to dispatch as they come.
     virtual void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+    // A size drag of edge started by the left button, handed to the window manager (which may
+    // constrain, tile and snap it) when one takes it (Capabilities().ManagerMoveSize); events as in
+    // RunMoveLoop until the release. False, at once, when it could not be handed over (no such
+    // manager, or the button is already up): the caller then sizes the window itself.
+    virtual bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                             const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+    // The smallest size the user may size window to, for a window manager that sizes it (0 x 0:
+    // no limit beyond one pixel).
+    virtual void SetMinimumSize(TWindowHandle window, TSize size) = 0;
 
     // The next event, waiting at most timeoutMs milliseconds (0: do not wait; -1: wait without a
     // limit). False when none came in time.

@@ -31,6 +31,10 @@ constexpr TSizingArea SizingAreas[] = {
     {"window_size_right", 7, crSizeWE},         {"window_size_left", 8, crSizeWE},
 };
 
+// The size command of each sizing area's code (index 0: none).
+constexpr std::uint32_t SizeCommandEdges[] = {0,          WMSZ_BOTTOMRIGHT, WMSZ_TOPLEFT, WMSZ_BOTTOMLEFT, WMSZ_TOPRIGHT,
+                                              WMSZ_TOP,   WMSZ_BOTTOM,      WMSZ_RIGHT,   WMSZ_LEFT};
+
 constexpr const char* ButtonPositionItems[] = {"window_pos_button_close", "window_pos_button_minimize",
                                                "window_pos_button_maximize"};
 
@@ -130,6 +134,7 @@ void TKestrovaForm::Attach() {
     // a failing skin leaves the form detached and unhooked instead of half attached.
     const bool moveChildren = FKLibrary->Opened() && !reattaching;
     const TPoint offset = moveChildren ? ChildOffset() : TPoint{0, 0};
+    const TSize minimum = FKLibrary->Opened() ? MinimumSize() : TSize{};
     FReattaching = false;
 
     // A re-attachment after a window re-creation keeps the style saved by the first Attach.
@@ -170,6 +175,7 @@ void TKestrovaForm::Attach() {
 
     FAttached = true;
     FAttaching = false;
+    form->SetMinimumSize(minimum);
     if (FKLibrary->Opened()) Redraw();
 }
 
@@ -197,6 +203,7 @@ void TKestrovaForm::Detach() {
         SetFormWindowLong(*form, GWL_EXSTYLE, GetFormWindowLong(*form, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         // A sizing cursor left over from the hook means nothing on the ordinary window.
         form->SetCursor(crDefault);
+        form->SetMinimumSize(TSize{});
     }
     FOldWindowProc = nullptr;
     FSizing = false;
@@ -431,6 +438,7 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
         }
         case WM_MOUSEMOVE: WMMouseMove(copy); break;
         case WM_LBUTTONDOWN: WMLButtonDown(copy); break;
+        case WM_LBUTTONDBLCLK: WMLButtonDblClk(copy); break;
         case WM_LBUTTONUP: WMLButtonUp(copy); break;
         case CM_TEXTCHANGED:
             DrawCaption();
@@ -494,8 +502,38 @@ void TKestrovaForm::WMLButtonDown(const TMessage& message) {
         form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
         return;
     }
+    // A manager that sizes windows takes edge drags (and may constrain, tile or snap them).
+    if (FSizeEdge != 0 && Application().WindowSystem().Capabilities().ManagerMoveSize) {
+        ReleaseCapture();
+        if (form->Perform(WM_SYSCOMMAND, SC_SIZE + SizeCommandEdges[FSizeEdge], 0) != 0) {
+            FSizeEdge = 0;
+            return;
+        }
+    }
     FDownPoint = p;
     FSizing = true;
+}
+
+void TKestrovaForm::WMLButtonDblClk(const TMessage& message) {
+    TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
+    const TPoint p = LParamToPoint(message.LParam);
+    // A double click on the caption maximizes or restores a form that may be maximized; anywhere
+    // else, and on the system buttons, it is a second press.
+    const bool onButton = PtInRect(GetButtonRect(sbClose), p) || PtInRect(GetButtonRect(sbMinimize), p) ||
+                          PtInRect(GetButtonRect(sbMaximize), p);
+    if (onButton || FMaximizeState == bsDisableState || form->WindowState() == wsMinimized ||
+        !PtInRect(RectOf("window_size_caption"), p)) {
+        WMLButtonDown(message);
+        return;
+    }
+    form->SetWindowState(form->WindowState() == wsMaximized ? wsNormal : wsMaximized);
+    FMaximizeState = bsNormalState;
+    RedrawSystemButton(sbMaximize);
+}
+
+TSize TKestrovaForm::MinimumSize() const {
+    return TSize{Metric("window_size_min", 2), Metric("window_size_min", 3)};
 }
 
 void TKestrovaForm::WMMouseMove(const TMessage& message) {

@@ -35,6 +35,7 @@ struct THeadlessWindow {
     bool Visible = false;
     TWindowState State = wsNormal;
     TCursor Cursor = crDefault;
+    TSize MinimumSize;  // as SetMinimumSize gave it
     THeadlessPicture Ordinary;       // the last picture of PresentOrdinary
     THeadlessPicture LayeredPicture; // the last picture of PresentLayered, premultiplied
     std::uint8_t ConstantAlpha = 255;
@@ -98,6 +99,11 @@ public:
     void ReleaseCapture() override;
     TPoint CursorPos() const override { return FCursorPos; }
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    // No manager sizes windows here: the program sizes them itself.
+    bool RunSizeLoop(TWindowHandle, TSizeEdge, const std::function<void(const TWindowEvent&)>&) override {
+        return false;
+    }
+    void SetMinimumSize(TWindowHandle window, TSize size) override;
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override { return FClock; }
 

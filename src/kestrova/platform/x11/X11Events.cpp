@@ -87,6 +87,7 @@ void TX11WindowSystem::OnButtonPress(TX11Window& w, const XEvent& e) {
     TWindowEvent out = EventFor(w, TEventKind::ButtonDown);
     if (!ButtonOf(e.xbutton.button, out.Button)) return;
     FButtonsDown |= 1u << e.xbutton.button;
+    if (e.xbutton.button == Button1) FPressPosition = TPoint{e.xbutton.x_root, e.xbutton.y_root};
     // Without a window manager nobody else gives a clicked window the focus.
     if (!w.Active && !FCapabilities.WindowManager)
         XSetInputFocus(FDisplay, w.Native, RevertToPointerRoot, e.xbutton.time);

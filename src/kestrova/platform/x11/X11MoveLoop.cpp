@@ -13,6 +13,21 @@ namespace {
 
 constexpr long NetWmMoveResizeMove = 8;
 
+// The _NET_WM_MOVERESIZE direction that sizes edge.
+long SizeDirection(TSizeEdge edge) {
+    switch (edge) {
+        case TSizeEdge::TopLeft: return 0;
+        case TSizeEdge::Top: return 1;
+        case TSizeEdge::TopRight: return 2;
+        case TSizeEdge::Right: return 3;
+        case TSizeEdge::BottomRight: return 4;
+        case TSizeEdge::Bottom: return 5;
+        case TSizeEdge::BottomLeft: return 6;
+        case TSizeEdge::Left: return 7;
+    }
+    return 4;
+}
+
 }  // namespace
 
 bool TX11WindowSystem::LeftButtonHeld() const {
@@ -32,18 +47,38 @@ void TX11WindowSystem::DrainEvents(const std::function<void(const TWindowEvent&)
 void TX11WindowSystem::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
     TX11Window* w = Find(window);
     if (!w || !w->Native) return;
-    unsigned buttons = 0;
-    const TPoint pointer = QueryPointer(buttons);
-    // A move loop follows a held left button; with none held there is nothing to follow.
-    if (!(buttons & Button1Mask)) return;
-    DrainEvents(dispatch);
-    if (FCapabilities.ManagerMoveSize) {
-        ManagerMoveSizeLoop(*w, pointer, NetWmMoveResizeMove, dispatch);
+    // A move loop follows the left button from its press; when that press's release has been
+    // handled already there is nothing to follow.
+    if (!(FButtonsDown & (1u << Button1))) return;
+    // The drag is measured from the press: the pointer may have moved on before the loop starts.
+    const TPoint anchor = FPressPosition;
+    // Only a button still held can be handed to the manager; a drag already finished (its motion
+    // and release still queued) is replayed here.
+    if (FCapabilities.ManagerMoveSize && LeftButtonHeld()) {
+        ManagerMoveSizeLoop(*w, anchor, NetWmMoveResizeMove, dispatch);
     } else {
-        GrabMoveLoop(window, pointer, dispatch);
+        GrabMoveLoop(window, anchor, dispatch);
     }
     FButtonsDown &= ~(1u << Button1);
     ReportErrors();
+}
+
+bool TX11WindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                                   const std::function<void(const TWindowEvent&)>& dispatch) {
+    TX11Window* w = Find(window);
+    if (!w || !w->Native || !FCapabilities.ManagerMoveSize) return false;
+    if (!(FButtonsDown & (1u << Button1)) || !LeftButtonHeld()) return false;
+    // The manager reads the lifted size hints before the request, which comes after them.
+    w->ManagerSizing = true;
+    ApplySizeHints(*w, X11ClampBounds(w->Bounds));
+    ManagerMoveSizeLoop(*w, FPressPosition, SizeDirection(edge), dispatch);
+    if (TX11Window* sized = Find(window)) {
+        sized->ManagerSizing = false;
+        if (sized->Native) ApplySizeHints(*sized, X11ClampBounds(sized->Bounds));
+    }
+    FButtonsDown &= ~(1u << Button1);
+    ReportErrors();
+    return true;
 }
 
 void TX11WindowSystem::ManagerMoveSizeLoop(TX11Window& w, TPoint pointer, long direction,

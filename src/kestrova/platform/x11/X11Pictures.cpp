@@ -22,6 +22,55 @@ inline std::uint8_t ScaleByte(std::uint32_t v, std::uint32_t a) {
     return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
+// The alpha bytes of two BGRA pixels in a 64-bit word, whatever the byte order.
+std::uint64_t AlphaMask() {
+    constexpr std::uint8_t bytes[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, bytes, 8);
+    return mask;
+}
+
+// Copies n bytes of BGRA pixels (n a multiple of 4) from s over d; true when an alpha byte differed.
+bool CopyNoticingAlpha(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+    std::uint64_t diff = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t before = 0, after = 0;
+        std::memcpy(&before, d + i, 8);
+        std::memcpy(&after, s + i, 8);
+        diff |= before ^ after;
+        std::memcpy(d + i, &after, 8);
+    }
+    bool changed = (diff & AlphaMask()) != 0;
+    for (; i < n; i += 4) {
+        changed |= d[i + 3] != s[i + 3];
+        std::memcpy(d + i, s + i, 4);
+    }
+    return changed;
+}
+
+// Clears n bytes of BGRA pixels; true when one of them was not fully transparent.
+bool ClearNoticingAlpha(std::uint8_t* d, std::size_t n) {
+    bool changed = false;
+    for (std::size_t i = 3; i < n; i += 4) changed |= d[i] != 0;
+    std::memset(d, 0, n);
+    return changed;
+}
+
+// Scales n bytes of BGRA pixels from s by alpha into d; true when an alpha byte differed.
+bool ScaleNoticingAlpha(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std::uint8_t alpha) {
+    bool changed = false;
+    for (std::size_t i = 0; i < n; i += 4) {
+        const std::uint8_t a = ScaleByte(s[i + 3], alpha);
+        changed |= d[i + 3] != a;
+        d[i] = ScaleByte(s[i], alpha);
+        d[i + 1] = ScaleByte(s[i + 1], alpha);
+        d[i + 2] = ScaleByte(s[i + 2], alpha);
+        d[i + 3] = a;
+    }
+    return changed;
+}
+
 }  // namespace
 
 void TX11WindowSystem::SetUseSharedMemory(bool value) {
@@ -57,11 +106,16 @@ void TX11WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& p
 
 bool TX11WindowSystem::ComposeLayered(TX11Window& w, TSize size, const TPixelView& picture, TPoint sourceOrigin,
                                       std::uint8_t constantAlpha) {
+    const std::uint8_t* before = w.Image->Direct() ? w.Image->View().Top : nullptr;
     if (!w.Image->Reserve(size.cx, size.cy)) return false;
     // The target is the X image itself when it stores BGRA words, else a BGRA copy converted after.
+    // It still holds the last picture when its size and memory stayed, so comparing with it tells
+    // whether the alpha changed.
     TPixelView dst;
+    bool changed = true;
     if (w.Image->Direct()) {
         dst = w.Image->View();
+        changed = before != dst.Top || size.cx != w.Shown.cx || size.cy != w.Shown.cy;
     } else {
         w.Composed.assign(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) * 4, 0);
         dst = TPixelView{w.Composed.data(), size.cx, size.cy, static_cast<std::ptrdiff_t>(size.cx) * 4};
@@ -76,23 +130,21 @@ bool TX11WindowSystem::ComposeLayered(TX11Window& w, TSize size, const TPixelVie
     const std::size_t rowBytes = static_cast<std::size_t>(size.cx) * 4;
     const std::size_t leftBytes = static_cast<std::size_t>(x0) * 4;
     const std::size_t midBytes = static_cast<std::size_t>(x1 - x0) * 4;
+    bool differs = false;
     for (std::int32_t y = 0; y < size.cy; ++y) {
         std::uint8_t* d = dst.Row(y);
         if (!any || y < y0 || y >= y1) {
-            std::memset(d, 0, rowBytes);
+            differs |= ClearNoticingAlpha(d, rowBytes);
             continue;
         }
-        std::memset(d, 0, leftBytes);
-        std::memset(d + leftBytes + midBytes, 0, rowBytes - leftBytes - midBytes);
+        differs |= ClearNoticingAlpha(d, leftBytes);
+        differs |= ClearNoticingAlpha(d + leftBytes + midBytes, rowBytes - leftBytes - midBytes);
         const std::uint8_t* s = picture.Row(static_cast<std::int32_t>(sourceOrigin.Y + y)) +
                                 (static_cast<std::ptrdiff_t>(sourceOrigin.X) + x0) * 4;
-        std::uint8_t* o = d + leftBytes;
-        if (constantAlpha == 255) {
-            std::memcpy(o, s, midBytes);
-        } else {
-            for (std::size_t i = 0; i < midBytes; ++i) o[i] = ScaleByte(s[i], constantAlpha);
-        }
+        differs |= constantAlpha == 255 ? CopyNoticingAlpha(d + leftBytes, s, midBytes)
+                                        : ScaleNoticingAlpha(d + leftBytes, s, midBytes, constantAlpha);
     }
+    if (changed || differs) w.AlphaChanged = true;
     if (!w.Image->Direct()) {
         for (std::int32_t y = 0; y < size.cy; ++y) {
             const std::uint8_t* s = dst.Row(y);
@@ -122,28 +174,33 @@ void TX11WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSi
 
 void TX11WindowSystem::ApplyShape(TX11Window& w) {
     if (!FHasShape || !w.Native) return;
-    const bool wanted = w.Layered && !FCapabilities.Compositor && w.Shown.cx > 0;
-    if (!wanted) {
-        if (w.Shaped) XShapeCombineMask(FDisplay, w.Native, ShapeBounding, 0, 0, None, ShapeSet);
-        w.Shaped = false;
+    // Without a compositor the window is cut to its visible pixels; with one it is blended, and
+    // takes input only where it is not fully transparent, so clicks there reach what lies below.
+    int kind = -1;
+    if (w.Layered && w.Shown.cx > 0) kind = !FCapabilities.Compositor ? ShapeBounding : FHasInputShape ? ShapeInput : -1;
+    if (kind != w.ShapeKind) {
+        if (w.ShapeKind >= 0) XShapeCombineMask(FDisplay, w.Native, w.ShapeKind, 0, 0, None, ShapeSet);
+        w.ShapeKind = -1;
         w.ShapeBands.clear();
-        return;
+        w.AlphaChanged = true;
     }
+    if (kind < 0 || !w.AlphaChanged) return;
     TPixelView view = w.Image->Direct() ? w.Image->View()
                                         : TPixelView{w.Composed.data(), w.Shown.cx, w.Shown.cy,
                                                      static_cast<std::ptrdiff_t>(w.Shown.cx) * 4};
     view.Width = w.Shown.cx;
     view.Height = w.Shown.cy;
     std::vector<TRect> bands = OpaqueBands(view);
-    if (w.Shaped && bands == w.ShapeBands) return;
+    w.AlphaChanged = false;
+    if (w.ShapeKind == kind && bands == w.ShapeBands) return;
     std::vector<XRectangle> rects(bands.size());
     for (std::size_t i = 0; i < bands.size(); ++i)
         rects[i] = XRectangle{static_cast<short>(bands[i].Left), static_cast<short>(bands[i].Top),
                               static_cast<unsigned short>(bands[i].Width()),
                               static_cast<unsigned short>(bands[i].Height())};
-    XShapeCombineRectangles(FDisplay, w.Native, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
-                            ShapeSet, YXBanded);
-    w.Shaped = true;
+    XShapeCombineRectangles(FDisplay, w.Native, kind, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                            YXBanded);
+    w.ShapeKind = kind;
     w.ShapeBands = std::move(bands);
 }
 

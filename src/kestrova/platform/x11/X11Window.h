@@ -44,7 +44,9 @@ struct TX11Window {
     bool Layered = false;
     bool Decorated = true;
     bool Sizeable = true;
-    TSize HintedSize;  // the size the WM_NORMAL_HINTS last fixed for a window that is not sizeable
+    TSize HintedSize;   // the size the WM_NORMAL_HINTS last fixed for a window that is not sizeable
+    TSize MinimumSize;  // the smallest size the user may size the window to (0: no limit)
+    bool ManagerSizing = false;  // a size drag handed to the manager runs: the size is not held
     bool Visible = false;
     bool Mapped = false;
     bool MapAsked = false;  // we asked for the window to be mapped (and not unmapped since)
@@ -65,8 +67,12 @@ struct TX11Window {
     std::unique_ptr<TX11Image> Image;
     TSize Shown;                         // the size of the picture last pushed
     std::vector<std::uint8_t> Composed;  // BGRA copy of the last layered picture when the image is not BGRA
-    bool Shaped = false;
-    std::vector<TRect> ShapeBands;  // the cut-out in force, so that an unchanged one is not sent again
+    // The shape in force: the bounding shape without a compositor, the input shape with one (-1:
+    // none), with the bands it was made of so that an unchanged one is not sent again. The bands are
+    // derived again only when a push changed the alpha (AlphaChanged).
+    int ShapeKind = -1;
+    std::vector<TRect> ShapeBands;
+    bool AlphaChanged = true;
 };
 
 }  // namespace Kestrova::Platform

@@ -5,6 +5,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
 
 #include <kestrova/platform/x11/X11Atoms.h>
 #include <kestrova/platform/x11/X11Property.h>
@@ -36,6 +40,20 @@ void TX11WindowSystem::ApplyIdentity(TX11Window& w) {
     XSetClassHint(FDisplay, w.Native, classHint);
     XFree(classHint);
 
+    // Who owns the window: the manager may offer to end a process that stops answering.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        char* hostList[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(FDisplay, w.Native, &machine);
+            XFree(machine.value);
+        }
+        const long pid = static_cast<long>(getpid());
+        XChangeProperty(FDisplay, w.Native, FAtoms->NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
+
     Atom protocols[] = {FAtoms->WmDeleteWindow};
     XSetWMProtocols(FDisplay, w.Native, protocols, 1);
     if (!w.Decorated || w.Layered) {
@@ -46,7 +64,27 @@ void TX11WindowSystem::ApplyIdentity(TX11Window& w) {
 }
 
 void TX11WindowSystem::ApplyTitle(TX11Window& w) {
-    XStoreName(FDisplay, w.Native, w.Title.c_str());
+    // WM_NAME is read in the encoding its type names: STRING (Latin-1) where that holds the title,
+    // else COMPOUND_TEXT, or UTF8_STRING where the locale's converters cannot express every
+    // character in compound text. A title that is not valid UTF-8 keeps its ASCII characters only.
+    std::string title = w.Title;
+    char* list[] = {title.data()};
+    XTextProperty text{};
+    int status = Xutf8TextListToTextProperty(FDisplay, list, 1, XStdICCTextStyle, &text);
+    if (status > Success) {
+        XFree(text.value);
+        text = XTextProperty{};
+        status = Xutf8TextListToTextProperty(FDisplay, list, 1, XUTF8StringStyle, &text);
+    }
+    if (status < Success) {
+        std::erase_if(title, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        list[0] = title.data();
+        status = XStringListToTextProperty(list, 1, &text) ? Success : XNoMemory;
+    }
+    if (status >= Success) {
+        XSetWMName(FDisplay, w.Native, &text);
+        XFree(text.value);
+    }
     XChangeProperty(FDisplay, w.Native, FAtoms->NetWmName, FAtoms->Utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(w.Title.data()), static_cast<int>(w.Title.size()));
 }
@@ -60,16 +98,30 @@ void TX11WindowSystem::ApplySizeHints(TX11Window& w, const TRect& b) {
     size->width = b.Width();
     size->height = b.Height();
     size->win_gravity = StaticGravity;
-    // A window the user may not size is held at its size; the program still sizes it, so the
-    // limits follow every size the program asks for.
-    if (!w.Sizeable) {
+    // A window the user may not size through a frame is held at its size; the program still sizes
+    // it, so the limits follow every size the program asks for, and a size drag the program hands
+    // to the manager lifts them while it runs.
+    if (!w.Sizeable && !w.ManagerSizing) {
         size->flags |= PMinSize | PMaxSize;
         size->min_width = size->max_width = b.Width();
         size->min_height = size->max_height = b.Height();
+    } else if (w.MinimumSize.cx > 0 || w.MinimumSize.cy > 0) {
+        // A manager that sizes the window stops at the form's own minimum.
+        size->flags |= PMinSize;
+        size->min_width = std::clamp(w.MinimumSize.cx, 1, X11MaxSide);
+        size->min_height = std::clamp(w.MinimumSize.cy, 1, X11MaxSide);
     }
     XSetWMNormalHints(FDisplay, w.Native, size);
     XFree(size);
     w.HintedSize = TSize{b.Width(), b.Height()};
+}
+
+void TX11WindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
+    TX11Window* w = Find(window);
+    if (!w || (w->MinimumSize.cx == size.cx && w->MinimumSize.cy == size.cy)) return;
+    w->MinimumSize = size;
+    ApplySizeHints(*w, X11ClampBounds(w->Bounds));
+    XFlush(FDisplay);
 }
 
 void TX11WindowSystem::ApplyWmHints(TX11Window& w, TWindowState state) {

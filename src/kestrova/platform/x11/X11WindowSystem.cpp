@@ -49,6 +49,9 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) {
     if (XMatchVisualInfo(FDisplay, FScreen, 32, TrueColor, &info)) FArgbVisual = info.visual;
     int shapeEvent = 0, shapeError = 0;
     FHasShape = XShapeQueryExtension(FDisplay, &shapeEvent, &shapeError) == True;
+    int shapeMajor = 0, shapeMinor = 0;
+    FHasInputShape = FHasShape && XShapeQueryVersion(FDisplay, &shapeMajor, &shapeMinor) &&
+                     (shapeMajor > 1 || (shapeMajor == 1 && shapeMinor >= 1));
     // The root's property changes tell when a window manager comes or goes.
     XSelectInput(FDisplay, FRoot, PropertyChangeMask);
     RefreshCapabilities();
@@ -139,7 +142,8 @@ bool TX11WindowSystem::CompositorOwned() const { return XGetSelectionOwner(FDisp
 
 TRect TX11WindowSystem::WorkArea() const {
     const TRect screen = Bounds(0, 0, DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen));
-    if (!FCapabilities.WindowManager) return screen;
+    // Panels and docks announce the space they keep through _NET_WORKAREA (kept up by a manager,
+    // or set by a desktop that runs without one); without it the whole screen is the work area.
     const TX11Property area(FDisplay, FRoot, FAtoms->NetWorkArea, XA_CARDINAL, 4);
     if (area.Count() < 4) return screen;
     auto at = [&area](std::size_t i) { return static_cast<std::int32_t>(static_cast<long>(area[i])); };
@@ -176,8 +180,9 @@ void TX11WindowSystem::CreateNative(TX11Window& w) {
     w.Image = std::make_unique<TX11Image>(FDisplay, w.Vis, w.Depth, *FTrap);
     w.Image->SetUseSharedMemory(FUseShm);
     w.Shown = {};
-    w.Shaped = false;
+    w.ShapeKind = -1;
     w.ShapeBands.clear();
+    w.AlphaChanged = true;
     w.Mapped = false;
     w.MapAsked = false;
     w.PointerInside = false;
@@ -378,6 +383,8 @@ TPoint TX11WindowSystem::CursorPos() const {
 bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     const std::uint64_t start = X11NowMs();
     for (;;) {
+        // A lost connection delivers nothing more: the program has to end, and this says why.
+        if (FTrap->ConnectionLost()) throw EX11Error("X connection lost: the X server went away");
         while (FPending.empty() && XPending(FDisplay)) {
             XEvent e;
             XNextEvent(FDisplay, &e);
@@ -412,6 +419,7 @@ bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
         }
         pollfd fd{ConnectionNumber(FDisplay), POLLIN, 0};
         XFlush(FDisplay);
+        // A hang-up or error on the socket is read by XPending on the next round, which reports it.
         poll(&fd, 1, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
     }
 }

@@ -58,6 +58,9 @@ public:
     TPoint CursorPos() const override;
 
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                     const std::function<void(const TWindowEvent&)>& dispatch) override;
+    void SetMinimumSize(TWindowHandle window, TSize size) override;
     TWindowSystemCapabilities Capabilities() const override { return FCapabilities; }
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<TX11Atoms> FAtoms;
     void* FArgbVisual = nullptr;  // Visual* of the 32-bit TrueColor visual; null when the server has none
     bool FHasShape = false;
+    bool FHasInputShape = false;  // Shape 1.1 or later: the input shape can differ from the bounding one
     bool FUseShm = true;
     TWindowSystemCapabilities FCapabilities;
     unsigned long FManagerCheck = 0;  // the manager's check window, watched for its destruction
@@ -153,6 +157,7 @@ private:
     TWindowHandle FNextHandle = 1;
     TWindowHandle FCapture = NoWindow;
     unsigned FButtonsDown = 0;  // bit n: button n held, as the press and release events told
+    TPoint FPressPosition;      // where the left button last went down, in root coordinates
     std::map<unsigned, unsigned long> FCursors;
     std::deque<TWindowEvent> FPending;
 };
