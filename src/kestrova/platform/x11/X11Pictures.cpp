@@ -31,21 +31,21 @@ std::uint64_t AlphaMask() {
 }
 
 // Copies n bytes of BGRA pixels (n a multiple of 4) from s over d; true when an alpha byte differed.
+// A row equal to what it replaces (the usual case: most of a picture stays) costs one compare;
+// another is compared in blocks of 64 bytes, a fixed length the compiler turns into vector code.
 bool CopyNoticingAlpha(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+    if (std::memcmp(d, s, n) == 0) return false;
     std::uint64_t diff = 0;
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t before = 0, after = 0;
-        std::memcpy(&before, d + i, 8);
-        std::memcpy(&after, s + i, 8);
-        diff |= before ^ after;
-        std::memcpy(d + i, &after, 8);
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t before[8], after[8];
+        std::memcpy(before, d + i, 64);
+        std::memcpy(after, s + i, 64);
+        for (int k = 0; k < 8; ++k) diff |= before[k] ^ after[k];
     }
     bool changed = (diff & AlphaMask()) != 0;
-    for (; i < n; i += 4) {
-        changed |= d[i + 3] != s[i + 3];
-        std::memcpy(d + i, s + i, 4);
-    }
+    for (; i < n; i += 4) changed |= d[i + 3] != s[i + 3];
+    std::memcpy(d, s, n);
     return changed;
 }
 
