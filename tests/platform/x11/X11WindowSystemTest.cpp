@@ -104,6 +104,25 @@ std::pair<std::string, std::string> TextProperty(Display* d, Window w, const cha
     return {value, typeName};
 }
 
+// The serial of the cursor the server shows now; it changes when another cursor takes its place (a
+// window manager's grab cursor, say).
+unsigned long CursorSerial(Display* d) {
+    XFixesCursorImage* c = XFixesGetCursorImage(d);
+    const unsigned long serial = c ? c->cursor_serial : 0;
+    if (c) XFree(c);
+    return serial;
+}
+
+// Whether condition holds within ten seconds; for threads that have no event loop to run.
+bool Within(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 }  // namespace
 
 class X11Test : public ::testing::TestWithParam<TDesk> {
@@ -640,12 +659,34 @@ TEST_P(X11InputTest, MoveLoopFollowsThePointerUntilRelease) {
     System->PresentLayered(w, TPoint{200, 150}, TSize{160, 120}, picture.View(), TPoint{}, 255);
     Session->Xdotool({"mousemove", "220", "160", "mousedown", "1"});
     ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown; }));
-    const pid_t drag = Session->XdotoolAsync({"sleep", "0.3", "mousemove", "260", "200", "sleep", "0.2", "mousemove",
-                                              "420", "310", "sleep", "0.3", "mouseup", "1"});
+    // The user's hand, on a thread of its own while this one runs the loop: with a manager it moves
+    // once the manager has taken the pointer (its grab cursor shows), and lets go once the window
+    // has arrived.
+    const bool manager = Session->WindowManagerRunning();
+    const unsigned long cursorBefore = CursorSerial(Probe());
+    const std::string display = Session->Name();
+    const Window native = System->NativeWindow(w);
+    bool taken = true, arrived = false;
+    std::thread hand([&] {
+        Display* own = XOpenDisplay(display.c_str());
+        if (manager) taken = Within([&] { return CursorSerial(own) != cursorBefore; });
+        Session->Xdotool({"mousemove", "260", "200"});
+        Session->Xdotool({"mousemove", "420", "310"});
+        arrived = Within([&] {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(own, native, DefaultRootWindow(own), 0, 0, &x, &y, &child);
+            return x == 400 && y == 300;
+        });
+        Session->Xdotool({"mouseup", "1"});
+        XCloseDisplay(own);
+    });
     std::vector<TWindowEvent> during;
     System->ReleaseCapture();
     System->RunMoveLoop(w, [&](const TWindowEvent& e) { during.push_back(e); });
-    EXPECT_EQ(TXSession::WaitXdotool(drag), 0);
+    hand.join();
+    EXPECT_TRUE(taken) << "the manager showed no move cursor";
+    EXPECT_TRUE(arrived);
     const TRect moved = Bounds(400, 300, 160, 120);
     // The move reaches the caller as configure events, during the loop or right after it.
     auto lastConfigure = [&] {
@@ -858,25 +899,13 @@ TEST_P(X11ManagedTest, CornerDragIsAManagerResizeThatStopsAtTheMinimum) {
     // a thread of its own watches for that and for the size, while this one runs the loop.
     const std::string display = Session->Name();
     const Window native = System->NativeWindow(w);
-    auto cursorSerial = [](Display* d) {
-        XFixesCursorImage* c = XFixesGetCursorImage(d);
-        const unsigned long serial = c ? c->cursor_serial : 0;
-        if (c) XFree(c);
-        return serial;
-    };
-    const unsigned long before = cursorSerial(Probe());
+    const unsigned long before = CursorSerial(Probe());
     bool shrunk = false, grabbed = false;
     std::thread user([&] {
         Display* own = XOpenDisplay(display.c_str());
-        auto within = [](const std::function<bool()>& condition) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!condition() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return condition();
-        };
-        grabbed = within([&] { return cursorSerial(own) != before; });
+        grabbed = Within([&] { return CursorSerial(own) != before; });
         Session->Xdotool({"mousemove", "397", "287"});
-        shrunk = within([&] {
+        shrunk = Within([&] {
             XWindowAttributes a{};
             XGetWindowAttributes(own, native, &a);
             return a.width == 250 && a.height == 180;
