@@ -59,6 +59,11 @@ TPoint TLayerDump::CursorPos() const { return FInner->CursorPos(); }
 void TLayerDump::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
     FInner->RunMoveLoop(window, dispatch);
 }
+bool TLayerDump::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                             const std::function<void(const TWindowEvent&)>& dispatch) {
+    return FInner->RunSizeLoop(window, edge, dispatch);
+}
+void TLayerDump::SetMinimumSize(TWindowHandle window, TSize size) { FInner->SetMinimumSize(window, size); }
 bool TLayerDump::NextEvent(TWindowEvent& event, int timeoutMs) { return FInner->NextEvent(event, timeoutMs); }
 std::uint64_t TLayerDump::TickCount() const { return FInner->TickCount(); }
 

@@ -16,6 +16,7 @@ public:
 
     std::string Name() const override { return FInner->Name(); }
     Platform::TRect WorkArea() const override { return FInner->WorkArea(); }
+    Platform::TWindowSystemCapabilities Capabilities() const override { return FInner->Capabilities(); }
     Platform::TWindowHandle CreateNativeWindow(const Platform::TWindowParams& params) override;
     void DestroyNativeWindow(Platform::TWindowHandle window) override;
     void SetBounds(Platform::TWindowHandle window, const Platform::TRect& bounds) override;
@@ -36,6 +37,9 @@ public:
     Platform::TPoint CursorPos() const override;
     void RunMoveLoop(Platform::TWindowHandle window,
                      const std::function<void(const Platform::TWindowEvent&)>& dispatch) override;
+    bool RunSizeLoop(Platform::TWindowHandle window, Platform::TSizeEdge edge,
+                     const std::function<void(const Platform::TWindowEvent&)>& dispatch) override;
+    void SetMinimumSize(Platform::TWindowHandle window, Platform::TSize size) override;
     bool NextEvent(Platform::TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
 

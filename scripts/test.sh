@@ -14,9 +14,9 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DKESTROVA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  # The X server tests drive real windows through xdotool and a window manager; on a loaded machine
-  # one of their steps can miss its moment, so a failed test gets one more run (a real fault fails both).
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
+  # No retries: every X server test waits on the event it needs with a deadline, so a test that
+  # fails now and then is a fault to find.
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 echo "== build and test: release"

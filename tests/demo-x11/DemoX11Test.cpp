@@ -207,4 +207,18 @@ TEST_P(X11DemoTest, StartsPlainSkinsOnClickShowsTheTimeAndEndsByTheSkinnedCloseB
     EXPECT_EQ(Session->WaitProgram(demo, 10000), 0);
 }
 
+TEST_P(X11DemoTest, LostServerUnderARunningSkinnedFormEndsTheProgramWithAFailure) {
+    const pid_t demo = Session->StartProgram({KESTROVA_DEMO_PROGRAM}, Folder.Path());
+    Window plain = 0;
+    ASSERT_TRUE(WaitFor([&] { return (plain = DemoWindow()) != 0; })) << "the demo shows no window";
+    Click(plain, 176, 228);
+    ASSERT_TRUE(WaitFor([&] {
+        const Window skinned = DemoWindow();
+        return skinned != 0 && Attributes(skinned).depth == 32;
+    })) << "the window did not become a 32-bit one";
+    Session->StopServer();
+    // Reported on its standard error; the status says it failed, and it does not hang.
+    EXPECT_EQ(Session->WaitProgram(demo, 10000), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, X11DemoTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);

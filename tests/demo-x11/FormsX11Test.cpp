@@ -2,8 +2,10 @@
 // with XGetImage, without a window manager and with openbox.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <kestrova/platform/Button.h>
@@ -147,6 +149,7 @@ protected:
     }
     // The pointer's picture and hot spot where it is now.
     std::vector<unsigned long> CursorImage() {
+        X11->Sync();
         XSync(Probe(), False);
         XFixesCursorImage* c = XFixesGetCursorImage(Probe());
         std::vector<unsigned long> pixels(c->pixels, c->pixels + c->width * c->height);
@@ -167,12 +170,67 @@ protected:
         XMapRaised(d, reference);
         XSync(d, False);
         Session->Xdotool({"mousemove", "1120", "920"});
-        Settle(100);
+        Until([&] {
+            Window r = 0, child = 0;
+            int rx = 0, ry = 0, wx = 0, wy = 0;
+            unsigned mask = 0;
+            XQueryPointer(d, DefaultRootWindow(d), &r, &child, &rx, &ry, &wx, &wy, &mask);
+            return rx == 1120 && ry == 920;
+        });
         auto image = CursorImage();
         XDestroyWindow(d, reference);
         XFreeCursor(d, font);
         XSync(d, False);
         return image;
+    }
+
+    // The user's hand: presses the left button at from (screen), moves through path and lets go once
+    // arrived holds for the window's bounds, read on a connection of the hand's own, on a thread of
+    // its own while this one handles messages. Under a manager the moves wait until it has taken
+    // the pointer (its grab cursor shows). Whether the window arrived.
+    bool Drag(TPoint from, const std::vector<TPoint>& path, const std::function<bool(const TRect&)>& arrived) {
+        auto cursorSerial = [](Display* d) {
+            XFixesCursorImage* c = XFixesGetCursorImage(d);
+            const unsigned long serial = c ? c->cursor_serial : 0;
+            if (c) XFree(c);
+            return serial;
+        };
+        auto within = [](const std::function<bool()>& condition) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!condition()) {
+                if (std::chrono::steady_clock::now() > deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return true;
+        };
+        auto at = [](int v) { return std::to_string(v); };
+        Session->Xdotool({"mousemove", at(from.X), at(from.Y)});
+        const unsigned long before = cursorSerial(Probe());
+        const bool manager = GetParam() == TDesk::Managed;
+        const std::string display = Session->Name();
+        const Window native = Native(*Form);
+        std::atomic<bool> done = false;
+        bool reached = false;
+        std::thread hand([&] {
+            Display* own = XOpenDisplay(display.c_str());
+            Session->Xdotool({"mousedown", "1"});
+            if (manager) within([&] { return cursorSerial(own) != before; });
+            for (const TPoint& p : path) Session->Xdotool({"mousemove", at(p.X), at(p.Y)});
+            reached = within([&] {
+                XWindowAttributes a{};
+                XGetWindowAttributes(own, native, &a);
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(own, native, DefaultRootWindow(own), 0, 0, &x, &y, &child);
+                return arrived(Bounds(x, y, a.width, a.height));
+            });
+            Session->Xdotool({"mouseup", "1"});
+            XCloseDisplay(own);
+            done = true;
+        });
+        Until([&] { return done.load(); }, 30000);
+        hand.join();
+        return reached;
     }
 
     TForm* Form = nullptr;
@@ -209,9 +267,8 @@ TEST_P(X11SkinnedFormTest, TransparentCornerShowsTheRootWithoutACompositor) {
     XSetWindowBackground(d, root, 0x336699);
     XClearWindow(d, root);
     XSync(d, False);
-    Settle(100);
     const TRect b = ServerBounds(*Form);
-    EXPECT_EQ(ReadPixels(d, root, b.Left, b.Top, 1, 1).at(0), 0x336699u);
+    EXPECT_TRUE(Until([&] { return ReadPixels(d, root, b.Left, b.Top, 1, 1).at(0) == 0x336699u; }, 3000));
     // The middle of the window is the skin, opaque.
     const std::uint32_t middle = SurfacePixels(*Skinned->Composite())[static_cast<std::size_t>(150 * b.Width() + 170)];
     ASSERT_EQ(middle >> 24, 255u);
@@ -238,8 +295,9 @@ TEST_P(X11SkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop) {
     // Leaving the button while it is held gives it up; releasing away from it closes nothing.
     PointAt(*Form, 170, 150);
     ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsNormalState; }));
+    const int ups = Recorder->ButtonUps();
     Session->Xdotool({"mouseup", "1"});
-    Settle(200);
+    ASSERT_TRUE(Until([&] { return Recorder->ButtonUps() > ups; }));
     EXPECT_FALSE(App->Terminated());
     EXPECT_TRUE(ShowsComposite());
     EXPECT_EQ(Region(close), normal);
@@ -253,8 +311,9 @@ TEST_P(X11SkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop) {
         App->Terminate();
     };
     const TRect b = ServerBounds(*Form);
-    const pid_t click = Session->XdotoolAsync({"sleep", "0.3", "mousemove", std::to_string(b.Left + middle.X),
-                                               std::to_string(b.Top + middle.Y), "sleep", "0.2", "click", "1"});
+    // The click waits in the server's queue until the loop reads it.
+    const pid_t click = Session->XdotoolAsync(
+        {"mousemove", std::to_string(b.Left + middle.X), std::to_string(b.Top + middle.Y), "click", "1"});
     App->Run();
     EXPECT_EQ(TXSession::WaitXdotool(click), 0);
     EXPECT_FALSE(timedOut) << "the close button did not end the loop";
@@ -262,13 +321,10 @@ TEST_P(X11SkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop) {
 
 TEST_P(X11SkinnedFormTest, DraggingTheCaptionMovesTheWindow) {
     const TRect start = ServerBounds(*Form);
-    const pid_t drag = Session->XdotoolAsync(
-        {"mousemove", std::to_string(start.Left + 60), std::to_string(start.Top + 15), "sleep", "0.3", "mousedown",
-         "1", "sleep", "0.3", "mousemove", std::to_string(start.Left + 100), std::to_string(start.Top + 45), "sleep",
-         "0.3", "mousemove", std::to_string(start.Left + 160), std::to_string(start.Top + 95), "sleep", "0.4",
-         "mouseup", "1"});
-    EXPECT_EQ(WhileXdotool(drag), 0);
     const TRect moved = Bounds(start.Left + 100, start.Top + 80, start.Width(), start.Height());
+    EXPECT_TRUE(Drag(TPoint{start.Left + 60, start.Top + 15},
+                     {TPoint{start.Left + 100, start.Top + 45}, TPoint{start.Left + 160, start.Top + 95}},
+                     [&](const TRect& b) { return b == moved; }));
     EXPECT_TRUE(Until([&] { return ServerBounds(*Form) == moved; }, 3000)) << "server bounds stay "
                                                                             << ServerBounds(*Form).Left;
     EXPECT_TRUE(Until([&] { return Form->Left() == moved.Left && Form->Top() == moved.Top; }, 3000));
@@ -298,13 +354,9 @@ TEST_P(X11SkinnedFormTest, EdgesShowSizingCursorsAndTheCornerSizesNotBelowTheMin
     const TPoint corner{start.Right - 5, start.Bottom - 5};
 
     // Larger by the pointer's travel.
-    pid_t drag = Session->XdotoolAsync({"mousemove", std::to_string(corner.X), std::to_string(corner.Y), "sleep",
-                                        "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
-                                        std::to_string(corner.X + 30), std::to_string(corner.Y + 20), "sleep", "0.2",
-                                        "mousemove", std::to_string(corner.X + 60), std::to_string(corner.Y + 40),
-                                        "sleep", "0.3", "mouseup", "1"});
-    EXPECT_EQ(WhileXdotool(drag), 0);
     const TRect larger = Bounds(start.Left, start.Top, start.Width() + 60, start.Height() + 40);
+    EXPECT_TRUE(Drag(corner, {TPoint{corner.X + 30, corner.Y + 20}, TPoint{corner.X + 60, corner.Y + 40}},
+                     [&](const TRect& b) { return b == larger; }));
     EXPECT_TRUE(Until([&] { return ServerBounds(*Form) == larger; }, 3000));
     EXPECT_EQ(Form->Width(), larger.Width());
     EXPECT_EQ(Form->Height(), larger.Height());
@@ -312,19 +364,36 @@ TEST_P(X11SkinnedFormTest, EdgesShowSizingCursorsAndTheCornerSizesNotBelowTheMin
 
     // Pulled far up and left: the skin's minimum of 200 x 120 holds.
     const TPoint newCorner{larger.Right - 5, larger.Bottom - 5};
-    drag = Session->XdotoolAsync({"mousemove", std::to_string(newCorner.X), std::to_string(newCorner.Y), "sleep", "0.2",
-                                  "mousedown", "1", "sleep", "0.2", "mousemove", std::to_string(newCorner.X - 150),
-                                  std::to_string(newCorner.Y - 100), "sleep", "0.2", "mousemove",
-                                  std::to_string(newCorner.X - 400), std::to_string(newCorner.Y - 400), "sleep", "0.3",
-                                  "mouseup", "1"});
-    EXPECT_EQ(WhileXdotool(drag), 0);
-    Settle(300);
-    EXPECT_GE(Form->Width(), 200);
-    EXPECT_GE(Form->Height(), 120);
-    EXPECT_EQ(Form->Width(), larger.Width() - 150) << "the step that stays above the minimum is taken";
-    EXPECT_EQ(Form->Height(), larger.Height() - 100);
-    EXPECT_EQ(ServerBounds(*Form), Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height()));
+    // Without a manager the form's own loop takes the last step that stays above the minimum; a
+    // manager that sizes the window (openbox) stops it at the minimum the size hints give.
+    const TSize smallest = GetParam() == TDesk::Managed ? TSize{200, 120}
+                                                         : TSize{larger.Width() - 150, larger.Height() - 100};
+    EXPECT_TRUE(Drag(newCorner, {TPoint{newCorner.X - 150, newCorner.Y - 100}, TPoint{newCorner.X - 400, newCorner.Y - 400}},
+                     [&](const TRect& b) { return b.Width() == smallest.cx && b.Height() == smallest.cy; }));
+    EXPECT_TRUE(Until([&] {
+        return Form->Width() == smallest.cx && Form->Height() == smallest.cy &&
+               ServerBounds(*Form) == Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height());
+    }, 3000)) << Form->Width() << " x " << Form->Height();
+    EXPECT_EQ(Form->Left(), larger.Left);
+    EXPECT_EQ(Form->Top(), larger.Top);
     EXPECT_TRUE(ShowsComposite());
+}
+
+TEST_P(X11SkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestores) {
+    const TRect start = ServerBounds(*Form);
+    const TRect area = X11->WorkArea();
+    for (const TWindowState state : {wsMaximized, wsNormal}) {
+        SCOPED_TRACE(state);
+        const TRect target = state == wsMaximized ? area : start;
+        const TRect b = ServerBounds(*Form);
+        Session->Xdotool({"mousemove", std::to_string(b.Left + 60), std::to_string(b.Top + 15), "click", "--repeat",
+                          "2", "--delay", "80", "1"});
+        EXPECT_TRUE(Until([&] {
+            return Form->WindowState() == state && Form->BoundsRect() == target && ServerBounds(*Form) == target;
+        })) << ServerBounds(*Form).Width() << " x " << ServerBounds(*Form).Height();
+        EXPECT_NE(Skinned->ButtonState(sbMaximize), bsPushState);
+        EXPECT_TRUE(ShowsComposite());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11SkinnedFormTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);

@@ -38,6 +38,7 @@ public:
 
     std::string Name() const override { return FInner->Name(); }
     TRect WorkArea() const override { return FInner->WorkArea(); }
+    TWindowSystemCapabilities Capabilities() const override { return FInner->Capabilities(); }
     TWindowHandle CreateNativeWindow(const TWindowParams& params) override { return FInner->CreateNativeWindow(params); }
     void DestroyNativeWindow(TWindowHandle window) override {
         FPictures.erase(window);
@@ -67,7 +68,18 @@ public:
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override {
         FInner->RunMoveLoop(window, dispatch);
     }
-    bool NextEvent(TWindowEvent& event, int timeoutMs) override { return FInner->NextEvent(event, timeoutMs); }
+    bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                     const std::function<void(const TWindowEvent&)>& dispatch) override {
+        return FInner->RunSizeLoop(window, edge, dispatch);
+    }
+    void SetMinimumSize(TWindowHandle window, TSize size) override { FInner->SetMinimumSize(window, size); }
+    bool NextEvent(TWindowEvent& event, int timeoutMs) override {
+        const bool got = FInner->NextEvent(event, timeoutMs);
+        if (got && event.Kind == TEventKind::ButtonUp) ++FButtonUps;
+        return got;
+    }
+    // How many button releases the program has taken so far.
+    int ButtonUps() const { return FButtonUps; }
     std::uint64_t TickCount() const override { return FInner->TickCount(); }
 
 private:
@@ -94,6 +106,7 @@ private:
     }
 
     std::unique_ptr<TWindowSystem> FInner;
+    int FButtonUps = 0;
     std::map<TWindowHandle, TPushedPicture> FPictures;
     std::map<TWindowHandle, int> FCounts;
 };

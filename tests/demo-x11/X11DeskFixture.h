@@ -95,15 +95,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    void Settle(int ms = 200) {
-        Until([] { return false; }, ms);
-    }
-    // Handles messages while an xdotool run started with XdotoolAsync goes on; its exit status.
-    int WhileXdotool(pid_t pid) {
-        int status = -1;
-        Until([&] { return TXSession::XdotoolFinished(pid, status); }, 20000);
-        return status;
-    }
 
     Window Native(Kestrova::Platform::TCustomForm& form) const { return X11->NativeWindow(form.Handle()); }
     XWindowAttributes Attributes(Kestrova::Platform::TCustomForm& form) {

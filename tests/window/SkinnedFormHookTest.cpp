@@ -202,6 +202,55 @@ TEST_F(SkinnedFormTest, CaptionDragMovesTheWindowThroughTheMoveLoop) {
     EXPECT_EQ(Window().Bounds.Left, 140);
 }
 
+TEST_F(SkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestoresWhenTheFormMayBeMaximized) {
+    struct TCase {
+        const char* Name;
+        TFormBorderStyle Style;
+        TBorderIcons Icons;
+        bool Toggles;
+    };
+    const TCase cases[] = {
+        {"sizeable with every icon", bsSizeable, TBorderIcons{biSystemMenu, biMinimize, biMaximize}, true},
+        {"no maximize icon", bsSizeable, TBorderIcons{biSystemMenu, biMinimize}, false},
+        {"dialog: maximize disabled", bsDialog, TBorderIcons{biSystemMenu, biMinimize, biMaximize}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Skinned->Detach();
+        Form->SetBorderStyle(c.Style);
+        Form->SetBorderIcons(c.Icons);
+        Form->SetBounds(100, 100, 300, 200);
+        AttachTestSkin();
+        const TRect normal = Form->BoundsRect();
+        for (TWindowState expected : {wsMaximized, wsNormal}) {
+            // The caption sits at the form's top, wherever the form is now.
+            Ws->DoubleClick(TPoint{Form->Left() + 60, Form->Top() + 6});
+            App->ProcessMessages();
+            EXPECT_EQ(Form->WindowState(), c.Toggles ? expected : wsNormal);
+            EXPECT_EQ(Form->BoundsRect(), c.Toggles && expected == wsMaximized ? Ws->WorkArea() : normal);
+            EXPECT_NE(Skinned->ButtonState(sbMaximize), bsPushState);
+        }
+    }
+}
+
+TEST_F(SkinnedFormTest, DoubleClickOnAButtonIsASecondPress) {
+    // As wide as the screen, so that the maximize button stays where it is when the form grows.
+    const TRect normal = Bounds(0, 0, Ws->WorkArea().Width(), 200);
+    Form->SetBoundsRect(normal);
+    AttachTestSkin();
+    Ws->DoubleClick(TPoint{normal.Width() - 27, 4});
+    App->ProcessMessages();
+    EXPECT_EQ(Form->WindowState(), wsNormal) << "two clicks on maximize maximize and restore";
+    EXPECT_EQ(Form->BoundsRect(), normal);
+}
+
+TEST_F(SkinnedFormTest, TheSkinsMinimumSizeReachesTheWindowSystem) {
+    AttachTestSkin();
+    EXPECT_EQ(Window().MinimumSize, (TSize{100, 80}));
+    Skinned->Detach();
+    EXPECT_EQ(Window().MinimumSize, (TSize{}));
+}
+
 TEST_F(SkinnedFormTest, CaptionPressOfAMaximizedWindowStartsADrag) {
     AttachTestSkin();
     Form->SetWindowState(wsMaximized);

@@ -307,10 +307,38 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
 }
 
 void TApplication::RunMoveLoop(TCustomForm& form) {
-    TWindowSystem& ws = WindowSystem();
-    const TWindowHandle handle = form.Handle();
+    const TRect before = form.BoundsRect();
     SetCaptureControl(nullptr);
-    ws.RunMoveLoop(handle, [this, &form, handle](const TWindowEvent& event) {
+    WindowSystem().RunMoveLoop(form.Handle(), SystemLoopDispatch(form));
+    EndSystemLoop(form);
+    // A press that moved nothing stays the first half of a double click, as on the caption of
+    // every desktop.
+    if (form.BoundsRect() != before) FLastPressValid = false;
+}
+
+bool TApplication::RunSizeLoop(TCustomForm& form, std::uint32_t edge) {
+    TSizeEdge side = TSizeEdge::BottomRight;
+    switch (edge) {
+        case WMSZ_LEFT: side = TSizeEdge::Left; break;
+        case WMSZ_RIGHT: side = TSizeEdge::Right; break;
+        case WMSZ_TOP: side = TSizeEdge::Top; break;
+        case WMSZ_TOPLEFT: side = TSizeEdge::TopLeft; break;
+        case WMSZ_TOPRIGHT: side = TSizeEdge::TopRight; break;
+        case WMSZ_BOTTOM: side = TSizeEdge::Bottom; break;
+        case WMSZ_BOTTOMLEFT: side = TSizeEdge::BottomLeft; break;
+        case WMSZ_BOTTOMRIGHT: side = TSizeEdge::BottomRight; break;
+        default: return false;
+    }
+    SetCaptureControl(nullptr);
+    if (!WindowSystem().RunSizeLoop(form.Handle(), side, SystemLoopDispatch(form))) return false;
+    EndSystemLoop(form);
+    FLastPressValid = false;
+    return true;
+}
+
+std::function<void(const TWindowEvent&)> TApplication::SystemLoopDispatch(TCustomForm& form) {
+    const TWindowHandle handle = form.Handle();
+    return [this, &form, handle](const TWindowEvent& event) {
         if (event.Window != handle) {
             DispatchEvent(event);
         } else if (event.Kind != TEventKind::PointerMove && event.Kind != TEventKind::ButtonDown &&
@@ -320,10 +348,12 @@ void TApplication::RunMoveLoop(TCustomForm& form) {
         }
         // Timers keep running while the window is dragged.
         FireTimers();
-    });
+    };
+}
+
+void TApplication::EndSystemLoop(TCustomForm& form) {
     // The loop ended with the release of the left button, which no control saw.
     FButtons &= ~MK_LBUTTON;
-    FLastPressValid = false;
     form.SetControlState(form.ControlState() - TControlState{csLButtonDown, csClicked});
 }
 

@@ -93,6 +93,9 @@ public:
     void DispatchEvent(const TWindowEvent& event);
     // Runs the window system's move loop for form's window; returns when the button is released.
     void RunMoveLoop(TCustomForm& form);
+    // Hands a size drag of the edge (a WMSZ_ code) to the window system; false when it did not
+    // take it, and the form sizes itself.
+    bool RunSizeLoop(TCustomForm& form, std::uint32_t edge);
     // Frees form once the current message is handled.
     void ReleaseForm(TCustomForm* form);
 
@@ -106,6 +109,9 @@ private:
     void PaintForms();
     int NextTimerTimeout();
     void Guarded(const std::function<void()>& action);
+    // What a system move or size loop hands on while it runs, and the clean-up after it.
+    std::function<void(const TWindowEvent&)> SystemLoopDispatch(TCustomForm& form);
+    void EndSystemLoop(TCustomForm& form);
 
     std::unique_ptr<TWindowSystem> FWindowSystem;
     TScreen FScreen;

@@ -68,7 +68,14 @@ void TCustomForm::CreateHandle() {
     FHandle = ws.CreateNativeWindow(CreateParams());
     if (FWindowState != wsNormal) ws.SetWindowState(FHandle, FWindowState);
     if (Cursor() != crDefault) ws.SetCursor(FHandle, Cursor());
+    if (FMinimumSize.cx > 0 || FMinimumSize.cy > 0) ws.SetMinimumSize(FHandle, FMinimumSize);
     FPaintPending = true;
+}
+
+void TCustomForm::SetMinimumSize(TSize value) {
+    if (value == FMinimumSize) return;
+    FMinimumSize = value;
+    if (FHandle != NoWindow) Application().WindowSystem().SetMinimumSize(FHandle, value);
 }
 
 void TCustomForm::DestroyHandle() {
@@ -258,6 +265,7 @@ void TCustomForm::WndProc(TMessage& message) {
 void TCustomForm::WMSysCommand(TMessage& message) {
     switch (message.WParam & 0xFFF0) {
         case SC_MOVE: Application().RunMoveLoop(*this); break;
+        case SC_SIZE: message.Result = Application().RunSizeLoop(*this, message.WParam & 0xF) ? 1 : 0; break;
         case SC_MINIMIZE:
             if (Application().MainForm() == this) {
                 Application().Minimize();

@@ -39,6 +39,9 @@ public:
     void SetBorderIcons(TBorderIcons value);
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState value);
+    // The smallest size the user may size the window to; a window manager that sizes it is told.
+    TSize MinimumSize() const { return FMinimumSize; }
+    void SetMinimumSize(TSize value);
     void SetCursor(TCursor value) override;
     void SetText(const std::string& value) override;
     TPoint ClientOrigin() const override { return TPoint{Left(), Top()}; }
@@ -111,6 +114,7 @@ private:
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TWindowState FWindowState = wsNormal;
     TRect FRestoreBounds;  // the normal bounds while maximized
+    TSize FMinimumSize;
     std::int32_t FExStyle = 0;
     bool FActive = false;
     bool FPaintPending = true;

@@ -52,12 +52,23 @@ inline constexpr std::uint32_t SIZE_MINIMIZED = 1;
 inline constexpr std::uint32_t SIZE_MAXIMIZED = 2;
 
 // WM_SYSCOMMAND commands (WParam; the low four bits carry the hit-test code of a mouse command).
+inline constexpr std::uint32_t SC_SIZE = 0xF000;
 inline constexpr std::uint32_t SC_MOVE = 0xF010;
 inline constexpr std::uint32_t SC_MINIMIZE = 0xF020;
 inline constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
 inline constexpr std::uint32_t SC_CLOSE = 0xF060;
 inline constexpr std::uint32_t SC_RESTORE = 0xF120;
 inline constexpr std::uint32_t HTCAPTION = 2;
+// The edge an SC_SIZE command pulls (its low four bits). With SC_SIZE the message's Result is 1 when
+// the window system took the drag, 0 when the sender has to size the window itself.
+inline constexpr std::uint32_t WMSZ_LEFT = 1;
+inline constexpr std::uint32_t WMSZ_RIGHT = 2;
+inline constexpr std::uint32_t WMSZ_TOP = 3;
+inline constexpr std::uint32_t WMSZ_TOPLEFT = 4;
+inline constexpr std::uint32_t WMSZ_TOPRIGHT = 5;
+inline constexpr std::uint32_t WMSZ_BOTTOM = 6;
+inline constexpr std::uint32_t WMSZ_BOTTOMLEFT = 7;
+inline constexpr std::uint32_t WMSZ_BOTTOMRIGHT = 8;
 
 // Mouse-key flags (WParam of mouse messages).
 inline constexpr std::uint32_t MK_LBUTTON = 0x0001;

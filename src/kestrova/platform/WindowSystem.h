@@ -20,6 +20,8 @@ inline constexpr TWindowHandle NoWindow = 0;
 
 enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+// The edge or corner of a window that a size drag pulls.
+enum class TSizeEdge : std::uint8_t { Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 struct KESTROVA_API TWindowParams {
     TRect Bounds;            // the client area in screen coordinates; decorations lie outside
@@ -53,6 +55,14 @@ struct KESTROVA_API TWindowEvent {
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
 };
 
+// What the desktop around the program does by itself, as a window system declares it. The platform
+// asks these instead of each backend deciding them anew inside every call.
+struct TWindowSystemCapabilities {
+    bool WindowManager = false;    // a manager frames, places, focuses, minimizes and maximizes windows
+    bool ManagerMoveSize = false;  // a move or size started with the pointer can be handed to the manager
+    bool Compositor = false;       // the per-pixel alpha of layered windows is blended with what lies below
+};
+
 class KESTROVA_API TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;
@@ -60,6 +70,9 @@ public:
     virtual std::string Name() const = 0;
     // The area windows are maximized into, in screen coordinates.
     virtual TRect WorkArea() const = 0;
+    // What the desktop currently provides; it may change while the program runs (a manager or a
+    // compositor starting or stopping).
+    virtual TWindowSystemCapabilities Capabilities() const = 0;
 
     virtual TWindowHandle CreateNativeWindow(const TWindowParams& params) = 0;
     virtual void DestroyNativeWindow(TWindowHandle window) = 0;
@@ -90,6 +103,15 @@ public:
     // is released, then the call returns. Events that arrive meanwhile (Configure for every move
     // among them) are passed to dispatch as they come.
     virtual void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+    // A size drag of edge started by the left button, handed to the window manager (which may
+    // constrain, tile and snap it) when one takes it (Capabilities().ManagerMoveSize); events as in
+    // RunMoveLoop until the release. False, at once, when it could not be handed over (no such
+    // manager, or the button is already up): the caller then sizes the window itself.
+    virtual bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                             const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+    // The smallest size the user may size window to, for a window manager that sizes it (0 x 0:
+    // no limit beyond one pixel).
+    virtual void SetMinimumSize(TWindowHandle window, TSize size) = 0;
 
     // The next event, waiting at most timeoutMs milliseconds (0: do not wait; -1: wait without a
     // limit). False when none came in time.

@@ -41,21 +41,29 @@ struct TSizingArea {
     TCursor Cursor;
     THorizontalEdge Horizontal;
     TVerticalEdge Vertical;
+    std::uint32_t SizeEdge;  // the edge a size drag handed to the window manager pulls (SC_SIZE + edge)
 };
 constexpr TSizingArea SizingAreas[] = {
-    {"window_size_rightbottom", 1, crSizeNWSE, heRight, veBottom},
-    {"window_size_lefttop", 2, crSizeNWSE, heLeft, veTop},
-    {"window_size_leftbottom", 3, crSizeNESW, heLeft, veBottom},
-    {"window_size_righttop", 4, crSizeNESW, heRight, veTop},
-    {"window_size_top", 5, crSizeNS, heNone, veTop},
-    {"window_size_bottom", 6, crSizeNS, heNone, veBottom},
-    {"window_size_right", 7, crSizeWE, heRight, veNone},
-    {"window_size_left", 8, crSizeWE, heLeft, veNone},
+    {"window_size_rightbottom", 1, crSizeNWSE, heRight, veBottom, WMSZ_BOTTOMRIGHT},
+    {"window_size_lefttop", 2, crSizeNWSE, heLeft, veTop, WMSZ_TOPLEFT},
+    {"window_size_leftbottom", 3, crSizeNESW, heLeft, veBottom, WMSZ_BOTTOMLEFT},
+    {"window_size_righttop", 4, crSizeNESW, heRight, veTop, WMSZ_TOPRIGHT},
+    {"window_size_top", 5, crSizeNS, heNone, veTop, WMSZ_TOP},
+    {"window_size_bottom", 6, crSizeNS, heNone, veBottom, WMSZ_BOTTOM},
+    {"window_size_right", 7, crSizeWE, heRight, veNone, WMSZ_RIGHT},
+    {"window_size_left", 8, crSizeWE, heLeft, veNone, WMSZ_LEFT},
 };
 
 // A child's position moved by an offset, kept inside the 32-bit range.
 TPoint MovedBy(const TControl& child, std::int64_t dx, std::int64_t dy) {
     return TPoint{Saturate32(child.Left() + dx), Saturate32(child.Top() + dy)};
+}
+
+// The sizing area with this code, or nullptr (code 0: no sizing area).
+const TSizingArea* SizingAreaOf(std::int32_t code) {
+    for (const TSizingArea& area : SizingAreas)
+        if (area.Code == code) return &area;
+    return nullptr;
 }
 
 constexpr const char* ButtonPositionItems[] = {"window_pos_button_close", "window_pos_button_minimize",
@@ -157,6 +165,7 @@ void TKestrovaForm::Attach() {
     // a failing skin leaves the form detached and unhooked instead of half attached.
     const bool moveChildren = FKLibrary->Opened() && !reattaching;
     const TPoint offset = moveChildren ? ChildOffset() : TPoint{0, 0};
+    const TSize minimum = FKLibrary->Opened() ? MinimumSize() : TSize{};
     FReattaching = false;
 
     // A re-attachment after a window re-creation keeps the style saved by the first Attach.
@@ -198,6 +207,7 @@ void TKestrovaForm::Attach() {
 
     FAttached = true;
     FAttaching = false;
+    form->SetMinimumSize(minimum);
     if (FKLibrary->Opened()) Redraw();
 }
 
@@ -226,6 +236,7 @@ void TKestrovaForm::Detach() {
         SetFormWindowLong(*form, GWL_EXSTYLE, GetFormWindowLong(*form, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         // A sizing cursor left over from the hook means nothing on the ordinary window.
         form->SetCursor(crDefault);
+        form->SetMinimumSize(TSize{});
     }
     FOldWindowProc = nullptr;
     FSizing = false;
@@ -471,6 +482,7 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
         }
         case WM_MOUSEMOVE: WMMouseMove(copy); break;
         case WM_LBUTTONDOWN: WMLButtonDown(copy); break;
+        case WM_LBUTTONDBLCLK: WMLButtonDblClk(copy); break;
         case WM_LBUTTONUP: WMLButtonUp(copy); break;
         case CM_TEXTCHANGED:
             DrawCaption();
@@ -534,8 +546,39 @@ void TKestrovaForm::WMLButtonDown(const TMessage& message) {
         form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
         return;
     }
+    // A manager that sizes windows takes edge drags (and may constrain, tile or snap them).
+    const TSizingArea* area = SizingAreaOf(FSizeEdge);
+    if (area != nullptr && Application().WindowSystem().Capabilities().ManagerMoveSize) {
+        ReleaseCapture();
+        if (form->Perform(WM_SYSCOMMAND, SC_SIZE + area->SizeEdge, 0) != 0) {
+            FSizeEdge = 0;
+            return;
+        }
+    }
     FDownPoint = p;
     FSizing = true;
+}
+
+void TKestrovaForm::WMLButtonDblClk(const TMessage& message) {
+    TCustomForm* form = OwnerForm();
+    if (!FAttached || form == nullptr) return;
+    const TPoint p = LParamToPoint(message.LParam);
+    // A double click on the caption maximizes or restores a form that may be maximized; anywhere
+    // else, and on the system buttons, it is a second press.
+    const bool onButton = PtInRect(GetButtonRect(sbClose), p) || PtInRect(GetButtonRect(sbMinimize), p) ||
+                          PtInRect(GetButtonRect(sbMaximize), p);
+    if (onButton || FMaximizeState == bsDisableState || form->WindowState() == wsMinimized ||
+        !PtInRect(RectOf("window_size_caption"), p)) {
+        WMLButtonDown(message);
+        return;
+    }
+    form->SetWindowState(form->WindowState() == wsMaximized ? wsNormal : wsMaximized);
+    FMaximizeState = bsNormalState;
+    RedrawSystemButton(sbMaximize);
+}
+
+TSize TKestrovaForm::MinimumSize() const {
+    return TSize{Metric("window_size_min", 2), Metric("window_size_min", 3)};
 }
 
 void TKestrovaForm::WMMouseMove(const TMessage& message) {
@@ -565,14 +608,12 @@ void TKestrovaForm::WMMouseMove(const TMessage& message) {
 }
 
 void TKestrovaForm::RunSizingSteps(TPoint p) {
-    for (const TSizingArea& area : SizingAreas) {
-        if (area.Code != FSizeEdge) continue;
-        if (area.Horizontal == heLeft) ResizeLeft(p);
-        if (area.Horizontal == heRight) ResizeRight(p);
-        if (area.Vertical == veTop) ResizeTop(p);
-        if (area.Vertical == veBottom) ResizeBottom(p);
-        return;
-    }
+    const TSizingArea* area = SizingAreaOf(FSizeEdge);
+    if (area == nullptr) return;
+    if (area->Horizontal == heLeft) ResizeLeft(p);
+    if (area->Horizontal == heRight) ResizeRight(p);
+    if (area->Vertical == veTop) ResizeTop(p);
+    if (area->Vertical == veBottom) ResizeBottom(p);
 }
 
 void TKestrovaForm::WMLButtonUp(const TMessage& message) {

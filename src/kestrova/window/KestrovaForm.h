@@ -110,6 +110,8 @@ private:
     Platform::TCustomForm* OwnerForm() const;
     TKestrovaLibItem* Item(std::string_view name) const;
     std::int32_t Metric(std::string_view name, std::uint32_t field) const;
+    // The skin's smallest form size (window_size_min).
+    Platform::TSize MinimumSize() const;
     Platform::TRect RectOf(std::string_view name) const;
     const Platform::TPNGObject* SourceImage() const;
     std::string_view FrameItem(int piece) const;
@@ -119,6 +121,7 @@ private:
 
     void WMMouseMove(const Platform::TMessage& message);
     void WMLButtonDown(const Platform::TMessage& message);
+    void WMLButtonDblClk(const Platform::TMessage& message);
     void WMLButtonUp(const Platform::TMessage& message);
     bool HitSystemButton(TSystemButton kind, std::uint8_t& state, Platform::TPoint p);
     void HoverSystemButton(TSystemButton kind, std::uint8_t& state, std::int32_t code, Platform::TPoint p);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <kestrova/platform/x11/X11WindowSystem.h>
@@ -17,6 +18,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
+#include <unistd.h>
 
 #include "tests/platform/x11/XSession.h"
 
@@ -76,6 +78,51 @@ std::vector<std::uint32_t> ReadPixels(Display* d, Drawable drawable, int x, int 
     return result;
 }
 
+// The rectangles of a window's shape of kind (ShapeBounding or ShapeInput), as the server holds them.
+std::vector<TRect> ShapeRects(Display* d, Window w, int kind) {
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, w, kind, &count, &ordering);
+    std::vector<TRect> result;
+    for (int i = 0; i < count; ++i) result.push_back(Bounds(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
+    if (rects) XFree(rects);
+    return result;
+}
+
+// A text property of w read back as UTF-8, with the name of its type.
+std::pair<std::string, std::string> TextProperty(Display* d, Window w, const char* name) {
+    XTextProperty text{};
+    if (!XGetTextProperty(d, w, &text, XInternAtom(d, name, False)) || !text.value) return {};
+    char** list = nullptr;
+    int count = 0;
+    std::string value;
+    if (Xutf8TextPropertyToTextList(d, &text, &list, &count) >= Success && count > 0) value = list[0];
+    if (list) XFreeStringList(list);
+    char* type = XGetAtomName(d, text.encoding);
+    const std::string typeName = type ? type : "";
+    if (type) XFree(type);
+    XFree(text.value);
+    return {value, typeName};
+}
+
+// The serial of the cursor the server shows now; it changes when another cursor takes its place (a
+// window manager's grab cursor, say).
+unsigned long CursorSerial(Display* d) {
+    XFixesCursorImage* c = XFixesGetCursorImage(d);
+    const unsigned long serial = c ? c->cursor_serial : 0;
+    if (c) XFree(c);
+    return serial;
+}
+
+// Whether condition holds within ten seconds; for threads that have no event loop to run.
+bool Within(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 }  // namespace
 
 class X11Test : public ::testing::TestWithParam<TDesk> {
@@ -113,7 +160,13 @@ protected:
         }
         return false;
     }
-    void Settle(int ms = 200) { Pump(nullptr, ms); }
+    // Takes every event that the server has for us once it has handled all our requests: after it,
+    // nothing our own requests cause is still on its way.
+    void Drain() {
+        System->Sync();
+        TWindowEvent e;
+        while (System->NextEvent(e, 0)) Events.push_back(e);
+    }
 
     bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 8000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -150,9 +203,29 @@ protected:
         const TWindowHandle w = System->CreateNativeWindow(params);
         // A layered window appears with its first picture.
         if (layered) PresentOpaque(w, bounds);
-        EXPECT_TRUE(WaitFor([&] { return Viewable(w); }));
-        Settle(100);
+        EXPECT_TRUE(WaitFor([&] { return Viewable(w) && Managed(w); }));
+        Drain();
         return w;
+    }
+
+    // With a window manager: it has taken the window in (reparented it and set its WM_STATE). Without
+    // one there is nobody to wait for.
+    bool Managed(TWindowHandle w) {
+        if (!Session->WindowManagerRunning()) return true;
+        Display* d = Probe();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d, System->NativeWindow(w), &root, &parent, &children, &count);
+        if (children) XFree(children);
+        const Atom wmState = XInternAtom(d, "WM_STATE", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, System->NativeWindow(w), wmState, 0, 2, False, wmState, &type, &format, &items, &after,
+                           &data);
+        if (data) XFree(data);
+        return parent != root && items > 0;
     }
 
     void PresentOpaque(TWindowHandle w, const TRect& bounds) {
@@ -194,28 +267,32 @@ TEST_P(X11LayeredTest, PixelsReadBackEqualThePushedPicture) {
         SCOPED_TRACE(testing::Message() << "origin " << c.Origin.X << "," << c.Origin.Y << " alpha " << int(c.Alpha)
                                         << " shm " << c.Shm);
         System->SetUseSharedMemory(c.Shm);
-        System->PresentLayered(w, TPoint{100, 120}, size, picture.View(), c.Origin, c.Alpha);
-        // A window manager's frame follows a new cut-out a little later; the exposures that
-        // brings are repainted from the pushed picture.
-        System->Sync();
-        Settle(150);
-        const std::vector<std::uint32_t> got = ReadPixels(Probe(), System->NativeWindow(w), 0, 0, size.cx, size.cy);
-        ASSERT_EQ(got.size(), static_cast<std::size_t>(size.cx * size.cy));
-        int wrong = 0;
-        for (int y = 0; y < size.cy && wrong < 5; ++y)
-            for (int x = 0; x < size.cx && wrong < 5; ++x) {
+        std::vector<std::uint32_t> want;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) {
                 const int sx = x + c.Origin.X, sy = y + c.Origin.Y;
-                std::uint32_t want = 0;
+                std::uint32_t pixel = 0;
                 if (sx >= 0 && sy >= 0 && sx < picture.Width && sy < picture.Height) {
                     const std::uint8_t* p = picture.At(sx, sy);
                     auto scale = [&](std::uint8_t v) { return static_cast<std::uint32_t>((v * c.Alpha + 127) / 255); };
-                    want = scale(p[3]) << 24 | scale(p[2]) << 16 | scale(p[1]) << 8 | scale(p[0]);
+                    pixel = scale(p[3]) << 24 | scale(p[2]) << 16 | scale(p[1]) << 8 | scale(p[0]);
                 }
-                const std::uint32_t have = got[static_cast<std::size_t>(y * size.cx + x)];
-                if (have != want) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << have << " instead of " << want;
-                }
+                want.push_back(pixel);
+            }
+        System->PresentLayered(w, TPoint{100, 120}, size, picture.View(), c.Origin, c.Alpha);
+        // A window manager's frame follows a new cut-out a little later; the exposures that brings
+        // are repainted from the pushed picture, so the window shows it once they are handled.
+        std::vector<std::uint32_t> got;
+        WaitFor([&] {
+            got = ReadPixels(Probe(), System->NativeWindow(w), 0, 0, size.cx, size.cy);
+            return got == want;
+        }, 3000);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0, wrong = 0; i < got.size() && wrong < 5; ++i)
+            if (got[i] != want[i]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel " << i % size.cx << "," << i / size.cx << ": " << std::hex << got[i]
+                              << " instead of " << want[i];
             }
     }
 }
@@ -224,8 +301,8 @@ TEST_P(X11LayeredTest, PresentMovesAndSizesTheWindow) {
     TPicture picture = Gradient(50, 40);
     const TWindowHandle w = Show(Bounds(100, 100, 30, 30), true);
     System->PresentLayered(w, TPoint{200, 150}, TSize{50, 40}, picture.View(), TPoint{}, 255);
-    Settle();
-    EXPECT_EQ(ServerBounds(w), Bounds(200, 150, 50, 40));
+    EXPECT_TRUE(WaitFor([&] { return ServerBounds(w) == Bounds(200, 150, 50, 40); }));
+    Drain();
     EXPECT_TRUE(Of(TEventKind::Configure).empty()) << "a move the caller asked for is not reported back";
 }
 
@@ -249,11 +326,13 @@ TEST_P(X11ShapeTest, TransparentCornerShowsTheRootBehind) {
         for (int x = 0; x < 10; ++x) picture.Set(x, y, 0, 0, 0, 0);
     const TWindowHandle w = Show(Bounds(300, 200, 60, 50), true);
     System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, picture.View(), TPoint{}, 255);
-    System->Sync();
-    Settle(100);
-    EXPECT_EQ(ReadPixels(d, root, 302, 203, 1, 1).at(0), 0x336699u);
-    EXPECT_EQ(ReadPixels(d, root, 330, 230, 1, 1).at(0), 0x40C020u);
-    EXPECT_EQ(ReadPixels(d, root, 310, 200, 1, 1).at(0), 0x40C020u);
+    // A window manager's frame takes the new cut-out over a little later.
+    auto at = [&](int x, int y) { return ReadPixels(d, root, x, y, 1, 1).at(0); };
+    WaitFor([&] { return at(302, 203) == 0x336699u && at(330, 230) == 0x40C020u && at(310, 200) == 0x40C020u; },
+            3000);
+    EXPECT_EQ(at(302, 203), 0x336699u);
+    EXPECT_EQ(at(330, 230), 0x40C020u);
+    EXPECT_EQ(at(310, 200), 0x40C020u);
 
     auto shaped = [&] {
         int bShaped = 0, cShaped = 0, xb, yb, xc, yc;
@@ -269,12 +348,93 @@ TEST_P(X11ShapeTest, TransparentCornerShowsTheRootBehind) {
     EXPECT_TRUE(WaitFor([&] { return shaped(); }));
     // An ordinary window shows no cut-out.
     System->SetLayered(w, false);
-    Settle(100);
+    Drain();
     EXPECT_FALSE(shaped());
+}
+
+TEST_P(X11ShapeTest, CutOutFollowsTheAlphaOfEveryPush) {
+    // Pushes of one size in a row: the cut-out is derived again only when the alpha changed, so
+    // each step checks that a change is never missed and that an unchanged alpha keeps it.
+    TPicture corner(60, 50), other(60, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x) {
+            corner.Set(x, y, 0x20, 0xC0, 0x40, x < 10 && y < 10 ? 0 : 255);
+            other.Set(x, y, 0x40, 0x20, 0xC0, x >= 50 && y >= 40 ? 0 : 255);
+        }
+    struct TStep {
+        const char* Name;
+        TPicture* Picture;
+        TPoint Origin;
+        std::uint8_t Alpha;
+        std::vector<TRect> Shape;
+    };
+    const std::vector<TRect> topLeft{Bounds(10, 0, 50, 10), Bounds(0, 10, 60, 40)};
+    const std::vector<TRect> bottomRight{Bounds(0, 0, 60, 40), Bounds(0, 40, 50, 10)};
+    const TStep steps[] = {
+        {"top-left corner cut", &corner, {}, 255, topLeft},
+        {"the same again", &corner, {}, 255, topLeft},
+        {"other colours, bottom-right corner cut", &other, {}, 255, bottomRight},
+        {"half alpha keeps every visible pixel", &other, {}, 128, bottomRight},
+        {"shifted: the left ten columns lie beyond the picture, the cut corner beyond the window", &other,
+         {-10, 0}, 255, {Bounds(10, 0, 50, 50)}},
+        {"back to the first", &corner, {}, 255, topLeft},
+    };
+    const TWindowHandle w = Show(Bounds(300, 200, 60, 50), true);
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, step.Picture->View(), step.Origin, step.Alpha);
+        System->Sync();
+        EXPECT_EQ(ShapeRects(Probe(), System->NativeWindow(w), ShapeBounding), step.Shape);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11ShapeTest, testing::Values(TDesk::Bare, TDesk::Managed),
                          DeskLabel);
+
+// ---- the input shape with a compositor -------------------------------------------------------------
+
+class X11InputShapeTest : public X11Test {};
+
+TEST_P(X11InputShapeTest, ClickOnATransparentCornerReachesTheWindowBelow) {
+    Display* d = Probe();
+    // A window of the test's own lies under the skinned one and records the presses it gets.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = ButtonPressMask;
+    const Window below = XCreateWindow(d, DefaultRootWindow(d), 250, 150, 200, 150, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XMapWindow(d, below);
+    XSync(d, False);
+    TPicture picture(60, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x) picture.Set(x, y, 0x20, 0xC0, 0x40, x < 10 && y < 10 ? 0 : 255);
+    const TWindowHandle w = Show(Bounds(300, 200, 60, 50), true);
+    System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, picture.View(), TPoint{}, 255);
+    System->Sync();
+    const Window native = System->NativeWindow(w);
+    // The compositor blends the corner: the window keeps its whole area and takes input only where
+    // it shows something.
+    EXPECT_EQ(ShapeRects(d, native, ShapeBounding), (std::vector<TRect>{Bounds(0, 0, 60, 50)}));
+    EXPECT_EQ(ShapeRects(d, native, ShapeInput), (std::vector<TRect>{Bounds(10, 0, 50, 10), Bounds(0, 10, 60, 40)}));
+
+    auto pressedBelow = [&] {
+        XEvent e;
+        return XCheckWindowEvent(d, below, ButtonPressMask, &e) == True;
+    };
+    Session->Xdotool({"mousemove", "303", "204", "click", "1"});
+    EXPECT_TRUE(WaitFor(pressedBelow)) << "the click on the transparent corner went elsewhere";
+    EXPECT_TRUE(Of(TEventKind::ButtonDown).empty());
+    Session->Xdotool({"mousemove", "330", "230", "click", "1"});
+    EXPECT_TRUE(Pump([&](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown && e.Window == w; }));
+
+    // An opaque picture takes input everywhere again.
+    PresentOpaque(w, Bounds(300, 200, 60, 50));
+    System->Sync();
+    EXPECT_EQ(ShapeRects(d, native, ShapeInput), (std::vector<TRect>{Bounds(0, 0, 60, 50)}));
+    XDestroyWindow(d, below);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, X11InputShapeTest, testing::Values(TDesk::Composited), DeskLabel);
 
 // ---- ordinary windows ------------------------------------------------------------------------------
 
@@ -320,23 +480,19 @@ TEST_P(X11OrdinaryTest, SetLayeredRecreatesTheWindowKeepingBoundsAndVisibility) 
     System->SetLayered(w, true);
     // Until its first picture a layered window stays off the screen, as a black block would show
     // where no compositor blends it.
-    Settle();
+    Drain();
     EXPECT_NE(Attributes(w).map_state, IsViewable);
     PresentOpaque(w, bounds);
-    ASSERT_TRUE(WaitFor([&] { return Viewable(w); }));
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return Viewable(w) && Managed(w) && ServerBounds(w) == bounds; }));
     EXPECT_NE(System->NativeWindow(w), first);
     EXPECT_EQ(Attributes(w).depth, 32);
-    EXPECT_EQ(ServerBounds(w), bounds);
     System->SetLayered(w, false);
-    ASSERT_TRUE(WaitFor([&] { return Viewable(w); }));
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return Viewable(w) && Managed(w) && ServerBounds(w) == bounds; }));
     EXPECT_EQ(Attributes(w).depth, 24);
-    EXPECT_EQ(ServerBounds(w), bounds);
     // A hidden window stays hidden through the re-creation.
     System->SetVisible(w, false);
     System->SetLayered(w, true);
-    Settle();
+    Drain();
     EXPECT_NE(Attributes(w).map_state, IsViewable);
     EXPECT_TRUE(Of(TEventKind::Configure).empty());
 }
@@ -362,12 +518,67 @@ TEST_P(X11OrdinaryTest, MoveFromOutsideIsReportedAsConfigure) {
     ASSERT_TRUE(Pump([&](const TWindowEvent& e) {
         return e.Kind == TEventKind::Configure && e.Bounds.Width() == 150 && e.Bounds.Height() == 110;
     }));
-    Settle();
-    EXPECT_EQ(Of(TEventKind::Configure).back().Bounds, ServerBounds(w));
+    // A window manager may place the window after the first report; the last one is where it is.
+    EXPECT_TRUE(WaitFor([&] { return Of(TEventKind::Configure).back().Bounds == ServerBounds(w); }, 3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11OrdinaryTest, testing::Values(TDesk::Bare, TDesk::Managed),
                          DeskLabel);
+
+// ---- titles and identity ---------------------------------------------------------------------------
+
+class X11IdentityTest : public X11Test {};
+
+TEST_P(X11IdentityTest, TitlesReadBackFromBothPropertiesInTheEncodingTheirTypeNames) {
+    struct TCase {
+        const char* Title;
+        const char* LegacyType;  // the type of WM_NAME
+    };
+    const TCase cases[] = {{"Plain title", "STRING"},
+                           {"Caf\u00e9 cr\u00e8me", "STRING"},
+                           {"\u0422\u0435\u043a\u0443\u0449\u0435\u0435 \u0432\u0440\u0435\u043c\u044f \u2713", nullptr}};
+    const TWindowHandle w = Show(Bounds(50, 60, 100, 80), false);
+    const Window native = System->NativeWindow(w);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        System->SetTitle(w, c.Title);
+        System->Sync();
+        const auto legacy = TextProperty(Probe(), native, "WM_NAME");
+        EXPECT_EQ(legacy.first, c.Title);
+        if (c.LegacyType) {
+            EXPECT_EQ(legacy.second, c.LegacyType);
+        } else {
+            EXPECT_NE(legacy.second, "STRING") << "Latin-1 cannot hold it";
+        }
+        EXPECT_EQ(TextProperty(Probe(), native, "_NET_WM_NAME"), std::make_pair(std::string(c.Title), std::string("UTF8_STRING")));
+    }
+}
+
+TEST_P(X11IdentityTest, ClassProcessAndMachineNameTheProgram) {
+    const TWindowHandle w = Show(Bounds(50, 60, 100, 80), true);
+    Display* d = Probe();
+    const Window native = System->NativeWindow(w);
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(d, native, &hint));
+    EXPECT_STREQ(hint.res_name, "kestrova");
+    EXPECT_STREQ(hint.res_class, "Kestrova");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, native, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                       &items, &after, &data);
+    ASSERT_EQ(items, 1u);
+    EXPECT_EQ(reinterpret_cast<long*>(data)[0], static_cast<long>(getpid()));
+    XFree(data);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(TextProperty(d, native, "WM_CLIENT_MACHINE").first, host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, X11IdentityTest, testing::Values(TDesk::Bare), DeskLabel);
 
 // ---- input -----------------------------------------------------------------------------------------
 
@@ -448,22 +659,45 @@ TEST_P(X11InputTest, MoveLoopFollowsThePointerUntilRelease) {
     System->PresentLayered(w, TPoint{200, 150}, TSize{160, 120}, picture.View(), TPoint{}, 255);
     Session->Xdotool({"mousemove", "220", "160", "mousedown", "1"});
     ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown; }));
-    const pid_t drag = Session->XdotoolAsync({"sleep", "0.3", "mousemove", "260", "200", "sleep", "0.2", "mousemove",
-                                              "420", "310", "sleep", "0.3", "mouseup", "1"});
+    // The user's hand, on a thread of its own while this one runs the loop: with a manager it moves
+    // once the manager has taken the pointer (its grab cursor shows), and lets go once the window
+    // has arrived.
+    const bool manager = Session->WindowManagerRunning();
+    const unsigned long cursorBefore = CursorSerial(Probe());
+    const std::string display = Session->Name();
+    const Window native = System->NativeWindow(w);
+    bool taken = true, arrived = false;
+    std::thread hand([&] {
+        Display* own = XOpenDisplay(display.c_str());
+        if (manager) taken = Within([&] { return CursorSerial(own) != cursorBefore; });
+        Session->Xdotool({"mousemove", "260", "200"});
+        Session->Xdotool({"mousemove", "420", "310"});
+        arrived = Within([&] {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(own, native, DefaultRootWindow(own), 0, 0, &x, &y, &child);
+            return x == 400 && y == 300;
+        });
+        Session->Xdotool({"mouseup", "1"});
+        XCloseDisplay(own);
+    });
     std::vector<TWindowEvent> during;
     System->ReleaseCapture();
     System->RunMoveLoop(w, [&](const TWindowEvent& e) { during.push_back(e); });
-    EXPECT_EQ(TXSession::WaitXdotool(drag), 0);
-    Settle(300);
+    hand.join();
+    EXPECT_TRUE(taken) << "the manager showed no move cursor";
+    EXPECT_TRUE(arrived);
     const TRect moved = Bounds(400, 300, 160, 120);
-    EXPECT_EQ(ServerBounds(w), moved);
     // The move reaches the caller as configure events, during the loop or right after it.
-    std::vector<TWindowEvent> all = during;
-    all.insert(all.end(), Events.begin(), Events.end());
-    TRect last;
-    for (const auto& e : all)
-        if (e.Kind == TEventKind::Configure) last = e.Bounds;
-    EXPECT_EQ(last, moved);
+    auto lastConfigure = [&] {
+        TRect last;
+        for (const auto* list : {&during, &Events})
+            for (const auto& e : *list)
+                if (e.Kind == TEventKind::Configure) last = e.Bounds;
+        return last;
+    };
+    EXPECT_TRUE(WaitFor([&] { return ServerBounds(w) == moved && lastConfigure() == moved; }, 3000))
+        << ServerBounds(w).Left << "," << ServerBounds(w).Top;
 }
 
 TEST_P(X11InputTest, MoveLoopReturnsAtOnceWithoutAHeldButton) {
@@ -483,9 +717,15 @@ TEST_P(X11InputTest, CursorsAreTheFontCursors) {
     XMapRaised(d, reference);
     XSync(d, False);
     auto image = [&](int x, int y) {
+        System->Sync();
         Session->Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-        XSync(d, False);
-        Settle(50);
+        WaitFor([&] {
+            Window r = 0, child = 0;
+            int rx = 0, ry = 0, wx = 0, wy = 0;
+            unsigned mask = 0;
+            XQueryPointer(d, DefaultRootWindow(d), &r, &child, &rx, &ry, &wx, &wy, &mask);
+            return rx == x && ry == y;
+        });
         XFixesCursorImage* c = XFixesGetCursorImage(d);
         std::vector<unsigned long> pixels(c->pixels, c->pixels + c->width * c->height);
         pixels.push_back(c->width);
@@ -524,20 +764,43 @@ INSTANTIATE_TEST_SUITE_P(Desks, X11InputTest, testing::Values(TDesk::Bare, TDesk
 class X11StateTest : public X11Test {};
 
 TEST_P(X11StateTest, MaximizeFillsTheWorkAreaAndRestoreGoesBack) {
+    // A panel keeps the top 40 rows: announced by a dock's strut that the manager turns into the
+    // work area, or, without a manager, by the work area itself.
+    Display* d = Probe();
+    const Window root = DefaultRootWindow(d);
+    const Atom workArea = XInternAtom(d, "_NET_WORKAREA", False);
+    const TRect area = Bounds(0, 40, 1280, 984);
+    if (GetParam() == TDesk::Managed) {
+        const Window dock = XCreateSimpleWindow(d, root, 0, 0, 1280, 40, 0, 0, 0);
+        const Atom dockType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(d, dock, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dockType), 1);
+        const long strut[4] = {0, 0, 40, 0};
+        XChangeProperty(d, dock, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 4);
+        XMapWindow(d, dock);
+        XSync(d, False);
+    } else {
+        const long value[4] = {0, 40, 1280, 984};
+        XChangeProperty(d, root, workArea, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value), 4);
+        XSync(d, False);
+    }
+    ASSERT_TRUE(WaitFor([&] { return System->WorkArea() == area; })) << System->WorkArea().Top;
     const TRect start = Bounds(200, 150, 300, 200);
     const TWindowHandle w = Show(start, true);
-    const TRect area = System->WorkArea();
     System->SetWindowState(w, wsMaximized);
-    ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::Configure; }));
-    Settle(300);
-    EXPECT_EQ(Of(TEventKind::Configure).back().Bounds, area);
-    EXPECT_EQ(ServerBounds(w), area);
+    auto reached = [&](const TRect& bounds) {
+        return WaitFor([&] {
+            const auto configures = Of(TEventKind::Configure);
+            return !configures.empty() && configures.back().Bounds == bounds && ServerBounds(w) == bounds;
+        });
+    };
+    EXPECT_TRUE(reached(area));
     Events.clear();
     System->SetWindowState(w, wsNormal);
-    ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::Configure; }));
-    Settle(300);
-    EXPECT_EQ(Of(TEventKind::Configure).back().Bounds, start);
-    EXPECT_EQ(ServerBounds(w), start);
+    EXPECT_TRUE(reached(start));
+    Drain();
     EXPECT_TRUE(Of(TEventKind::StateChange).empty()) << "changes the caller asked for are not reported back";
 }
 
@@ -560,7 +823,7 @@ TEST_P(X11StateTest, MinimizeHidesAndRestoreShowsAgain) {
     }
     System->SetWindowState(w, wsNormal);
     EXPECT_TRUE(WaitFor([&] { return Viewable(w); }));
-    Settle();
+    Drain();
     EXPECT_TRUE(Of(TEventKind::StateChange).empty());
 }
 
@@ -618,22 +881,131 @@ TEST_P(X11ManagedTest, ProgramSizesAWindowTheUserMayNotSize) {
     EXPECT_EQ(hints.max_height, 190);
 }
 
+TEST_P(X11ManagedTest, CornerDragIsAManagerResizeThatStopsAtTheMinimum) {
+    const TWindowHandle w = Show(Bounds(200, 150, 300, 200), true);
+    System->SetMinimumSize(w, TSize{250, 180});
+    System->Sync();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Probe(), System->NativeWindow(w), &hints, &supplied));
+    EXPECT_EQ(hints.flags & PMinSize, PMinSize);
+    EXPECT_EQ(hints.min_width, 250);
+    EXPECT_EQ(hints.min_height, 180);
+    ASSERT_TRUE(System->Capabilities().ManagerMoveSize);
+
+    Session->Xdotool({"mousemove", "497", "347", "mousedown", "1"});
+    ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown; }));
+    // The drag goes on once the manager has taken the pointer, which shows as its sizing cursor;
+    // a thread of its own watches for that and for the size, while this one runs the loop.
+    const std::string display = Session->Name();
+    const Window native = System->NativeWindow(w);
+    const unsigned long before = CursorSerial(Probe());
+    bool shrunk = false, grabbed = false;
+    std::thread user([&] {
+        Display* own = XOpenDisplay(display.c_str());
+        grabbed = Within([&] { return CursorSerial(own) != before; });
+        Session->Xdotool({"mousemove", "397", "287"});
+        shrunk = Within([&] {
+            XWindowAttributes a{};
+            XGetWindowAttributes(own, native, &a);
+            return a.width == 250 && a.height == 180;
+        });
+        Session->Xdotool({"mouseup", "1"});
+        XCloseDisplay(own);
+    });
+    std::vector<TWindowEvent> during;
+    const bool handed = System->RunSizeLoop(w, TSizeEdge::BottomRight, [&](const TWindowEvent& e) { during.push_back(e); });
+    user.join();
+    EXPECT_TRUE(handed);
+    EXPECT_TRUE(grabbed) << "the manager showed no sizing cursor";
+    EXPECT_TRUE(shrunk) << "the manager did not size the window down to its minimum";
+    const TRect sized = Bounds(200, 150, 250, 180);
+    auto lastConfigure = [&] {
+        TRect last;
+        for (const auto* list : {&during, &Events})
+            for (const auto& e : *list)
+                if (e.Kind == TEventKind::Configure) last = e.Bounds;
+        return last;
+    };
+    EXPECT_TRUE(WaitFor([&] { return ServerBounds(w) == sized && lastConfigure() == sized; }, 3000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, X11ManagedTest, testing::Values(TDesk::Managed),
                          DeskLabel);
+
+TEST(X11Capabilities, FollowTheDesktop) {
+    if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+    TXSession session;
+    TX11WindowSystem system(session.Name());
+    auto now = [&] {
+        TWindowEvent e;
+        system.NextEvent(e, 0);
+        return system.Capabilities();
+    };
+    auto within = [&](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    };
+    EXPECT_FALSE(now().WindowManager);
+    EXPECT_FALSE(now().ManagerMoveSize);
+    EXPECT_FALSE(now().Compositor);
+    session.StartWindowManager();
+    EXPECT_TRUE(within([&] { return now().WindowManager && now().ManagerMoveSize; }));
+    session.StartCompositor();
+    EXPECT_TRUE(within([&] { return now().Compositor; }));
+    session.StopCompositor();
+    EXPECT_TRUE(within([&] { return !now().Compositor; }));
+}
 
 // ---- errors ----------------------------------------------------------------------------------------
 
 class X11ErrorTest : public X11Test {};
 
-TEST_P(X11ErrorTest, ServerErrorsReachTheErrorHandler) {
-    const TWindowHandle w = Show(Bounds(100, 100, 50, 50), false);
-    // Pull the window away behind the backend's back; its next request fails on the server.
-    XDestroyWindow(Probe(), System->NativeWindow(w));
+TEST_P(X11ErrorTest, AnErrorOnOneWindowIsReportedAndTheOthersKeepWorking) {
+    const TWindowHandle gone = Show(Bounds(100, 100, 50, 50), false);
+    const TWindowHandle kept = Show(Bounds(300, 100, 64, 48), false);
+    // Pull one window away behind the backend's back; its next requests fail on the server.
+    XDestroyWindow(Probe(), System->NativeWindow(gone));
     XSync(Probe(), False);
-    System->SetTitle(w, "gone");
+    TPicture picture = Gradient(64, 48);
+    System->SetTitle(gone, "gone");
+    System->PresentOrdinary(gone, picture.View());
+    System->PresentOrdinary(kept, picture.View());
+    System->SetTitle(kept, "kept");
     System->Sync();
     ASSERT_FALSE(Errors.empty());
     EXPECT_NE(Errors.front().find("BadWindow"), std::string::npos) << Errors.front();
+    Errors.clear();
+    const auto got = ReadPixels(Probe(), System->NativeWindow(kept), 0, 0, 64, 48);
+    const std::uint8_t* p = picture.At(10, 20);
+    EXPECT_EQ(got.at(20 * 64 + 10), std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+    EXPECT_EQ(TextProperty(Probe(), System->NativeWindow(kept), "_NET_WM_NAME").first, "kept");
+}
+
+TEST_P(X11ErrorTest, LostServerIsReportedAndEndsTheEventLoop) {
+    const TWindowHandle w = Show(Bounds(100, 100, 50, 50), true);
+    Session->StopServer();
+    // The loop learns of it at its next look at the connection, and says so instead of waiting.
+    std::string failure;
+    TWindowEvent e;
+    for (int i = 0; i < 20 && failure.empty(); ++i) {
+        try {
+            System->NextEvent(e, 500);
+        } catch (const EX11Error& error) {
+            failure = error.what();
+        }
+    }
+    EXPECT_NE(failure.find("X connection lost"), std::string::npos) << failure;
+    ASSERT_FALSE(Errors.empty());
+    EXPECT_NE(Errors.front().find("X connection lost"), std::string::npos) << Errors.front();
+    // What the program does while it ends neither hangs nor crashes.
+    PresentOpaque(w, Bounds(100, 100, 50, 50));
+    System->SetTitle(w, "after");
+    System->SetWindowState(w, wsMaximized);
+    System->DestroyNativeWindow(w);
+    EXPECT_THROW(System->NextEvent(e, -1), EX11Error);
     Errors.clear();
 }
 

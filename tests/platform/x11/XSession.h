@@ -55,6 +55,9 @@ public:
         }
         number.pop_back();
         FName = ":" + number;
+        // The probe reads windows of other clients that may be gone by the time the request
+        // arrives; such an error means "not there", not a reason for Xlib to end the test.
+        XSetErrorHandler(IgnoreError);
         FProbe = XOpenDisplay(FName.c_str());
         if (!FProbe) {
             Stop();
@@ -85,6 +88,13 @@ public:
         "Xvfb is not installed, so no X server can be started (scripts/setup.sh installs it)";
 
     const std::string& Name() const { return FName; }
+    // Ends the X server under every client, as a crash or a logout would; the probe is closed first.
+    void StopServer() {
+        if (FProbe) XCloseDisplay(FProbe);
+        FProbe = nullptr;
+        Kill(FServer);
+        FServer.Pid = -1;
+    }
     // The session's own connection, for reading pictures and properties back.
     Display* Probe() const { return FProbe; }
 
@@ -191,6 +201,8 @@ public:
     }
 
 private:
+    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
     struct TChild {
         pid_t Pid = -1;
         std::string Program;
@@ -208,8 +220,6 @@ private:
             if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(failure);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        // Give the helper a moment to finish its start-up (selecting input, taking the root).
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
     TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1,

@@ -365,6 +365,10 @@ bool THeadlessWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     }
 }
 
+void THeadlessWindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
+    if (THeadlessWindow* w = Find(window)) w->MinimumSize = size;
+}
+
 void THeadlessWindowSystem::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
     THeadlessWindow* w = Find(window);
     if (w == nullptr) return;

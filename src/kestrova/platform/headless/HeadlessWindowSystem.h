@@ -37,6 +37,7 @@ struct KESTROVA_API THeadlessWindow {
     bool Visible = false;
     TWindowState State = wsNormal;
     TCursor Cursor = crDefault;
+    TSize MinimumSize;  // as SetMinimumSize gave it
     THeadlessPicture Ordinary;       // the last picture of PresentOrdinary
     THeadlessPicture LayeredPicture; // the last picture of PresentLayered, premultiplied
     std::uint8_t ConstantAlpha = 255;
@@ -82,6 +83,8 @@ public:
 
     std::string Name() const override { return "headless"; }
     TRect WorkArea() const override { return TRect{0, 0, FScreenSize.cx, FScreenSize.cy}; }
+    // The virtual screen blends layered windows itself and has no manager to hand moves to.
+    TWindowSystemCapabilities Capabilities() const override { return {false, false, true}; }
     TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
     void DestroyNativeWindow(TWindowHandle window) override;
     void SetBounds(TWindowHandle window, const TRect& bounds) override;
@@ -98,6 +101,11 @@ public:
     void ReleaseCapture() override;
     TPoint CursorPos() const override { return FCursorPos; }
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    // No manager sizes windows here: the program sizes them itself.
+    bool RunSizeLoop(TWindowHandle, TSizeEdge, const std::function<void(const TWindowEvent&)>&) override {
+        return false;
+    }
+    void SetMinimumSize(TWindowHandle window, TSize size) override;
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override { return FClock; }
 

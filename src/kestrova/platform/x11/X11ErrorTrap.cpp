@@ -61,9 +61,14 @@ int OnXIOError(Display* display) {
     return 0;
 }
 
+// Called by Xlib after the I/O error handler, in place of its default that exits the process. Once
+// it returns, Xlib treats the connection as dead and its calls on it return without waiting.
+void OnXIOErrorExit(Display*, void* trap) { static_cast<TX11ErrorTrap*>(trap)->MarkConnectionLost(); }
+
 }  // namespace
 
 TX11ErrorTrap::TX11ErrorTrap(_XDisplay* display) : FDisplay(display) {
+    XSetIOErrorExitHandler(display, OnXIOErrorExit, this);
     TTrapTable& table = Table();
     if (table.Traps.empty()) {
         table.PreviousError = XSetErrorHandler(OnXError);
@@ -85,8 +90,13 @@ void TX11ErrorTrap::Record(TX11Error error) { FErrors.push_back(std::move(error)
 
 std::vector<TX11Error> TX11ErrorTrap::Take() { return std::exchange(FErrors, {}); }
 
-void TX11ErrorTrap::Truncate(std::size_t keep) {
-    if (FErrors.size() > keep) FErrors.resize(keep);
+
+bool TX11ErrorTrap::HasErrorsSince(unsigned long serial) const {
+    return std::any_of(FErrors.begin(), FErrors.end(), [serial](const TX11Error& e) { return e.Serial >= serial; });
+}
+
+void TX11ErrorTrap::DropSince(unsigned long serial) {
+    std::erase_if(FErrors, [serial](const TX11Error& error) { return error.Serial >= serial; });
 }
 
 }  // namespace Kestrova::Platform

@@ -30,20 +30,25 @@ public:
     // Errors recorded since the last Take, oldest first; the list is emptied.
     std::vector<TX11Error> Take();
     std::size_t Count() const { return FErrors.size(); }
-    // Drops the errors recorded after the first `keep` ones: used where a request is expected to
-    // fail on some servers (probing shared memory) and the failure is handled.
-    void Truncate(std::size_t keep);
+    // Drops the errors of requests numbered serial or later: used around requests that may fail
+    // harmlessly (reading a stale window's property) without losing the errors of earlier ones.
+    void DropSince(unsigned long serial);
+    bool HasErrorsSince(unsigned long serial) const;
 
     // Called from Xlib's error handler (which has no user pointer, hence the process-wide table of
     // live traps kept in the source): stores one error.
     void Record(TX11Error error);
 
-    // Reports a lost connection before Xlib ends the process, which it always does after one.
+    // Reports a lost connection. Xlib would end the process after one; the trap keeps it alive and
+    // marks the connection as lost instead, so that the program can end in order.
     std::function<void(const std::string&)> OnConnectionLost;
+    bool ConnectionLost() const { return FConnectionLost; }
+    void MarkConnectionLost() { FConnectionLost = true; }
 
 private:
     _XDisplay* FDisplay = nullptr;
     std::vector<TX11Error> FErrors;
+    bool FConnectionLost = false;
 };
 
 }  // namespace Kestrova::Platform

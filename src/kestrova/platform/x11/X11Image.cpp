@@ -99,13 +99,15 @@ bool TX11Image::CreateShared(std::int32_t width, std::int32_t height) {
     }
     FImage->data = FShm->Info.shmaddr;
     FShm->Info.readOnly = False;
-    const std::size_t errorsBefore = FTrap.Count();
+    // Only the attach's own error counts as a refusal: errors of earlier requests that arrive
+    // during the round trip belong to them and stay to be reported.
+    const unsigned long attach = NextRequest(FDisplay);
     XShmAttach(FDisplay, &FShm->Info);
     XSync(FDisplay, False);
     // Marked for removal at once: the segment goes away with the last detach, even after a crash.
     shmctl(FShm->Info.shmid, IPC_RMID, nullptr);
-    if (FTrap.Count() != errorsBefore) {
-        FTrap.Truncate(errorsBefore);  // an expected refusal, handled by the fallback
+    if (FTrap.HasErrorsSince(attach)) {
+        FTrap.DropSince(attach);  // an expected refusal, handled by the fallback
         Release();
         return false;
     }

@@ -58,20 +58,25 @@ public:
     TPoint CursorPos() const override;
 
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                     const std::function<void(const TWindowEvent&)>& dispatch) override;
+    void SetMinimumSize(TWindowHandle window, TSize size) override;
+    TWindowSystemCapabilities Capabilities() const override { return FCapabilities; }
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
 
-    // Errors the X server reported, and a lost connection; without a handler they go to stderr.
+    // Errors the X server reported, and a lost connection; without a handler they go to stderr. After
+    // the connection is lost NextEvent throws EX11Error and every other call does nothing.
     std::function<void(const std::string&)> OnError;
 
     // The X window currently showing window (it changes when SetLayered re-creates it); 0 if none.
     unsigned long NativeWindow(TWindowHandle window) const;
     _XDisplay* XDisplay() const { return FDisplay; }
     // True when a window manager announces itself through a valid _NET_SUPPORTING_WM_CHECK.
-    bool WindowManagerPresent() const;
+    bool WindowManagerPresent() const { return FCapabilities.WindowManager; }
     // True when a compositing manager owns _NET_WM_CM_S<screen> and so blends layered windows.
-    bool CompositorPresent() const;
+    bool CompositorPresent() const { return FCapabilities.Compositor; }
     // Pushes go through MIT-SHM while this is on and the server allows it (the default).
     bool UseSharedMemory() const { return FUseShm; }
     void SetUseSharedMemory(bool value);
@@ -79,28 +84,62 @@ public:
     void Sync();
 
 private:
+    // Lookups and reporting (X11WindowSystem.cpp).
     TX11Window* Find(TWindowHandle window) const;
     TX11Window* FindNative(unsigned long native) const;
+    void Push(TWindowEvent event);
+    void ReportErrors();
+    void RefreshCapabilities();
+    bool ReadWindowManagerPresent();
+    bool CompositorOwned() const;
+    // Native windows (X11WindowSystem.cpp).
     void CreateNative(TX11Window& w);
     void DestroyNative(TX11Window& w);
+    void MapNative(TX11Window& w);
+    void MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected);
+    void ApplyCursor(TX11Window& w);
+    unsigned long FontCursor(unsigned shape);
+    TPoint QueryPointer(unsigned& buttons) const;
+    // The window-manager protocol (X11WindowManager.cpp).
+    void ApplyIdentity(TX11Window& w);
     void ApplyTitle(TX11Window& w);
     void ApplySizeHints(TX11Window& w, const TRect& bounds);
-    void ApplyCursor(TX11Window& w);
-    void ApplyShape(TX11Window& w);
+    void ApplyWmHints(TX11Window& w, TWindowState state);
     void ApplyNetState(TX11Window& w, bool maximized);
     void SendNetState(TX11Window& w, bool add);
     void SendActivate(TX11Window& w);
-    void MapNative(TX11Window& w);
-    void MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected);
-    void Repaint(TX11Window& w);
-    void CheckCompositor();
-    bool SupportsNet(unsigned long atom) const;
+    void SendMoveResize(TX11Window& w, TPoint pointer, long direction);
+    void ManagedSetState(TX11Window& w, TWindowState old, TWindowState state);
+    void UnmanagedSetState(TX11Window& w, TWindowState old, TWindowState state);
     TWindowState ReadState(const TX11Window& w) const;
-    TRect ReadBounds(const TX11Window& w, const _XEvent& configure) const;
+    // The move and size loops (X11MoveLoop.cpp).
+    void ManagerMoveSizeLoop(TX11Window& w, TPoint pointer, long direction,
+                             const std::function<void(const TWindowEvent&)>& dispatch);
+    void GrabMoveLoop(TWindowHandle window, TPoint pointer, const std::function<void(const TWindowEvent&)>& dispatch);
+    bool FollowGrabbedMotion(TWindowHandle window, unsigned long native, TPoint offset, _XEvent& e,
+                             const std::function<void(const TWindowEvent&)>& dispatch);
+    bool LeftButtonHeld() const;
+    void DrainEvents(const std::function<void(const TWindowEvent&)>& dispatch);
+    // Pictures (X11Pictures.cpp).
+    bool ComposeLayered(TX11Window& w, TSize size, const TPixelView& picture, TPoint sourceOrigin,
+                        std::uint8_t constantAlpha);
+    void ApplyShape(TX11Window& w);
+    void CheckCompositor();
+    void Repaint(TX11Window& w);
+    // Events (X11Events.cpp): one handler per X event type.
     void Translate(_XEvent& e);
-    void Push(TWindowEvent event);
-    void ReportErrors();
-    unsigned long FontCursor(unsigned shape);
+    void OnRootProperty(const _XEvent& e);
+    void OnExpose(TX11Window& w, const _XEvent& e);
+    void OnMotion(TX11Window& w, const _XEvent& e);
+    void OnButtonPress(TX11Window& w, const _XEvent& e);
+    void OnButtonRelease(TX11Window& w, const _XEvent& e);
+    void OnEnter(TX11Window& w, const _XEvent& e);
+    void OnLeave(TX11Window& w, const _XEvent& e);
+    void OnFocus(TX11Window& w, const _XEvent& e);
+    void OnConfigure(TX11Window& w, const _XEvent& e);
+    void OnProperty(TX11Window& w, const _XEvent& e);
+    void OnClientMessage(TX11Window& w, const _XEvent& e);
+    TRect ReadBounds(const TX11Window& w, const _XEvent& configure) const;
 
     _XDisplay* FDisplay = nullptr;
     int FScreen = 0;
@@ -109,13 +148,16 @@ private:
     std::unique_ptr<TX11Atoms> FAtoms;
     void* FArgbVisual = nullptr;  // Visual* of the 32-bit TrueColor visual; null when the server has none
     bool FHasShape = false;
+    bool FHasInputShape = false;  // Shape 1.1 or later: the input shape can differ from the bounding one
     bool FUseShm = true;
-    bool FCompositor = false;
+    TWindowSystemCapabilities FCapabilities;
+    unsigned long FManagerCheck = 0;  // the manager's check window, watched for its destruction
     std::uint64_t FLastCompositorCheck = 0;
     std::map<TWindowHandle, std::unique_ptr<TX11Window>> FWindows;
     TWindowHandle FNextHandle = 1;
     TWindowHandle FCapture = NoWindow;
     unsigned FButtonsDown = 0;  // bit n: button n held, as the press and release events told
+    TPoint FPressPosition;      // where the left button last went down, in root coordinates
     std::map<unsigned, unsigned long> FCursors;
     std::deque<TWindowEvent> FPending;
 };
