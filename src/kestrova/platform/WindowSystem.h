@@ -39,7 +39,16 @@ enum class TEventKind : std::uint8_t {
     StateChange,   // State: minimized, maximized or restored from outside
     CloseRequest,  // the user asked the window system to close the window
     PaintRequest,        // an ordinary window needs its picture again
+    KeyDown,       // Key, Modifiers, Repeat: a key went down (or repeats while held)
+    KeyUp,         // Key, Modifiers
+    TextInput,     // Text, Modifiers: characters typed, composed characters and dead keys resolved
 };
+
+// Modifier keys held during a key event (bits of TWindowEvent::Modifiers).
+inline constexpr std::uint8_t kmShift = 0x01;
+inline constexpr std::uint8_t kmCtrl = 0x02;
+inline constexpr std::uint8_t kmAlt = 0x04;
+inline constexpr std::uint8_t kmSuper = 0x08;
 
 struct TWindowEvent {
     TEventKind Kind = TEventKind::PointerMove;
@@ -49,6 +58,12 @@ struct TWindowEvent {
     TRect Bounds;
     TWindowState State = wsNormal;
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
+    // Key events: the platform-independent key code (the VK_ numbers of KeyCodes.h), the modifiers
+    // held, whether a key down is the auto-repeat of a held key, and the UTF-8 text typed.
+    std::uint16_t Key = 0;
+    std::uint8_t Modifiers = 0;
+    bool Repeat = false;
+    std::string Text;
 };
 
 class TWindowSystem {
@@ -88,6 +103,14 @@ public:
     // is released, then the call returns. Events that arrive meanwhile (Configure for every move
     // among them) are passed to dispatch as they come.
     virtual void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+
+    // Opens the window manager's menu for window (move, size, close...) at position in screen
+    // coordinates; false when no window manager offers one.
+    virtual bool ShowWindowMenu(TWindowHandle window, TPoint position) {
+        (void)window;
+        (void)position;
+        return false;
+    }
 
     // The next event, waiting at most timeoutMs milliseconds (0: do not wait; -1: wait without a
     // limit). False when none came in time.
