@@ -153,7 +153,9 @@ void TKestrovaButton::WMMouseMove(TMessage& message) {
     }
 }
 
-void TKestrovaButton::KeyboardClick() { Click(); }
+void TKestrovaButton::KeyboardClick() {
+    if (Enabled()) Click();
+}
 
 void TKestrovaButton::KeyDown(std::uint16_t& key, TShiftState shift) {
     TKestrovaCustomControl::KeyDown(key, shift);
@@ -228,8 +230,9 @@ void TKestrovaCheckBox::WMLButtonUp(TMessage& message) {
 
 void TKestrovaCheckBox::KeyboardClick() {
     // OnClick sees Checked as it was, as with the mouse.
+    if (!Enabled()) return;
     Click();
-    if (Enabled()) SetChecked(!FChecked);
+    SetChecked(!FChecked);
 }
 
 std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderSurface() { return RenderGlyphSurface(CheckBoxNames, FChecked); }
@@ -295,8 +298,9 @@ void TKestrovaRadioBox::WMLButtonUp(TMessage& message) {
 }
 
 void TKestrovaRadioBox::KeyboardClick() {
+    if (!Enabled()) return;
     Click();
-    if (Enabled() && !FRadioChecked) SetChecked(true);
+    if (!FRadioChecked) SetChecked(true);
 }
 
 void TKestrovaRadioBox::KeyDown(std::uint16_t& key, TShiftState shift) {

@@ -19,7 +19,9 @@ public:
     bool Cancel() const override { return FCancel; }
     void SetCancel(bool value) { FCancel = value; }
     bool ClicksOnEnter() const override { return true; }
-    void KeyboardClick() override { Click(); }
+    void KeyboardClick() override {
+        if (Enabled()) Click();
+    }
 
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
     void KeyUp(std::uint16_t& key, TShiftState shift) override;

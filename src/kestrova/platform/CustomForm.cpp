@@ -309,7 +309,7 @@ bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
     }
     if (key == VK_RETURN && plain) {
         auto* focused = dynamic_cast<TPushButtonLink*>(FActiveControl);
-        if (focused != nullptr && focused->ClicksOnEnter()) {
+        if (focused != nullptr && focused->ClicksOnEnter() && FActiveControl->CanFocus()) {
             focused->KeyboardClick();
             return true;
         }
