@@ -67,6 +67,9 @@ public:
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override {
         FInner->RunMoveLoop(window, dispatch);
     }
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override {
+        return FInner->ShowWindowMenu(window, position);
+    }
     bool NextEvent(TWindowEvent& event, int timeoutMs) override { return FInner->NextEvent(event, timeoutMs); }
     std::uint64_t TickCount() const override { return FInner->TickCount(); }
 

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <kestrova/platform/x11/X11ErrorTrap.h>
 #include <kestrova/platform/x11/X11Image.h>
+#include <kestrova/platform/x11/X11Keyboard.h>
 #include <kestrova/platform/x11/X11ShapeBands.h>
 
 namespace Kestrova::Platform {
@@ -28,7 +30,7 @@ constexpr int CompositorCheckMs = 500;
 constexpr std::uint64_t ExpectedConfigureMs = 2000;  // how long a requested geometry waits for its answer   // how often an idle loop looks for a compositor coming or going
 constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                            EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
-                           PropertyChangeMask;
+                           PropertyChangeMask | KeyPressMask | KeyReleaseMask;
 constexpr unsigned GrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 std::uint64_t NowMs() {
@@ -80,6 +82,7 @@ struct TX11Window {
     bool Visible = false;
     bool Mapped = false;
     bool MapAsked = false;  // we asked for the window to be mapped (and not unmapped since)
+    bool FocusWhenMapped = false;  // asked to take the focus (no window manager) before it was viewable
     bool Active = false;
     bool PointerInside = false;
     bool Shaped = false;
@@ -148,12 +151,14 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) {
     XSelectInput(FDisplay, FRoot, PropertyChangeMask);
     FCompositor = XGetSelectionOwner(FDisplay, FAtoms->NetWmCm) != None;
     FLastCompositorCheck = NowMs();
+    FKeyboard = std::make_unique<TX11Keyboard>(FDisplay);
 }
 
 TX11WindowSystem::~TX11WindowSystem() {
     for (auto& [handle, w] : FWindows) DestroyNative(*w);
     FWindows.clear();
     for (auto& [shape, cursor] : FCursors) XFreeCursor(FDisplay, cursor);
+    FKeyboard.reset();
     XCloseDisplay(FDisplay);
     FTrap.reset();
 }
@@ -325,6 +330,7 @@ void TX11WindowSystem::DestroyNative(TX11Window& w) {
     if (!w.Native) return;
     w.Image.reset();
     if (w.Gc) XFreeGC(FDisplay, w.Gc);
+    FKeyboard->Forget(w.Native);
     XDestroyWindow(FDisplay, w.Native);
     if (w.Map) XFreeColormap(FDisplay, w.Map);
     w.Gc = nullptr;
@@ -546,7 +552,11 @@ void TX11WindowSystem::SetLayered(TWindowHandle window, bool layered) {
     TX11Window* w = Find(window);
     if (!w || w->Layered == layered) return;
     const bool visible = w->Visible;
-    const bool active = w->Active;
+    // The focus may have been given to the window before its FocusIn came back to us.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay, &focus, &revert);
+    const bool active = w->Active || focus == w->Native;
     if (FCapture == window) ReleaseCapture();
     DestroyNative(*w);
     w->Layered = layered;
@@ -568,8 +578,8 @@ void TX11WindowSystem::Activate(TWindowHandle window) {
         // Focus can only go to a viewable window; wait for the map to be done first.
         XSync(FDisplay, False);
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(FDisplay, w->Native, &attributes) && attributes.map_state == IsViewable)
-            XSetInputFocus(FDisplay, w->Native, RevertToPointerRoot, CurrentTime);
+        w->FocusWhenMapped = !(XGetWindowAttributes(FDisplay, w->Native, &attributes) && attributes.map_state == IsViewable);
+        if (!w->FocusWhenMapped) XSetInputFocus(FDisplay, w->Native, RevertToPointerRoot, CurrentTime);
     }
     XFlush(FDisplay);
 }
@@ -885,6 +895,7 @@ TWindowState TX11WindowSystem::ReadState(const TX11Window& w) const {
 }
 
 void TX11WindowSystem::Translate(XEvent& e) {
+    if (FKeyboard->Filter(e)) return;  // part of a compose sequence the input method took
     if (e.xany.window == FRoot) return;
     TX11Window* w = FindNative(e.xany.window);
     if (!w) return;  // a window we destroyed or re-created; its late events mean nothing now
@@ -956,8 +967,11 @@ void TX11WindowSystem::Translate(XEvent& e) {
             out.Kind = TEventKind::PointerLeave;
             Push(out);
             break;
+        case KeyPress:
+        case KeyRelease: FKeyboard->Translate(e, w->Handle, [this](TWindowEvent k) { Push(std::move(k)); }); break;
         case FocusIn:
         case FocusOut: {
+            FKeyboard->Translate(e, w->Handle, [this](TWindowEvent k) { Push(std::move(k)); });
             if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
             if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) break;
             const bool active = e.type == FocusIn;
@@ -989,6 +1003,8 @@ void TX11WindowSystem::Translate(XEvent& e) {
             break;
         case MapNotify:
             w->Mapped = true;
+            if (std::exchange(w->FocusWhenMapped, false) && !WindowManagerPresent())
+                XSetInputFocus(FDisplay, w->Native, RevertToPointerRoot, CurrentTime);
             break;
         case UnmapNotify:
             w->Mapped = false;

@@ -25,6 +25,7 @@ public:
 };
 
 class TX11ErrorTrap;
+class TX11Keyboard;
 struct TX11Window;
 struct TX11Atoms;
 
@@ -58,6 +59,10 @@ public:
     TPoint CursorPos() const override;
 
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    // The window manager's window menu through _GTK_SHOW_WINDOW_MENU, where the manager supports it.
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
+    // Whether key text comes through an input method (else XLookupString without composing).
+    bool HasInputMethod() const;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
@@ -118,6 +123,7 @@ private:
     unsigned FButtonsDown = 0;  // bit n: button n held, as the press and release events told
     std::map<unsigned, unsigned long> FCursors;
     std::deque<TWindowEvent> FPending;
+    std::unique_ptr<TX11Keyboard> FKeyboard;
 };
 
 }  // namespace Kestrova::Platform
