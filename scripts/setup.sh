@@ -7,9 +7,11 @@ packages=(
   # toolchain
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   # libraries
-  zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxfixes-dev
-  # fonts for captions and controls (Latin and Cyrillic)
-  fontconfig fonts-dejavu-core fonts-liberation
+  zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
+  libx11-dev libxext-dev libxfixes-dev
+  # fonts for captions and controls (Latin, Cyrillic, Greek, Arabic, Hebrew), and a small CJK face
+  # that the text tests reach through fallback
+  fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   # public headers compiled after windows.h

@@ -221,4 +221,34 @@ TEST_P(X11DemoTest, LostServerUnderARunningSkinnedFormEndsTheProgramWithAFailure
     EXPECT_EQ(Session->WaitProgram(demo, 10000), 1);
 }
 
+TEST_P(X11DemoTest, UsedFromTheKeyboardAloneAndClosedByAltF4) {
+    const pid_t demo = Session->StartProgram({KESTROVA_DEMO_PROGRAM, "--dump", DumpFile()}, Folder.Path());
+    Window plain = 0;
+    ASSERT_TRUE(WaitFor([&] { return (plain = DemoWindow()) != 0; })) << "the demo shows no window";
+    // Tab reaches "Enable KestrovaLib" first; Enter on it switches the skin on.
+    ASSERT_EQ(Session->Xdotool({"key", "--delay", "50", "Tab", "Return"}), 0);
+    Window skinned = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        skinned = DemoWindow();
+        return skinned != 0 && Attributes(skinned).depth == 32;
+    })) << "Enter did not switch the skin on";
+
+    // The focus stays with the skinned window: Tab and Space change its picture (focus cue, check box).
+    std::string difference;
+    const auto before = StableShownEqualsDump(skinned, difference);
+    ASSERT_FALSE(before.empty()) << difference;
+    const int width = Attributes(skinned).width;
+    const int height = Attributes(skinned).height;
+    ASSERT_EQ(Session->Xdotool({"key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "space"}), 0);
+    // The caption's clock changes the picture too; the controls' area below the caption is compared.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto now = StableShownEqualsDump(skinned, difference);
+        return !now.empty() && Crop(now, width, 0, 40, width, height) != Crop(before, width, 0, 40, width, height);
+    })) << "the keys changed nothing in the skinned controls";
+
+    // Alt+F4 closes it: the window manager's binding where one runs, the program's own without.
+    ASSERT_EQ(Session->Xdotool({"key", "alt+F4"}), 0);
+    EXPECT_EQ(Session->WaitProgram(demo, 10000), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, X11DemoTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);

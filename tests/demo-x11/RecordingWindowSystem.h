@@ -68,6 +68,9 @@ public:
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override {
         FInner->RunMoveLoop(window, dispatch);
     }
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override {
+        return FInner->ShowWindowMenu(window, position);
+    }
     bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
                      const std::function<void(const TWindowEvent&)>& dispatch) override {
         return FInner->RunSizeLoop(window, edge, dispatch);

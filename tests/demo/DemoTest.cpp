@@ -11,6 +11,7 @@
 #include "demo/DemoTour.h"
 #include "demo/Unit1.h"
 #include <kestrova/platform/Application.h>
+#include <kestrova/platform/KeyCodes.h>
 #include <kestrova/platform/PNGObject.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
@@ -275,6 +276,54 @@ TEST_F(DemoTest, TheTourSurvivesASkinWhoseMetricsFail) {
         EXPECT_NE(message.find("item 'window_pos_button_close' field 0: Floating point division by zero"), std::string::npos)
             << message;
     }
+}
+
+TEST_F(DemoTest, WorksFromTheKeyboardAlone) {
+    CopySkin();
+    Show();
+    const auto stroke = [this](std::uint16_t key, std::uint8_t modifiers = 0) {
+        Ws->KeyStroke(key, modifiers);
+        App->ProcessMessages();
+    };
+    // Tab reaches every enabled control once, Button1 (tab order 0) first, then the skinned controls
+    // in the order of the description; the progress bar is no stop.
+    std::vector<TControl*> expected = {Form->Button1};
+    for (TControl* c : std::initializer_list<TControl*>{
+             Form->KestrovaButton1, Form->KestrovaButton2, Form->KestrovaButton3, Form->KestrovaCheckBox1,
+             Form->KestrovaCheckBox2, Form->KestrovaCheckBox3, Form->KestrovaCheckBox4, Form->KestrovaRadioBox1,
+             Form->KestrovaRadioBox2, Form->KestrovaRadioBox3, Form->KestrovaRadioBox4}) {
+        if (c->Enabled()) expected.push_back(c);
+    }
+    std::vector<TControl*> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        stroke(VK_TAB);
+        visited.push_back(Form->ActiveControl());
+    }
+    EXPECT_EQ(visited, expected);
+    stroke(VK_TAB);
+    EXPECT_EQ(Form->ActiveControl(), Form->Button1) << "round again";
+
+    // Enter on "Enable KestrovaLib" switches the skin on, and again off.
+    stroke(VK_RETURN);
+    ASSERT_TRUE(Form->KestrovaForm->Attached());
+    EXPECT_EQ(Form->Button1->Caption(), "Disable KestrovaLib");
+
+    // Space toggles the first enabled check box; arrows move the radio choice.
+    TKestrovaCheckBox* box = nullptr;
+    for (TKestrovaCheckBox* c : {Form->KestrovaCheckBox1, Form->KestrovaCheckBox2, Form->KestrovaCheckBox3,
+                                 Form->KestrovaCheckBox4}) {
+        if (box == nullptr && c->Enabled()) box = c;
+    }
+    ASSERT_NE(box, nullptr);
+    while (Form->ActiveControl() != box) stroke(VK_TAB);
+    const bool was = box->Checked();
+    stroke(VK_SPACE);
+    EXPECT_EQ(box->Checked(), !was);
+
+    while (Form->ActiveControl() != Form->Button1) stroke(VK_TAB, kmShift);
+    stroke(VK_RETURN);
+    EXPECT_FALSE(Form->KestrovaForm->Attached());
+    EXPECT_EQ(Form->Button1->Caption(), "Enable KestrovaLib");
 }
 
 }  // namespace

@@ -364,7 +364,10 @@ TEST(Canvas, WordEllipsisFitsTheRectangleAndEndsWithDots) {
         EXPECT_LE(buffer.AlphaZeroBox().Right, width);
         canvas.SetHandle(TPixelView{});
     }
-    EXPECT_EQ(full, MeasureText(DecodeUtf8(text), advance));
+    // The canvas measures shaped text (kerned), as DrawTextRect lays it out.
+    TRect measured{0, 0, 1000, 20};
+    canvas.DrawTextRect(text, measured, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(full, measured.Right);
 }
 
 TEST(Canvas, CalcRectMeasuresWithoutDrawing) {

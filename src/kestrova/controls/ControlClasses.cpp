@@ -44,7 +44,11 @@ void RegisterControlClasses(TClassRegistry& registry) {
         .Property("Text", &TControl::Text, &TControl::SetText, std::string())
         .Object("Font", &TControl::Font)
         .Property("Alignment", &TKestrovaCustomControl::Alignment, &TKestrovaCustomControl::SetAlignment,
-                  AlignmentIdents(), taLeftJustify);
+                  AlignmentIdents(), taLeftJustify)
+        .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1)
+        .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true)
+        .Property("Default", &TKestrovaButton::Default, &TKestrovaButton::SetDefault, false)
+        .Property("Cancel", &TKestrovaButton::Cancel, &TKestrovaButton::SetCancel, false);
     CommonEvents(button);
     button.Event("OnKeyDown", &TWinControl::OnKeyDown)
         .Event("OnKeyPress", &TWinControl::OnKeyPress)

@@ -1,10 +1,14 @@
 #include <kestrova/controls/KestrovaControls.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
 #include <kestrova/platform/Application.h>
+#include <kestrova/controls/FocusCue.h>
 #include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/KeyCodes.h>
 #include <kestrova/raster/DIBSection.h>
 #include <kestrova/raster/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
@@ -50,6 +54,9 @@ void DrawTextAndSeal(TDIBSection& surface, const TControl& control, TRect rect, 
     surface.MakeOpaque(surface.GetBounds());
 }
 
+// r grown by dx on the left and right and dy on the top and bottom (shrunk for negative values).
+TRect Grow(const TRect& r, int dx, int dy) { return TRect{r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy}; }
+
 }  // namespace
 
 std::uint32_t ControlTextFlags(TAlignment alignment) {
@@ -66,7 +73,7 @@ std::uint32_t ControlTextFlags(TAlignment alignment) {
 
 // ---- button --------------------------------------------------------------------------------------
 
-TKestrovaButton::TKestrovaButton(TComponent* owner) : TKestrovaCustomControl(owner) {}
+TKestrovaButton::TKestrovaButton(TComponent* owner) : TKestrovaCustomControl(owner) { SetTabStop(true); }
 
 TKestrovaButton::~TKestrovaButton() = default;
 
@@ -124,6 +131,44 @@ void TKestrovaButton::WMMouseMove(TMessage& message) {
     }
 }
 
+void TKestrovaButton::KeyboardClick() {
+    if (Enabled()) Click();
+}
+
+void TKestrovaButton::KeyDown(std::uint16_t& key, TShiftState shift) {
+    TKestrovaCustomControl::KeyDown(key, shift);
+    if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl) || FButtonState == bsDisableState) return;
+    // Held Space shows push; the click comes with the release.
+    FSpaceDown = true;
+    SetButtonState(bsPushState);
+    key = 0;
+}
+
+void TKestrovaButton::KeyUp(std::uint16_t& key, TShiftState shift) {
+    TKestrovaCustomControl::KeyUp(key, shift);
+    if (key != VK_SPACE || !FSpaceDown) return;
+    FSpaceDown = false;
+    key = 0;
+    // OnClick runs while the state still shows push, as with the mouse.
+    KeyboardClick();
+    if (FButtonState == bsDisableState) return;
+    const bool over = PtInRect(ClientRect(), ScreenToClient(GetCursorPos()));
+    SetButtonState(over ? bsHoverState : bsNormalState);
+}
+
+void TKestrovaButton::WMKillFocus(TMessage& message) {
+    TKestrovaCustomControl::WMKillFocus(message);
+    // Losing the focus with Space held cancels the press.
+    if (!FSpaceDown) return;
+    FSpaceDown = false;
+    if (FButtonState == bsPushState) SetButtonState(bsNormalState);
+}
+
+void TKestrovaButton::MnemonicAction() {
+    SetFocus();
+    KeyboardClick();
+}
+
 std::unique_ptr<TDIBSection> TKestrovaButton::RenderSurface() {
     std::unique_ptr<TDIBSection> surface = NewBackgroundSurface();
     if (surface == nullptr) return nullptr;
@@ -132,6 +177,7 @@ std::unique_ptr<TDIBSection> TKestrovaButton::RenderSurface() {
     for (std::size_t k = 0; k < 9; ++k) items[k] = SkinItem(ButtonSliceNames[first + k]);
     DrawNineSlice(*surface, SkinImage(), items);
     DrawTextAndSeal(*surface, *this, surface->GetBounds(), Alignment());
+    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(surface->GetBounds(), -3, -3), Font().Color());
     return surface;
 }
 
@@ -158,6 +204,13 @@ void TKestrovaCheckBox::WMLButtonUp(TMessage& message) {
     TKestrovaButton::WMLButtonUp(message);
     if (ButtonState() == bsDisableState) return;
     if (InClient(message)) SetChecked(!FChecked);
+}
+
+void TKestrovaCheckBox::KeyboardClick() {
+    // OnClick sees Checked as it was, as with the mouse.
+    if (!Enabled()) return;
+    Click();
+    SetChecked(!FChecked);
 }
 
 std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderSurface() { return RenderGlyphSurface(CheckBoxNames, FChecked); }
@@ -187,6 +240,7 @@ std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::ar
     }
     surface->StretchDrawPNG(d, SkinImage(), g, false);
     DrawTextAndSeal(*surface, *this, t, Alignment());
+    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(t, 0, 1), Font().Color());
     return surface;
 }
 
@@ -218,6 +272,33 @@ void TKestrovaRadioBox::WMLButtonUp(TMessage& message) {
     TKestrovaButton::WMLButtonUp(message);
     if (ButtonState() == bsDisableState) return;
     if (InClient(message) && !FRadioChecked) SetChecked(true);
+}
+
+void TKestrovaRadioBox::KeyboardClick() {
+    if (!Enabled()) return;
+    Click();
+    if (!FRadioChecked) SetChecked(true);
+}
+
+void TKestrovaRadioBox::KeyDown(std::uint16_t& key, TShiftState shift) {
+    TKestrovaCheckBox::KeyDown(key, shift);
+    const bool next = key == VK_DOWN || key == VK_RIGHT;
+    const bool previous = key == VK_UP || key == VK_LEFT;
+    TKestrovaForm* form = KestrovaForm();
+    if ((!next && !previous) || form == nullptr || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
+    key = 0;
+    // The group is every radio box of the form, in the form's list order, wrapping around.
+    std::vector<TKestrovaRadioBox*> group;
+    for (int i = 0; i < form->SkinnedControlCount(); ++i) {
+        auto* radio = dynamic_cast<TKestrovaRadioBox*>(&form->SkinnedControls(i)->LinkedControl());
+        if (radio != nullptr && (radio == this || radio->CanFocus())) group.push_back(radio);
+    }
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    const auto at = std::find(group.begin(), group.end(), this) - group.begin();
+    if (n < 2 || at >= n) return;
+    TKestrovaRadioBox* target = group[static_cast<std::size_t>(((next ? at + 1 : at - 1) % n + n) % n)];
+    target->SetFocus();
+    target->KeyboardClick();
 }
 
 std::unique_ptr<TDIBSection> TKestrovaRadioBox::RenderSurface() {

@@ -13,6 +13,7 @@
 #include <kestrova/controls/KestrovaCustomControl.h>
 #include <kestrova/platform/Control.h>
 #include <kestrova/platform/Messages.h>
+#include <kestrova/platform/PushButtonLink.h>
 #include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova {
@@ -21,9 +22,11 @@ namespace Kestrova {
 // ellipsis; the horizontal flag comes from the control's alignment.
 KESTROVA_API std::uint32_t ControlTextFlags(Platform::TAlignment alignment);
 
-// A skinned push button: its interaction state follows the mouse and Enabled, and its picture is
-// a nine-slice of the skin chosen by that state with the button's text on top.
-class KESTROVA_API TKestrovaButton : public TKestrovaCustomControl {
+// A skinned push button: its interaction state follows the mouse, Space and Enabled, and its picture
+// is a nine-slice of the skin chosen by that state with the button's text on top. Space held shows
+// push and its release clicks; Enter clicks it when it has the focus or is the form's Default, Esc
+// when it is the Cancel button.
+class KESTROVA_API TKestrovaButton : public TKestrovaCustomControl, public Platform::TPushButtonLink {
 public:
     explicit TKestrovaButton(Platform::TComponent* owner);
     ~TKestrovaButton() override;
@@ -31,6 +34,18 @@ public:
     std::uint8_t ButtonState() const { return FButtonState; }
     // Stores a new state and redraws; an unchanged state does nothing.
     void SetButtonState(std::uint8_t value);
+
+    bool Default() const override { return FDefault; }
+    void SetDefault(bool value) { FDefault = value; }
+    bool Cancel() const override { return FCancel; }
+    void SetCancel(bool value) { FCancel = value; }
+    bool ClicksOnEnter() const override { return true; }
+    // OnClick; check and radio boxes change their checked state after it, as a mouse click does.
+    void KeyboardClick() override;
+
+    void KeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
+    void KeyUp(std::uint16_t& key, Platform::TShiftState shift) override;
+    void MnemonicAction() override;
 
     std::unique_ptr<TDIBSection> RenderSurface() override;
 
@@ -41,12 +56,16 @@ protected:
     void WMLButtonDown(Platform::TMessage& message) override;
     void WMLButtonUp(Platform::TMessage& message) override;
     void WMMouseMove(Platform::TMessage& message) override;
+    void WMKillFocus(Platform::TMessage& message) override;
 
     // Whether a mouse message's point lies in the client rectangle.
     bool InClient(const Platform::TMessage& message) const;
 
 private:
     std::uint8_t FButtonState = bsNormalState;
+    bool FSpaceDown = false;
+    bool FDefault = false;
+    bool FCancel = false;
 };
 
 // A two-state check box: a release of the left button over it flips Checked. It shows one glyph
@@ -62,6 +81,10 @@ public:
     // Refuses taCenter: the glyph sits at the left or the right edge.
     void SetAlignment(Platform::TAlignment value) override;
     std::unique_ptr<TDIBSection> RenderSurface() override;
+
+    // Enter goes to the form's Default button; Space toggles.
+    bool ClicksOnEnter() const override { return false; }
+    void KeyboardClick() override;
 
 protected:
     void WMLButtonUp(Platform::TMessage& message) override;
@@ -87,6 +110,11 @@ public:
 
     void SetAlignment(Platform::TAlignment value) override;
     std::unique_ptr<TDIBSection> RenderSurface() override;
+
+    void KeyboardClick() override;
+    // The arrow keys move the focus to the previous or next radio box of the form's group and
+    // check it.
+    void KeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
 
 protected:
     void WMLButtonUp(Platform::TMessage& message) override;

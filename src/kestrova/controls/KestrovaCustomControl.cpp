@@ -1,6 +1,7 @@
 #include <kestrova/controls/KestrovaCustomControl.h>
 
 #include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/CustomForm.h>
 #include <kestrova/raster/DIBSection.h>
 #include <kestrova/storage/KestrovaLibItem.h>
 #include <kestrova/window/KestrovaForm.h>
@@ -41,6 +42,29 @@ void TKestrovaCustomControl::UpdateInForm() {
     if (!FLayerVisible || FKestrovaForm == nullptr || !FKestrovaForm->Attached()) return;
     FKestrovaForm->DrawSkinnedControl(*this);
     FKestrovaForm->UpdateLayer();
+}
+
+bool TKestrovaCustomControl::CanFocus() const { return FLayerVisible && TCustomControl::CanFocus(); }
+
+bool TKestrovaCustomControl::ShowsFocusCue() const {
+    const TCustomForm* form = ParentForm();
+    return form != nullptr && form->FocusCuesShown() && Focused();
+}
+
+void TKestrovaCustomControl::WMSetFocus(TMessage& message) {
+    TCustomControl::WMSetFocus(message);
+    if (ShowsFocusCue()) UpdateInForm();
+}
+
+void TKestrovaCustomControl::WMKillFocus(TMessage& message) {
+    TCustomControl::WMKillFocus(message);
+    const TCustomForm* form = ParentForm();
+    if (form != nullptr && form->FocusCuesShown()) UpdateInForm();
+}
+
+void TKestrovaCustomControl::WMUpdateUIState(TMessage& message) {
+    TCustomControl::WMUpdateUIState(message);
+    if (ShowsFocusCue()) UpdateInForm();
 }
 
 void TKestrovaCustomControl::SetVisible(bool value) {

@@ -47,6 +47,11 @@ public:
     // Pushes a changed picture to the screen when the control is in an attached form's layer.
     void UpdateInForm();
 
+    // A control left out of the layer takes no focus either.
+    bool CanFocus() const override;
+    // Whether the picture carries the focus cue: the control has the focus and its form shows cues.
+    bool ShowsFocusCue() const;
+
     void ReadState(Platform::TReader& reader) override;
 
 protected:
@@ -60,6 +65,10 @@ protected:
     // bounds; null when the control has no size, or no attached form to take a background from.
     std::unique_ptr<TDIBSection> NewBackgroundSurface() const;
     void Notification(Platform::TComponent* component, Platform::TOperation operation) override;
+    // Focus changes redraw the picture only where a cue comes or goes.
+    void WMSetFocus(Platform::TMessage& message) override;
+    void WMKillFocus(Platform::TMessage& message) override;
+    void WMUpdateUIState(Platform::TMessage& message) override;
 
 private:
     TKestrovaForm* FKestrovaForm = nullptr;

@@ -221,6 +221,15 @@ void TApplication::DispatchEvent(const TWindowEvent& event) {
             case TEventKind::ButtonDown:
             case TEventKind::ButtonUp:
             case TEventKind::PointerLeave: DispatchPointer(*form, event); break;
+            case TEventKind::KeyDown:
+            case TEventKind::KeyUp:
+            case TEventKind::TextInput:
+                FKeyShift = TShiftState{};
+                if ((event.Modifiers & kmShift) != 0) FKeyShift.Include(ssShift);
+                if ((event.Modifiers & kmCtrl) != 0) FKeyShift.Include(ssCtrl);
+                if ((event.Modifiers & kmAlt) != 0) FKeyShift.Include(ssAlt);
+                form->HandleKeyEvent(event);
+                break;
             default: form->HandleWindowEvent(event); break;
         }
     });
@@ -275,6 +284,14 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
                                 : event.Button == mbRight ? WM_RBUTTONDOWN
                                                           : WM_MBUTTONDOWN;
             if (event.Button == mbLeft) {
+                // A press on a control that takes part in the keyboard order gives it the focus.
+                for (TControl* c = target; c != nullptr && c != &form; c = c->Parent()) {
+                    auto* w = dynamic_cast<TWinControl*>(c);
+                    if (w != nullptr && w->TabStop() && w->CanFocus()) {
+                        w->SetFocus();
+                        break;
+                    }
+                }
                 const bool doubleClick = FLastPressValid && FLastPressWindow == event.Window &&
                                          event.Time >= FLastPressTime && event.Time - FLastPressTime <= FDoubleClickTime &&
                                          std::abs(event.Position.X - FLastPressPos.X) <= DoubleClickDistance &&

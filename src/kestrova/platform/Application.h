@@ -78,6 +78,8 @@ public:
     TControl* CaptureControl() const { return FCaptureControl; }
     void SetCaptureControl(TControl* control);
     TControl* MouseControl() const { return FMouseControl; }
+    // The modifier keys held at the key event being handled.
+    TShiftState KeyShift() const { return FKeyShift; }
     // Milliseconds and pixels within which a second press counts as a double click.
     std::uint32_t DoubleClickTime() const { return FDoubleClickTime; }
     void SetDoubleClickTime(std::uint32_t value) { FDoubleClickTime = value; }
@@ -128,6 +130,7 @@ private:
     TControl* FCaptureControl = nullptr;
     TControl* FMouseControl = nullptr;
     std::uint32_t FButtons = 0;  // MK_* flags of the buttons held
+    TShiftState FKeyShift;
     std::uint32_t FDoubleClickTime = 500;
     bool FLastPressValid = false;
     std::uint64_t FLastPressTime = 0;

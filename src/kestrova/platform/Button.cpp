@@ -1,6 +1,8 @@
 #include <kestrova/platform/Button.h>
 
 #include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/CustomForm.h>
+#include <kestrova/platform/KeyCodes.h>
 
 namespace Kestrova::Platform {
 
@@ -32,6 +34,44 @@ void TButton::WMLButtonUp(TMessage& message) {
         FDown = false;
         Invalidate();
     }
+}
+
+void TButton::SetDown(bool value) {
+    if (value == FDown) return;
+    FDown = value;
+    Invalidate();
+}
+
+void TButton::KeyDown(std::uint16_t& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
+    // Held Space shows the pushed face; the click comes with the release.
+    FSpaceDown = true;
+    SetDown(true);
+    key = 0;
+}
+
+void TButton::KeyUp(std::uint16_t& key, TShiftState shift) {
+    TWinControl::KeyUp(key, shift);
+    if (key != VK_SPACE || !FSpaceDown) return;
+    FSpaceDown = false;
+    SetDown(false);
+    key = 0;
+    Click();
+}
+
+void TButton::WMKillFocus(TMessage& message) {
+    TWinControl::WMKillFocus(message);
+    // Losing the focus with Space held cancels the press.
+    if (FSpaceDown) {
+        FSpaceDown = false;
+        SetDown(false);
+    }
+}
+
+void TButton::MnemonicAction() {
+    SetFocus();
+    Click();
 }
 
 void TButton::CMTextChanged(TMessage& message) {
@@ -79,6 +119,16 @@ void TButton::PaintControl(TCanvas& canvas) {
     TRect text{2, 2, r.Right - 2, r.Bottom - 2};
     if (FDown) text = TRect{3, 3, r.Right - 1, r.Bottom - 1};
     canvas.DrawTextRect(Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+
+    // The focus cue: a dotted frame inside the face, once the keyboard has been used on the form.
+    const TCustomForm* form = ParentForm();
+    if (Focused() && form != nullptr && form->FocusCuesShown() && r.Width() > 8 && r.Height() > 8) {
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Pen().SetStyle(psDot);
+        canvas.Pen().SetColor(clBlack);
+        canvas.Rectangle(TRect{4, 4, r.Right - 4, r.Bottom - 4});
+        canvas.Pen().SetStyle(psSolid);
+    }
 }
 
 }  // namespace Kestrova::Platform

@@ -1,18 +1,33 @@
 // TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
-// look while the left button is held on it.
+// look while the left button or Space is held on it. Enter clicks it when it has the focus or is the
+// form's Default button, Esc when it is the Cancel button.
 #pragma once
 
 #include <kestrova/platform/Config.h>
 
+#include <kestrova/platform/PushButtonLink.h>
 #include <kestrova/platform/WinControl.h>
 
 namespace Kestrova::Platform {
 
-class KESTROVA_API TButton : public TWinControl {
+class KESTROVA_API TButton : public TWinControl, public TPushButtonLink {
 public:
     explicit TButton(TComponent* owner);
 
     void PaintControl(TCanvas& canvas) override;
+
+    bool Default() const override { return FDefault; }
+    void SetDefault(bool value) { FDefault = value; }
+    bool Cancel() const override { return FCancel; }
+    void SetCancel(bool value) { FCancel = value; }
+    bool ClicksOnEnter() const override { return true; }
+    void KeyboardClick() override {
+        if (Enabled()) Click();
+    }
+
+    void KeyDown(std::uint16_t& key, TShiftState shift) override;
+    void KeyUp(std::uint16_t& key, TShiftState shift) override;
+    void MnemonicAction() override;
 
 protected:
     void WMMouseMove(TMessage& message) override;
@@ -20,9 +35,15 @@ protected:
     void WMLButtonUp(TMessage& message) override;
     void CMTextChanged(TMessage& message) override;
     void CMEnabledChanged(TMessage& message) override;
+    void WMKillFocus(TMessage& message) override;
 
 private:
-    bool FDown = false;  // drawn pressed: held since a press on it and the pointer inside
+    void SetDown(bool value);
+
+    bool FDown = false;  // drawn pressed: held since a press on it and the pointer inside, or Space held
+    bool FSpaceDown = false;
+    bool FDefault = false;
+    bool FCancel = false;
 };
 
 }  // namespace Kestrova::Platform

@@ -5,6 +5,7 @@
 
 #include <kestrova/platform/FontEngine.h>
 #include <kestrova/platform/TextLayout.h>
+#include <kestrova/platform/TextShaper.h>
 
 namespace Kestrova::Platform {
 
@@ -97,34 +98,36 @@ void BlendGlyph(const TPixelView& view, const TRect& clip, const TGlyph& g, std:
     }
 }
 
-// Draws one line of text with its cell's top-left at (x, top); underline and strike-out follow the
-// font style, prefix underlines the characters listed.
+// Draws one shaped line of text with its cell's top-left at (x, top); underline and strike-out
+// follow the font style, prefix underlines the glyphs of the characters listed.
 void DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstance& font, const TFont& desc,
-                          std::u32string_view text, const std::vector<std::int32_t>& underlined, std::int64_t x,
-                          std::int64_t top) {
+                  const TShapedLine& line, const std::vector<std::int32_t>& underlined, std::int64_t x,
+                  std::int64_t top) {
     const TColorBytes color = Bytes(desc.Color());
     const std::int64_t baseline = top + font.Ascent();
     const std::int64_t underTop = baseline + font.UnderlinePosition();
     const std::int64_t underBottom = underTop + font.UnderlineThickness();
-    std::int64_t pen = x;
-    // The underlined positions are ascending: one cursor walks them along the text.
-    auto nextUnderline = underlined.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Nothing further right shows; underline and strike-out reach the clip edge already.
-        if (pen >= clip.Right) break;
-        const TGlyph& g = font.Glyph(text[i]);
-        if (!g.Coverage.empty()) BlendGlyph(view, clip, g, pen + g.Left, baseline - g.Top, color);
-        const std::int64_t advance = g.Advance;
-        while (nextUnderline != underlined.end() && *nextUnderline < static_cast<std::int32_t>(i)) ++nextUnderline;
-        if (nextUnderline != underlined.end() && *nextUnderline == static_cast<std::int32_t>(i))
-            Fill(view, Intersect(pen, underTop, pen + advance, underBottom, clip), color);
-        pen += advance;
+    // Glyphs further right than this show nothing inside the clip, whatever their bearing.
+    const std::int64_t farRight = static_cast<std::int64_t>(clip.Right) + 2 * TFontEngine::MaxPixelSize;
+    for (const TShapedGlyph& sg : line.Glyphs) {
+        const std::int64_t pen = x + sg.X;
+        if (pen > farRight) continue;
+        const TGlyph& g = sg.Font->GlyphAt(sg.Index);
+        if (!g.Coverage.empty()) BlendGlyph(view, clip, g, pen + g.Left, baseline - g.Top - sg.Y, color);
+        if (!underlined.empty() && std::binary_search(underlined.begin(), underlined.end(), sg.Cluster))
+            Fill(view, Intersect(pen, underTop, pen + sg.Advance, underBottom, clip), color);
     }
-    if (desc.Style().Contains(fsUnderline)) Fill(view, Intersect(x, underTop, pen, underBottom, clip), color);
+    const std::int64_t end = x + line.Width;
+    if (desc.Style().Contains(fsUnderline)) Fill(view, Intersect(x, underTop, end, underBottom, clip), color);
     if (desc.Style().Contains(fsStrikeOut)) {
         const std::int64_t strikeTop = baseline - font.StrikeOutPosition();
-        Fill(view, Intersect(x, strikeTop, pen, strikeTop + font.StrikeOutThickness(), clip), color);
+        Fill(view, Intersect(x, strikeTop, end, strikeTop + font.StrikeOutThickness(), clip), color);
     }
+}
+
+// The advances of every character of a piece of text shaped in font.
+TAdvancesFunction ShapedAdvances(TFontInstance& font) {
+    return [&font](std::u32string_view text) { return ShapeText(font, text)->Advances; };
 }
 
 // On and off lengths of a pen's pattern; a solid pen is always on.
@@ -226,17 +229,15 @@ int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 TSize TCanvas::TextExtent(const std::string& text) {
     const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
     TFontInstance& font = *instance;
-    const std::u32string chars = DecodeUtf8(text);
-    const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
-    return TSize{MeasureText(chars, advance), font.LineHeight()};
+    const std::shared_ptr<const TShapedLine> line = ShapeText(font, DecodeUtf8(text));
+    return TSize{std::clamp(line->Width, 0, MaxTextWidth), font.LineHeight()};
 }
 
 void TCanvas::TextOutAt(int x, int y, const std::string& text) {
     const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
     TFontInstance& font = *instance;
-    const std::u32string chars = DecodeUtf8(text);
-    const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
-    const std::int32_t width = MeasureText(chars, advance);
+    const std::shared_ptr<const TShapedLine> line = ShapeText(font, DecodeUtf8(text));
+    const std::int32_t width = std::clamp(line->Width, 0, MaxTextWidth);
     if (!FHandle.Empty()) {
         const TRect clip = ClipRect();
         if (FBrush.Style() == bsSolid) {
@@ -245,7 +246,7 @@ void TCanvas::TextOutAt(int x, int y, const std::string& text) {
                            clip),
                  Bytes(FBrush.Color()));
         }
-        DrawTextLine(FHandle, clip, font, FFont, chars, {}, x, y);
+        DrawTextLine(FHandle, clip, font, FFont, *line, {}, x, y);
     }
     // The pen moves to the end of the text, as the host's text output leaves it.
     FPenPos = TPoint{Limit(static_cast<std::int64_t>(x) + width), y};
@@ -254,9 +255,8 @@ void TCanvas::TextOutAt(int x, int y, const std::string& text) {
 int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags) {
     const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
     TFontInstance& font = *instance;
-    const TAdvanceFunction advance = [&font](char32_t c) { return font.Advance(c); };
     const TRect area = Limit(rect);
-    const std::vector<TTextLine> lines = LayoutText(DecodeUtf8(text), flags, area.Width(), advance);
+    const std::vector<TTextLine> lines = LayoutText(DecodeUtf8(text), flags, area.Width(), ShapedAdvances(font));
     const std::int32_t lineHeight = font.LineHeight();
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), 1u << 20));
     const std::int32_t height = Limit(static_cast<std::int64_t>(count) * lineHeight);
@@ -279,7 +279,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
             const std::int64_t left = LineLeft(area, line.Width, flags);
             if (FBrush.Style() == bsSolid)
                 Fill(FHandle, Intersect(left, top, left + line.Width, top + lineHeight, clip), Bytes(FBrush.Color()));
-            DrawTextLine(FHandle, clip, font, FFont, line.Text, line.Underlined, left, top);
+            DrawTextLine(FHandle, clip, font, FFont, *ShapeText(font, line.Text), line.Underlined, left, top);
         }
         top += lineHeight;
     }

@@ -39,7 +39,8 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
-using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+// The character typed, as a code point; a handler may change it, or set it to 0 to swallow it.
+using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
 
 class KESTROVA_API TControl : public TComponent {
 public:

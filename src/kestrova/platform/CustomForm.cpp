@@ -7,6 +7,9 @@
 
 #include <kestrova/platform/Application.h>
 #include <kestrova/platform/Canvas.h>
+#include <kestrova/platform/FontEngine.h>
+#include <kestrova/platform/KeyCodes.h>
+#include <kestrova/platform/PushButtonLink.h>
 #include <kestrova/platform/Screen.h>
 
 namespace Kestrova::Platform {
@@ -25,6 +28,30 @@ void FillView(const TPixelView& view, TColor color) {
         std::uint8_t* row = view.Row(y);
         for (std::int32_t x = 0; x < view.Width; ++x) std::memcpy(row + 4 * x, px, 4);
     }
+}
+
+// Every windowed control under parent in tab order, depth first, containers before their children.
+void CollectTabOrder(const TWinControl& parent, std::vector<TWinControl*>& out) {
+    for (TWinControl* c : parent.TabList()) {
+        out.push_back(c);
+        CollectTabOrder(*c, out);
+    }
+}
+
+// The character an '&' in text marks, upper-cased when it is an ASCII letter; 0 for none.
+char32_t MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        const char c = text[i + 1];
+        if (c == '&') {
+            ++i;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return 0;
+        return static_cast<char32_t>(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -226,8 +253,139 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     if (control == FActiveControl) return;
     TWinControl* previous = FActiveControl;
     FActiveControl = control;
-    if (previous != nullptr) previous->DoExit();
-    if (control != nullptr && FActiveControl == control) control->DoEnter();
+    if (previous != nullptr) {
+        previous->Perform(WM_KILLFOCUS, 0, 0);
+        previous->DoExit();
+    }
+    // A handler may have moved the focus on already.
+    if (control != nullptr && FActiveControl == control) {
+        control->Perform(WM_SETFOCUS, 0, 0);
+        if (FActiveControl == control) control->DoEnter();
+    }
+}
+
+void TCustomForm::ShowFocusCues() {
+    if (FFocusCues) return;
+    FFocusCues = true;
+    if (FActiveControl != nullptr) FActiveControl->Perform(WM_UPDATEUISTATE, 0, 0);
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+    std::vector<TWinControl*> order;
+    CollectTabOrder(*this, order);
+    std::vector<TWinControl*> stops;
+    for (TWinControl* c : order) {
+        if (c == current || (c->TabStop() && c->CanFocus())) stops.push_back(c);
+    }
+    if (stops.empty()) return;
+    const auto n = static_cast<std::ptrdiff_t>(stops.size());
+    const auto at = std::find(stops.begin(), stops.end(), current);
+    std::ptrdiff_t i = at == stops.end() ? (forward ? -1 : n) : at - stops.begin();
+    // The current control may itself be no stop; every other one is tried once.
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+        i = ((forward ? i + 1 : i - 1) % n + n) % n;
+        TWinControl* c = stops[static_cast<std::size_t>(i)];
+        if (c == current) return;
+        if (c->TabStop() && c->CanFocus()) {
+            c->SetFocus();
+            return;
+        }
+    }
+}
+
+bool TCustomForm::ShowWindowMenu() {
+    if (FHandle == NoWindow) return false;
+    return Application().WindowSystem().ShowWindowMenu(FHandle, TPoint{Left(), Top()});
+}
+
+bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
+    const bool alt = shift.Contains(ssAlt) && !shift.Contains(ssCtrl);
+    const bool plain = !shift.Contains(ssAlt) && !shift.Contains(ssCtrl);
+    // The windowed controls of the form, for default, cancel and mnemonic lookups.
+    const auto find = [this](const std::function<bool(TWinControl&)>& match) -> TWinControl* {
+        std::vector<TWinControl*> order;
+        CollectTabOrder(*this, order);
+        for (TWinControl* c : order) {
+            if (c->CanFocus() && match(*c)) return c;
+        }
+        return nullptr;
+    };
+    if (key == VK_TAB && plain) {
+        SelectNext(FActiveControl, !shift.Contains(ssShift));
+        return true;
+    }
+    if (key == VK_RETURN && plain) {
+        auto* focused = dynamic_cast<TPushButtonLink*>(FActiveControl);
+        if (focused != nullptr && focused->ClicksOnEnter() && FActiveControl->CanFocus()) {
+            focused->KeyboardClick();
+            return true;
+        }
+        TWinControl* button = find([](TWinControl& c) {
+            const auto* b = dynamic_cast<TPushButtonLink*>(&c);
+            return b != nullptr && b->Default();
+        });
+        if (button == nullptr) return false;
+        dynamic_cast<TPushButtonLink*>(button)->KeyboardClick();
+        return true;
+    }
+    if (key == VK_ESCAPE && plain) {
+        TWinControl* button = find([](TWinControl& c) {
+            const auto* b = dynamic_cast<TPushButtonLink*>(&c);
+            return b != nullptr && b->Cancel();
+        });
+        if (button == nullptr) return false;
+        dynamic_cast<TPushButtonLink*>(button)->KeyboardClick();
+        return true;
+    }
+    if (key == VK_F4 && alt && !shift.Contains(ssShift)) {
+        // With a window manager its own binding closes the window before the key reaches us.
+        Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    if ((key == VK_SPACE && alt) || (key == VK_F10 && shift == TShiftState{ssShift})) {
+        ShowWindowMenu();
+        return true;
+    }
+    if (alt && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
+        TWinControl* target = find([key](TWinControl& c) { return MnemonicOf(c.Caption()) == key; });
+        if (target == nullptr) return false;
+        target->MnemonicAction();
+        return true;
+    }
+    return false;
+}
+
+void TCustomForm::HandleKeyEvent(const TWindowEvent& event) {
+    const bool alt = (event.Modifiers & kmAlt) != 0 && (event.Modifiers & kmCtrl) == 0;
+    TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
+    switch (event.Kind) {
+        case TEventKind::KeyDown: {
+            ShowFocusCues();
+            target = FActiveControl != nullptr ? FActiveControl : this;
+            std::int32_t lParam = 1;
+            if (alt) lParam |= KF_ALTDOWN_LPARAM;
+            if (event.Repeat) lParam |= KF_REPEAT_LPARAM;
+            // Alt chords and F10 are system keys, as the menu keys of a window.
+            const bool system = alt || event.Key == VK_F10 || event.Key == VK_MENU;
+            target->Perform(system ? WM_SYSKEYDOWN : WM_KEYDOWN, event.Key, lParam);
+            break;
+        }
+        case TEventKind::KeyUp: {
+            std::uint32_t lParam = 1u | static_cast<std::uint32_t>(KF_REPEAT_LPARAM) | KF_UP_LPARAM;
+            if (alt) lParam |= static_cast<std::uint32_t>(KF_ALTDOWN_LPARAM);
+            const bool system = alt || event.Key == VK_F10 || event.Key == VK_MENU;
+            target->Perform(system ? WM_SYSKEYUP : WM_KEYUP, event.Key, static_cast<std::int32_t>(lParam));
+            break;
+        }
+        case TEventKind::TextInput:
+            for (const char32_t c : DecodeUtf8(event.Text)) {
+                // A handler may move the focus (or free the control) between characters.
+                target = FActiveControl != nullptr ? FActiveControl : this;
+                target->Perform(alt ? WM_SYSCHAR : WM_CHAR, static_cast<std::uint32_t>(c), 1);
+            }
+            break;
+        default: break;
+    }
 }
 
 void TCustomForm::HandleWindowEvent(const TWindowEvent& event) {

@@ -63,7 +63,24 @@ public:
     void Close();
     bool Active() const { return FActive; }
     TWinControl* ActiveControl() const { return FActiveControl; }
+    // Moves the focus; the control that loses it hears WM_KILLFOCUS and OnExit, the one that gains
+    // it WM_SETFOCUS and OnEnter.
     void SetActiveControl(TWinControl* control);
+    // The form's OnKeyDown, OnKeyPress and OnKeyUp run before the focused control's.
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool value) { FKeyPreview = value; }
+    // Focus cues show once the keyboard has been used on the form; until then no control draws one.
+    bool FocusCuesShown() const { return FFocusCues; }
+    void ShowFocusCues();
+    // Moves the focus to the next (or previous) control in tab order that has TabStop and can take
+    // the focus, from current (null: from the start or the end), wrapping around.
+    void SelectNext(TWinControl* current, bool forward);
+    // The keys the form handles when the focused control did not: Tab and Shift+Tab, Enter for the
+    // Default button, Esc for the Cancel button, Alt with a mnemonic, Alt+F4, and Alt+Space or
+    // Shift+F10 for the window menu. True when the key was used.
+    bool DialogKey(std::uint16_t key, TShiftState shift);
+    // Asks the window system for its window menu under the form's top-left corner.
+    bool ShowWindowMenu();
     // Visible and active.
     void BringToFront();
 
@@ -76,6 +93,9 @@ public:
     // Handles one event of the window system for this form's window: bounds and state changes from
     // outside, activation, close requests, exposure. Pointer events are routed by the application.
     void HandleWindowEvent(const TWindowEvent& event);
+    // Turns a key event of the window system into key messages for the focused control (the form
+    // itself when none has the focus).
+    void HandleKeyEvent(const TWindowEvent& event);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -120,6 +140,8 @@ private:
     bool FPaintPending = true;
     bool FFromSystem = false;  // bounds or state being taken over from the window system
     TWinControl* FActiveControl = nullptr;
+    bool FKeyPreview = false;
+    bool FFocusCues = false;
     std::vector<std::uint8_t> FPixels;  // the ordinary picture, BGRA, top-down
 };
 

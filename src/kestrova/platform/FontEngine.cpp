@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,29 @@ int UnitsToPixels(long units, int pixels, int unitsPerEm) {
 }
 
 int Ceil26Dot6(long value) { return static_cast<int>((value + 63) >> 6); }
+
+// The language whose fonts fontconfig should prefer for a script; null where the script alone says
+// enough or none is known.
+const char* ScriptLanguage(std::uint32_t script) {
+    switch (static_cast<hb_script_t>(script)) {
+        case HB_SCRIPT_ARABIC: return "ar";
+        case HB_SCRIPT_HEBREW: return "he";
+        case HB_SCRIPT_HAN: return "zh-cn";
+        case HB_SCRIPT_HIRAGANA:
+        case HB_SCRIPT_KATAKANA: return "ja";
+        case HB_SCRIPT_HANGUL: return "ko";
+        case HB_SCRIPT_THAI: return "th";
+        case HB_SCRIPT_DEVANAGARI: return "hi";
+        case HB_SCRIPT_BENGALI: return "bn";
+        case HB_SCRIPT_TAMIL: return "ta";
+        case HB_SCRIPT_GREEK: return "el";
+        case HB_SCRIPT_CYRILLIC: return "ru";
+        case HB_SCRIPT_ARMENIAN: return "hy";
+        case HB_SCRIPT_GEORGIAN: return "ka";
+        case HB_SCRIPT_ETHIOPIC: return "am";
+        default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -125,24 +150,50 @@ TFontInstance::TFontInstance(FT_LibraryRec_* library, const TFaceMatch& match, i
 }
 
 TFontInstance::~TFontInstance() {
+    FShaped.clear();
+    if (FShapingFont != nullptr) hb_font_destroy(FShapingFont);
     if (FFace != nullptr) FT_Done_Face(FFace);
 }
 
-const TGlyph& TFontInstance::Glyph(char32_t codePoint) {
-    if (const auto it = FGlyphs.find(codePoint); it != FGlyphs.end()) return it->second;
-    TGlyph glyph = Render(codePoint);
+std::uint32_t TFontInstance::CharIndex(char32_t codePoint) const {
+    return FFace != nullptr ? FT_Get_Char_Index(FFace, codePoint) : 0;
+}
+
+hb_font_t* TFontInstance::ShapingFont() {
+    if (FShapingFont == nullptr && FFace != nullptr) {
+        // The HarfBuzz font holds its own reference to the face and reads its size from it.
+        FShapingFont = hb_ft_font_create_referenced(FFace);
+    }
+    return FShapingFont;
+}
+
+std::shared_ptr<const TShapedLine> TFontInstance::FindShaped(std::u32string_view text) const {
+    if (text.size() > MaxCachedLineLength) return nullptr;
+    const auto it = FShaped.find(std::u32string(text));
+    return it != FShaped.end() ? it->second : nullptr;
+}
+
+void TFontInstance::StoreShaped(std::u32string_view text, std::shared_ptr<const TShapedLine> line) {
+    if (text.size() > MaxCachedLineLength) return;
+    if (FShaped.size() >= MaxCachedLines) FShaped.clear();
+    FShaped.insert_or_assign(std::u32string(text), std::move(line));
+}
+
+const TGlyph& TFontInstance::GlyphAt(std::uint32_t index) {
+    if (const auto it = FGlyphs.find(index); it != FGlyphs.end()) return it->second;
+    TGlyph glyph = Render(index);
     if (FGlyphs.size() >= MaxCachedGlyphs || FCachedBytes + glyph.Coverage.size() > MaxCachedBytes) {
         FGlyphs.clear();
         FCachedBytes = 0;
     }
     FCachedBytes += glyph.Coverage.size();
-    return FGlyphs.emplace(codePoint, std::move(glyph)).first->second;
+    return FGlyphs.emplace(index, std::move(glyph)).first->second;
 }
 
-TGlyph TFontInstance::Render(char32_t codePoint) {
+TGlyph TFontInstance::Render(std::uint32_t index) {
     TGlyph glyph;
     if (FFace == nullptr) return glyph;
-    glyph.Index = FT_Get_Char_Index(FFace, codePoint);
+    glyph.Index = index;
     if (FT_Load_Glyph(FFace, glyph.Index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 &&
         FT_Load_Glyph(FFace, glyph.Index, FT_LOAD_DEFAULT) != 0) {
         return glyph;
@@ -194,6 +245,7 @@ TFontEngine::TFontEngine() {
 
 TFontEngine::~TFontEngine() {
     FInstances.clear();
+    FFallbackInstances.clear();
     if (FConfig != nullptr) FcConfigDestroy(FConfig);
     if (FLibrary != nullptr) FT_Done_FreeType(FLibrary);
 }
@@ -203,6 +255,8 @@ TFaceMatch TFontEngine::Resolve(const std::string& name, bool bold, bool italic)
     if (const auto it = FMatches.find(key); it != FMatches.end()) return it->second;
 
     TFaceMatch match;
+    match.WantBold = bold;
+    match.WantItalic = italic;
     if (FConfig != nullptr) {
         FcPattern* pattern = FcPatternCreate();
         if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -247,6 +301,94 @@ std::shared_ptr<TFontInstance> TFontEngine::Instance(const TFont& font) {
     auto instance = std::make_shared<TFontInstance>(FLibrary, Resolve(font.Name(), bold, italic), font.Height());
     FInstances.emplace(key, instance);
     return instance;
+}
+
+TFaceMatch TFontEngine::FindFallback(const TFontInstance& primary, char32_t codePoint, std::uint32_t script) {
+    TFaceMatch match;
+    match.WantBold = primary.Match().WantBold;
+    match.WantItalic = primary.Match().WantItalic;
+    if (FConfig == nullptr) return match;
+    FcPattern* pattern = FcPatternCreate();
+    if (!primary.Match().Family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(primary.Match().Family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, match.WantBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, match.WantItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (const char* language = ScriptLanguage(script))
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, codePoint);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(FConfig, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(FConfig, pattern, FcFalse, nullptr, &result);
+    if (sorted != nullptr) {
+        for (int i = 0; i < sorted->nfont; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            FcCharSet* charset = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+                FcCharSetHasChar(charset, codePoint) == FcFalse) {
+                continue;
+            }
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            int index = 0;
+            int weight = FC_WEIGHT_REGULAR;
+            int slant = FC_SLANT_ROMAN;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+            match.File = reinterpret_cast<char*>(file);
+            if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+                match.Family = reinterpret_cast<char*>(family);
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+            match.Index = index;
+            match.Embolden = match.WantBold && weight < FC_WEIGHT_DEMIBOLD;
+            match.Oblique = match.WantItalic && slant == FC_SLANT_ROMAN;
+            break;
+        }
+        FcFontSetDestroy(sorted);
+    }
+    FcPatternDestroy(pattern);
+    return match;
+}
+
+std::shared_ptr<TFontInstance> TFontEngine::FallbackInstance(const TFaceMatch& match, int pixelSize) {
+    const auto key = std::make_tuple(match.File, match.Index, pixelSize, match.Embolden, match.Oblique);
+    if (const auto it = FFallbackInstances.find(key); it != FFallbackInstances.end()) return it->second;
+    if (FFallbackInstances.size() >= MaxCachedInstances) FFallbackInstances.clear();
+    // A negative height asks for the em size itself, so the fallback's letters match the primary's.
+    auto instance = std::make_shared<TFontInstance>(FLibrary, match, -pixelSize);
+    FFallbackInstances.emplace(key, instance);
+    return instance;
+}
+
+std::shared_ptr<TFontInstance> TFontEngine::Fallback(const TFontInstance& primary, char32_t codePoint,
+                                                     std::uint32_t script) {
+    const std::string& file = primary.Match().File;
+    const int index = primary.Match().Index;
+    const auto scriptKey = std::make_tuple(file, index, script);
+    auto found = FScriptFallbacks.find(scriptKey);
+    if (found == FScriptFallbacks.end()) {
+        if (FScriptFallbacks.size() >= MaxCachedFallbacks) FScriptFallbacks.clear();
+        found = FScriptFallbacks.emplace(scriptKey, FindFallback(primary, codePoint, script)).first;
+    }
+    if (!found->second.File.empty()) {
+        std::shared_ptr<TFontInstance> instance = FallbackInstance(found->second, primary.PixelSize());
+        if (instance->CharIndex(codePoint) != 0) return instance;
+    }
+    // The script's face lacks this one (a symbol, say): look for the character itself.
+    const auto charKey = std::make_tuple(file, index, codePoint);
+    auto own = FCharFallbacks.find(charKey);
+    if (own == FCharFallbacks.end()) {
+        if (FCharFallbacks.size() >= MaxCachedFallbacks) FCharFallbacks.clear();
+        own = FCharFallbacks.emplace(charKey, FindFallback(primary, codePoint, script)).first;
+    }
+    if (own->second.File.empty()) return nullptr;
+    std::shared_ptr<TFontInstance> instance = FallbackInstance(own->second, primary.PixelSize());
+    return instance->CharIndex(codePoint) != 0 ? instance : nullptr;
 }
 
 TFontEngine& FontEngine() {

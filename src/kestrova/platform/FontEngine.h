@@ -1,6 +1,7 @@
 // TFontEngine: turns font descriptions into sized FreeType faces, found through fontconfig by face
-// name and its substitutions, and keeps the faces and their rendered glyph coverage cached. One
-// instance serves the process; it is reached through FontEngine().
+// name and its substitutions, finds fallback faces for characters a face lacks, and keeps the faces,
+// their rendered glyph coverage and their shaped lines cached. One instance serves the process; it
+// is reached through FontEngine().
 #pragma once
 
 #include <kestrova/platform/Config.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +20,7 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct _FcConfig;
+struct hb_font_t;
 
 namespace Kestrova::Platform {
 
@@ -39,6 +42,31 @@ struct KESTROVA_API TFaceMatch {
     std::string Family;
     bool Embolden = false;  // bold asked for, the face found has none
     bool Oblique = false;   // italic asked for, the face found is upright
+    bool WantBold = false;  // the style asked for, which fallback faces follow too
+    bool WantItalic = false;
+};
+
+class TFontInstance;
+
+// One glyph of a shaped line, placed in pixels relative to the line's start on the baseline.
+struct TShapedGlyph {
+    TFontInstance* Font = nullptr;  // the face that draws it: the line's own or a fallback
+    std::uint32_t Index = 0;        // glyph index in that face
+    std::int32_t X = 0;             // left edge of the glyph's origin from the line's start
+    std::int32_t Y = 0;             // rise above the baseline (marks placed over their base)
+    std::int32_t Advance = 0;       // how far this glyph moves the pen, in whole pixels
+    std::int32_t Cluster = 0;       // the first character (logical index) the glyph stands for
+};
+
+// A line shaped for one face: glyphs in visual order, left to right, with what each character of the
+// text (logical order) adds to the width, so that breaking and cutting see shaped widths.
+struct TShapedLine {
+    std::vector<TShapedGlyph> Glyphs;
+    std::vector<std::int32_t> Advances;  // one per character; 0 for the later characters of a cluster
+    std::int32_t Width = 0;
+    bool RightToLeft = false;  // the paragraph's direction, from its first strong character
+    // The fallback faces the glyphs use, kept alive with the line.
+    std::vector<std::shared_ptr<TFontInstance>> Fonts;
 };
 
 // One face at one pixel size and style: line metrics and a cache of rendered glyphs.
@@ -66,14 +94,31 @@ public:
 
     // The glyph for a code point, rendered once and kept. The reference holds until the next call:
     // a full cache starts afresh.
-    const TGlyph& Glyph(char32_t codePoint);
+    const TGlyph& Glyph(char32_t codePoint) { return GlyphAt(CharIndex(codePoint)); }
     std::int32_t Advance(char32_t codePoint) { return Glyph(codePoint).Advance; }
+    // The same by glyph index, as shaping gives them.
+    const TGlyph& GlyphAt(std::uint32_t index);
+    // The face's glyph for a code point; 0 when the face has none.
+    std::uint32_t CharIndex(char32_t codePoint) const;
+
+    // The HarfBuzz font over this face, made on first use; null without a usable face.
+    hb_font_t* ShapingFont();
+    // Shaped lines kept for this face, bounded like the glyphs.
+    std::shared_ptr<const TShapedLine> FindShaped(std::u32string_view text) const;
+    void StoreShaped(std::u32string_view text, std::shared_ptr<const TShapedLine> line);
+    // How many glyphs and shaped lines the caches hold now.
+    std::size_t CachedGlyphs() const { return FGlyphs.size(); }
+    std::size_t CachedLines() const { return FShaped.size(); }
+
+    static constexpr std::size_t MaxCachedGlyphs = 4096;
+    static constexpr std::size_t MaxCachedLines = 256;
+    // Longer lines are shaped on every call instead of kept.
+    static constexpr std::size_t MaxCachedLineLength = 1024;
 
 private:
-    TGlyph Render(char32_t codePoint);
+    TGlyph Render(std::uint32_t index);
 
     // Bound the memory a long run of distinct characters, or very large glyphs, can hold.
-    static constexpr std::size_t MaxCachedGlyphs = 4096;
     static constexpr std::size_t MaxCachedBytes = std::size_t{4} << 20;
 
     TFaceMatch FMatch;
@@ -85,8 +130,10 @@ private:
     int FUnderlineThickness = 1;
     int FStrikeOutPosition = 0;
     int FStrikeOutThickness = 1;
-    std::unordered_map<char32_t, TGlyph> FGlyphs;
+    hb_font_t* FShapingFont = nullptr;
+    std::unordered_map<std::uint32_t, TGlyph> FGlyphs;
     std::size_t FCachedBytes = 0;
+    std::unordered_map<std::u32string, std::shared_ptr<const TShapedLine>> FShaped;
 };
 
 class KESTROVA_API TFontEngine {
@@ -104,14 +151,28 @@ public:
     std::shared_ptr<TFontInstance> Instance(const TFont& font);
     // The face fontconfig picks for a name and style, with what needs synthesising.
     TFaceMatch Resolve(const std::string& name, bool bold, bool italic);
+    // A face at primary's size and style that has codePoint, for a character of the given script
+    // (a HarfBuzz script tag); null when no installed face has it. Chosen once per face and script,
+    // and per character where that face lacks it.
+    std::shared_ptr<TFontInstance> Fallback(const TFontInstance& primary, char32_t codePoint, std::uint32_t script);
 
 private:
     static constexpr std::size_t MaxCachedInstances = 32;
+    static constexpr std::size_t MaxCachedFallbacks = 1024;
+
+    // The first face fontconfig sorts for primary's family, style and the script's language that
+    // has codePoint; an empty File when none has.
+    TFaceMatch FindFallback(const TFontInstance& primary, char32_t codePoint, std::uint32_t script);
+    std::shared_ptr<TFontInstance> FallbackInstance(const TFaceMatch& match, int pixelSize);
 
     FT_LibraryRec_* FLibrary = nullptr;
     _FcConfig* FConfig = nullptr;
     std::map<std::tuple<std::string, bool, bool>, TFaceMatch> FMatches;
     std::map<std::tuple<std::string, int, bool, bool>, std::shared_ptr<TFontInstance>> FInstances;
+    // Fallback choices: by (face file, face index, script), then by (face file, face index, code point).
+    std::map<std::tuple<std::string, int, std::uint32_t>, TFaceMatch> FScriptFallbacks;
+    std::map<std::tuple<std::string, int, char32_t>, TFaceMatch> FCharFallbacks;
+    std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<TFontInstance>> FFallbackInstances;
 };
 
 // The process's font engine, created on first use.

@@ -23,9 +23,18 @@ struct KESTROVA_API TMessage {
 inline constexpr std::uint32_t WM_MOVE = 0x0003;
 inline constexpr std::uint32_t WM_SIZE = 0x0005;
 inline constexpr std::uint32_t WM_ACTIVATE = 0x0006;
+inline constexpr std::uint32_t WM_SETFOCUS = 0x0007;
+inline constexpr std::uint32_t WM_KILLFOCUS = 0x0008;
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_NCACTIVATE = 0x0086;
+inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr std::uint32_t WM_KEYUP = 0x0101;
+inline constexpr std::uint32_t WM_CHAR = 0x0102;
+inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr std::uint32_t WM_SYSCHAR = 0x0106;
 inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
+inline constexpr std::uint32_t WM_UPDATEUISTATE = 0x0128;
 inline constexpr std::uint32_t WM_TIMER = 0x0113;
 inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
@@ -58,6 +67,7 @@ inline constexpr std::uint32_t SC_MINIMIZE = 0xF020;
 inline constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
 inline constexpr std::uint32_t SC_CLOSE = 0xF060;
 inline constexpr std::uint32_t SC_RESTORE = 0xF120;
+inline constexpr std::uint32_t SC_KEYMENU = 0xF100;
 inline constexpr std::uint32_t HTCAPTION = 2;
 // The edge an SC_SIZE command pulls (its low four bits). With SC_SIZE the message's Result is 1 when
 // the window system took the drag, 0 when the sender has to size the window itself.
@@ -69,6 +79,11 @@ inline constexpr std::uint32_t WMSZ_TOPRIGHT = 5;
 inline constexpr std::uint32_t WMSZ_BOTTOM = 6;
 inline constexpr std::uint32_t WMSZ_BOTTOMLEFT = 7;
 inline constexpr std::uint32_t WMSZ_BOTTOMRIGHT = 8;
+
+// Key message LParam bits: the repeat count in the low 16 bits, then these flags.
+inline constexpr std::int32_t KF_ALTDOWN_LPARAM = 1 << 29;   // Alt held (the context code)
+inline constexpr std::int32_t KF_REPEAT_LPARAM = 1 << 30;    // the key was already down
+inline constexpr std::uint32_t KF_UP_LPARAM = 1u << 31;      // the key is being released
 
 // Mouse-key flags (WParam of mouse messages).
 inline constexpr std::uint32_t MK_LBUTTON = 0x0001;

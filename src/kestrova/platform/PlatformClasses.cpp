@@ -102,6 +102,8 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
             if (auto* container = dynamic_cast<TWinControl*>(&parent)) control.SetParent(container);
         });
     registry.RegisterComponentClass<TWinControl, TControl>("TWinControl")
+        .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1)
+        .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false)
         .Event("OnEnter", &TWinControl::OnEnter)
         .Event("OnExit", &TWinControl::OnExit)
         .Event("OnKeyDown", &TWinControl::OnKeyDown)
@@ -110,13 +112,17 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
     registry.RegisterComponentClass<TCustomControl, TWinControl>("TCustomControl");
     registry.RegisterComponentClass<TButton, TWinControl>("TButton")
         .Property("Caption", &TButton::Caption, &TButton::SetCaption, "")
-        .Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder, -1);
+        .Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder, -1)
+        .Property("TabStop", &TButton::TabStop, &TButton::SetTabStop, true)
+        .Property("Default", &TButton::Default, &TButton::SetDefault, false)
+        .Property("Cancel", &TButton::Cancel, &TButton::SetCancel, false);
     registry.RegisterComponentClass<TCustomForm, TWinControl>("TCustomForm")
         .Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons, BorderIconIdents(),
                   TBorderIcons{biSystemMenu, biMinimize, biMaximize})
         .Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, BorderStyleIdents(),
                   bsSizeable)
         .Property("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption, "")
+        .Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false)
         .Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, WindowStateIdents(), wsNormal)
         .Event("OnCreate", &TCustomForm::OnCreate)
         .Event("OnDestroy", &TCustomForm::OnDestroy)

@@ -34,13 +34,16 @@ bool IsBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
 class TLayouter {
 public:
-    TLayouter(const TDisplayText& display, std::uint32_t flags, std::int32_t maxWidth, const TAdvanceFunction& advance)
-        : FDisplay(display), FFlags(flags), FMaxWidth(maxWidth), FAdvance(advance) {}
+    TLayouter(const TDisplayText& display, std::uint32_t flags, std::int32_t maxWidth, const TAdvancesFunction& advances)
+        : FDisplay(display), FFlags(flags), FMaxWidth(maxWidth), FAdvances(advances) {}
 
     std::vector<TTextLine> Run() {
         const std::u32string& s = FDisplay.Text;
         const std::size_t n = s.size();
         if (n == 0) return {};
+        // The whole text is shaped once; breaks and cuts are found on its characters' advances.
+        FAdvance = FAdvances(s);
+        FAdvance.resize(n, 0);
         if ((FFlags & DT_SINGLELINE) != 0) {
             Emit(0, n);
             return std::move(FLines);
@@ -66,8 +69,15 @@ public:
 private:
     std::int64_t Width(std::size_t begin, std::size_t end) const {
         std::int64_t w = 0;
-        for (std::size_t i = begin; i < end; ++i) w += FAdvance(FDisplay.Text[i]);
+        for (std::size_t i = begin; i < end; ++i) w += FAdvance[i];
         return w;
+    }
+
+    // The width of a piece of text shaped on its own, saturated.
+    std::int32_t Measure(std::u32string_view text) const {
+        std::int64_t w = 0;
+        for (const std::int32_t a : FAdvances(text)) w += a;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(w, 0, MaxTextWidth));
     }
 
     std::size_t TrimRight(std::size_t begin, std::size_t end) const {
@@ -89,7 +99,7 @@ private:
             std::size_t i = pos;
             std::size_t lastSpace = end;
             while (i < end) {
-                const std::int64_t cw = FAdvance(s[i]);
+                const std::int64_t cw = FAdvance[i];
                 if (s[i] == U' ') {
                     if (TrimRight(pos, i) > pos) lastSpace = i;
                 } else if (w + cw > FMaxWidth) {
@@ -127,7 +137,10 @@ private:
         std::u32string_view dots = EllipsisText;
         if (cut && full > FMaxWidth) {
             ellipsis = true;
-            const std::int64_t room = static_cast<std::int64_t>(FMaxWidth) - MeasureText(dots, FAdvance);
+            const std::vector<std::int32_t> dotAdvances = FAdvances(dots);
+            std::int64_t dotsWidth = 0;
+            for (const std::int32_t a : dotAdvances) dotsWidth += a;
+            const std::int64_t room = static_cast<std::int64_t>(FMaxWidth) - dotsWidth;
             keep = begin;
             if ((FFlags & DT_WORD_ELLIPSIS) != 0) keep = WordCut(begin, end, room);
             if (keep == begin) keep = CharCut(begin, end, room);
@@ -135,7 +148,8 @@ private:
                 // Not even one character fits beside the ellipsis: show as many dots as fit.
                 std::size_t count = 0;
                 std::int64_t w = 0;
-                while (count < dots.size() && w + FAdvance(dots[count]) <= FMaxWidth) w += FAdvance(dots[count++]);
+                while (count < dots.size() && count < dotAdvances.size() && w + dotAdvances[count] <= FMaxWidth)
+                    w += dotAdvances[count++];
                 dots = dots.substr(0, count);
             }
         }
@@ -145,7 +159,7 @@ private:
                 line.Underlined.push_back(u - static_cast<std::int32_t>(begin));
         }
         if (ellipsis) line.Text.append(dots);
-        line.Width = MeasureText(line.Text, FAdvance);
+        line.Width = Measure(line.Text);
         FLines.push_back(std::move(line));
     }
 
@@ -159,7 +173,7 @@ private:
                 if (w > room) break;
                 best = i;
             }
-            w += FAdvance(s[i]);
+            w += FAdvance[i];
         }
         return TrimRight(begin, best);
     }
@@ -168,14 +182,15 @@ private:
     std::size_t CharCut(std::size_t begin, std::size_t end, std::int64_t room) const {
         std::size_t i = begin;
         std::int64_t w = 0;
-        while (i < end && w + FAdvance(FDisplay.Text[i]) <= room) w += FAdvance(FDisplay.Text[i++]);
+        while (i < end && w + FAdvance[i] <= room) w += FAdvance[i++];
         return TrimRight(begin, i);
     }
 
     const TDisplayText& FDisplay;
     std::uint32_t FFlags;
     std::int32_t FMaxWidth;
-    const TAdvanceFunction& FAdvance;
+    const TAdvancesFunction& FAdvances;
+    std::vector<std::int32_t> FAdvance;  // of every character of FDisplay.Text
     std::vector<TTextLine> FLines;
 };
 
@@ -192,12 +207,23 @@ std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advan
 
 std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
                                   const TAdvanceFunction& advance) {
+    const TAdvancesFunction advances = [&advance](std::u32string_view piece) {
+        std::vector<std::int32_t> out;
+        out.reserve(piece.size());
+        for (const char32_t c : piece) out.push_back(advance(c));
+        return out;
+    };
+    return LayoutText(text, flags, maxWidth, advances);
+}
+
+std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
+                                  const TAdvancesFunction& advances) {
     TDisplayText display = StripPrefixes(text, (flags & DT_NOPREFIX) == 0);
     if ((flags & DT_SINGLELINE) != 0) {
         // A single line shows line breaks as spaces.
         std::replace_if(display.Text.begin(), display.Text.end(), IsBreak, U' ');
     }
-    return TLayouter(display, flags, maxWidth, advance).Run();
+    return TLayouter(display, flags, maxWidth, advances).Run();
 }
 
 std::int32_t LineLeft(const TRect& rect, std::int32_t lineWidth, std::uint32_t flags) {

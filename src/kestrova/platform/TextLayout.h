@@ -18,6 +18,9 @@ namespace Kestrova::Platform {
 
 // Width in pixels the pen moves on for one character.
 using TAdvanceFunction = std::function<std::int32_t(char32_t)>;
+// What each character of a text adds to its width when the text is shaped as one piece (kerning,
+// joining and ligatures included), in logical order: one value per character.
+using TAdvancesFunction = std::function<std::vector<std::int32_t>(std::u32string_view)>;
 
 struct KESTROVA_API TTextLine {
     std::u32string Text;
@@ -37,6 +40,9 @@ KESTROVA_API std::int32_t MeasureText(std::u32string_view text, const TAdvanceFu
 // Breaks text into the lines DrawTextRect shows for these flags, cutting lines with an ellipsis where
 // the flags ask for one and a line is wider than maxWidth. Without DT_SINGLELINE the text always
 // yields at least one line per paragraph; empty text yields no line.
+KESTROVA_API std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
+                                  const TAdvancesFunction& advances);
+// The same with every character measured on its own.
 KESTROVA_API std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
                                   const TAdvanceFunction& advance);
 

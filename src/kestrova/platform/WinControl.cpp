@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <kestrova/platform/Application.h>
 #include <kestrova/platform/CustomForm.h>
 
 namespace Kestrova::Platform {
@@ -71,6 +72,87 @@ void TWinControl::SetFocus() {
     if (form == nullptr || form == this) return;
     form->SetActiveControl(this);
 }
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+    std::vector<TWinControl*> list;
+    for (TControl* c : FControls) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) list.push_back(w);
+    }
+    // Numbered controls first, by number; unnumbered ones after them in the order they were added.
+    std::stable_sort(list.begin(), list.end(), [](const TWinControl* a, const TWinControl* b) {
+        const unsigned ka = static_cast<unsigned>(a->FTabOrder);
+        const unsigned kb = static_cast<unsigned>(b->FTabOrder);
+        return ka < kb;
+    });
+    return list;
+}
+
+void TWinControl::WndProc(TMessage& message) {
+    switch (message.Msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: WMKeyDown(message); break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: WMKeyUp(message); break;
+        case WM_CHAR: WMChar(message); break;
+        case WM_SETFOCUS: WMSetFocus(message); break;
+        case WM_KILLFOCUS: WMKillFocus(message); break;
+        case WM_UPDATEUISTATE: WMUpdateUIState(message); break;
+        default: TControl::WndProc(message); break;
+    }
+}
+
+void TWinControl::WMKeyDown(TMessage& message) {
+    auto key = static_cast<std::uint16_t>(message.WParam);
+    const TShiftState shift = Application().KeyShift();
+    TCustomForm* form = ParentForm();
+    TWinControl* preview = form != nullptr && form != this && form->KeyPreview() ? form : nullptr;
+    // The form sees the key first when it previews keys, else after the control.
+    if (preview != nullptr) preview->KeyDown(key, shift);
+    if (key != 0) KeyDown(key, shift);
+    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->KeyDown(key, shift);
+    // What nobody took is a dialog key: focus moves, default and cancel buttons, mnemonics.
+    if (key != 0 && form != nullptr && form->DialogKey(key, shift)) key = 0;
+    message.Result = key == 0 ? 1 : 0;
+}
+
+void TWinControl::WMKeyUp(TMessage& message) {
+    auto key = static_cast<std::uint16_t>(message.WParam);
+    const TShiftState shift = Application().KeyShift();
+    TCustomForm* form = ParentForm();
+    TWinControl* preview = form != nullptr && form != this && form->KeyPreview() ? form : nullptr;
+    if (preview != nullptr) preview->KeyUp(key, shift);
+    if (key != 0) KeyUp(key, shift);
+    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->KeyUp(key, shift);
+}
+
+void TWinControl::WMChar(TMessage& message) {
+    auto key = static_cast<char32_t>(message.WParam);
+    TCustomForm* form = ParentForm();
+    TWinControl* preview = form != nullptr && form != this && form->KeyPreview() ? form : nullptr;
+    if (preview != nullptr) preview->KeyPress(key);
+    if (key != 0) KeyPress(key);
+    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->KeyPress(key);
+}
+
+void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(std::uint16_t& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::KeyPress(char32_t& key) {
+    if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::MnemonicAction() { SetFocus(); }
+
+void TWinControl::WMSetFocus(TMessage&) { Invalidate(); }
+
+void TWinControl::WMKillFocus(TMessage&) { Invalidate(); }
+
+void TWinControl::WMUpdateUIState(TMessage&) { Invalidate(); }
 
 void TWinControl::DoEnter() {
     if (OnEnter) OnEnter(this);

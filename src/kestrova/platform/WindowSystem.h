@@ -43,7 +43,16 @@ enum class TEventKind : std::uint8_t {
     StateChange,   // State: minimized, maximized or restored from outside
     CloseRequest,  // the user asked the window system to close the window
     PaintRequest,        // an ordinary window needs its picture again
+    KeyDown,       // Key, Modifiers, Repeat: a key went down (or repeats while held)
+    KeyUp,         // Key, Modifiers
+    TextInput,     // Text, Modifiers: characters typed, composed characters and dead keys resolved
 };
+
+// Modifier keys held during a key event (bits of TWindowEvent::Modifiers).
+inline constexpr std::uint8_t kmShift = 0x01;
+inline constexpr std::uint8_t kmCtrl = 0x02;
+inline constexpr std::uint8_t kmAlt = 0x04;
+inline constexpr std::uint8_t kmSuper = 0x08;
 
 struct KESTROVA_API TWindowEvent {
     TEventKind Kind = TEventKind::PointerMove;
@@ -53,6 +62,12 @@ struct KESTROVA_API TWindowEvent {
     TRect Bounds;
     TWindowState State = wsNormal;
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
+    // Key events: the platform-independent key code (the VK_ numbers of KeyCodes.h), the modifiers
+    // held, whether a key down is the auto-repeat of a held key, and the UTF-8 text typed.
+    std::uint16_t Key = 0;
+    std::uint8_t Modifiers = 0;
+    bool Repeat = false;
+    std::string Text;
 };
 
 // What the desktop around the program does by itself, as a window system declares it. The platform
@@ -112,6 +127,14 @@ public:
     // The smallest size the user may size window to, for a window manager that sizes it (0 x 0:
     // no limit beyond one pixel).
     virtual void SetMinimumSize(TWindowHandle window, TSize size) = 0;
+
+    // Opens the window manager's menu for window (move, size, close...) at position in screen
+    // coordinates; false when no window manager offers one.
+    virtual bool ShowWindowMenu(TWindowHandle window, TPoint position) {
+        (void)window;
+        (void)position;
+        return false;
+    }
 
     // The next event, waiting at most timeoutMs milliseconds (0: do not wait; -1: wait without a
     // limit). False when none came in time.

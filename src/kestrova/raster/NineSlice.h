@@ -4,6 +4,8 @@
 // touched, so the frame, the button and the progress bar share one tested layout.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <array>
 #include <cstdint>
 
@@ -24,7 +26,7 @@ enum TNinePiece : std::uint8_t {
     npRightBottom
 };
 
-class TNineSlice {
+class KESTROVA_API TNineSlice {
 public:
     using TSizes = std::array<Platform::TSize, 9>;
     using TRects = std::array<Platform::TRect, 9>;

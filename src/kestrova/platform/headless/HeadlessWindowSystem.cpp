@@ -1,5 +1,7 @@
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
+#include <kestrova/platform/KeyCodes.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -273,6 +275,58 @@ void THeadlessWindowSystem::UserSetState(TWindowHandle window, TWindowState stat
     Queue(input);
 }
 
+void THeadlessWindowSystem::KeyDown(std::uint16_t key, std::uint8_t modifiers, bool repeat) {
+    THeadlessInput input = WindowInput(THeadlessInputKind::KeyDown, FClock, NoWindow);
+    input.Key = key;
+    input.Modifiers = modifiers;
+    input.Repeat = repeat;
+    Queue(input);
+}
+
+void THeadlessWindowSystem::KeyUp(std::uint16_t key, std::uint8_t modifiers) {
+    THeadlessInput input = WindowInput(THeadlessInputKind::KeyUp, FClock, NoWindow);
+    input.Key = key;
+    input.Modifiers = modifiers;
+    Queue(input);
+}
+
+void THeadlessWindowSystem::TypeText(const std::string& text, std::uint8_t modifiers) {
+    THeadlessInput input = WindowInput(THeadlessInputKind::Text, FClock, NoWindow);
+    input.Text = text;
+    input.Modifiers = modifiers;
+    Queue(input);
+}
+
+void THeadlessWindowSystem::KeyStroke(std::uint16_t key, std::uint8_t modifiers) {
+    KeyDown(key, modifiers);
+    std::string text;
+    const bool shift = (modifiers & kmShift) != 0;
+    if ((modifiers & kmCtrl) == 0) {
+        if (key >= 'A' && key <= 'Z') {
+            text = std::string(1, static_cast<char>(shift ? key : key - 'A' + 'a'));
+        } else if (key >= '0' && key <= '9' && !shift) {
+            text = std::string(1, static_cast<char>(key));
+        } else if (key == VK_SPACE) {
+            text = " ";
+        } else if (key == VK_RETURN) {
+            text = "\r";
+        } else if (key == VK_TAB) {
+            text = "\t";
+        } else if (key == VK_ESCAPE) {
+            text = "\x1b";
+        } else if (key == VK_BACK) {
+            text = "\b";
+        }
+    }
+    if (!text.empty()) TypeText(text, modifiers);
+    KeyUp(key, modifiers);
+}
+
+bool THeadlessWindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position) {
+    FMenuRequests.emplace_back(window, position);
+    return false;
+}
+
 TWindowHandle THeadlessWindowSystem::WindowAt(TPoint p) const {
     for (auto it = FWindows.rbegin(); it != FWindows.rend(); ++it) {
         if (it->Visible && it->State != wsMinimized && PtInRect(it->Bounds, p)) return it->Handle;
@@ -313,6 +367,24 @@ void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
             e.Button = input.Button;
             e.Time = input.Due;
             FEvents.push_back(e);
+            return;
+        }
+        case THeadlessInputKind::KeyDown:
+        case THeadlessInputKind::KeyUp:
+        case THeadlessInputKind::Text: {
+            if (FActive == NoWindow) return;
+            TWindowEvent e;
+            e.Kind = input.Kind == THeadlessInputKind::KeyDown ? TEventKind::KeyDown
+                     : input.Kind == THeadlessInputKind::KeyUp ? TEventKind::KeyUp
+                                                               : TEventKind::TextInput;
+            e.Window = FActive;
+            e.Position = FCursorPos;
+            e.Time = input.Due;
+            e.Key = input.Key;
+            e.Modifiers = input.Modifiers;
+            e.Repeat = input.Repeat;
+            e.Text = input.Text;
+            FEvents.push_back(std::move(e));
             return;
         }
         case THeadlessInputKind::Activate: Activate(input.Window); return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kestrova/platform/WindowSystem.h>
@@ -45,7 +46,9 @@ struct KESTROVA_API THeadlessWindow {
     int LayeredPresents = 0;
 };
 
-enum class THeadlessInputKind : std::uint8_t { Move, Press, Release, Activate, Deactivate, Close, Bounds, State };
+enum class THeadlessInputKind : std::uint8_t {
+    Move, Press, Release, Activate, Deactivate, Close, Bounds, State, KeyDown, KeyUp, Text
+};
 
 struct KESTROVA_API THeadlessInput {
     THeadlessInputKind Kind = THeadlessInputKind::Move;
@@ -55,6 +58,10 @@ struct KESTROVA_API THeadlessInput {
     TWindowHandle Window = NoWindow;
     TRect Bounds;                 // Bounds: the window's new bounds
     TWindowState State = wsNormal;  // State: the window's new state
+    std::uint16_t Key = 0;          // KeyDown, KeyUp: the key code
+    std::uint8_t Modifiers = 0;     // key inputs: kmShift, kmCtrl, kmAlt, kmSuper
+    bool Repeat = false;            // KeyDown: an auto-repeat
+    std::string Text;               // Text: UTF-8
 };
 
 // An input for window (activation, close, bounds, state) or for the pointer (move, press, release),
@@ -134,6 +141,17 @@ public:
     void UserSetBounds(TWindowHandle window, const TRect& bounds);
     void UserSetState(TWindowHandle window, TWindowState state);
     void RequestCloseAt(TWindowHandle window, std::uint64_t tick);
+    // Keyboard input, delivered to the active window (none: dropped, as a real keyboard's would be
+    // with no window focused).
+    void KeyDown(std::uint16_t key, std::uint8_t modifiers = 0, bool repeat = false);
+    void KeyUp(std::uint16_t key, std::uint8_t modifiers = 0);
+    void TypeText(const std::string& text, std::uint8_t modifiers = 0);
+    // A key pressed and released, with the text a US layout gives it in between (letters, digits,
+    // space, Enter, Tab, Esc and Backspace; none while Ctrl is held).
+    void KeyStroke(std::uint16_t key, std::uint8_t modifiers = 0);
+    // Window-menu requests the program made, as (window, position); the virtual screen shows none.
+    const std::vector<std::pair<TWindowHandle, TPoint>>& WindowMenuRequests() const { return FMenuRequests; }
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
     bool InputPending() const { return !FInputs.empty() || !FEvents.empty(); }
 
     // Moves the clock forward; timers that come due fire at the program's next look at its events.
@@ -166,6 +184,7 @@ private:
     std::uint64_t FClock = 0;
     std::deque<THeadlessInput> FInputs;  // sorted by Due, stable
     std::deque<TWindowEvent> FEvents;    // translated, ready to hand out
+    std::vector<std::pair<TWindowHandle, TPoint>> FMenuRequests;
 };
 
 }  // namespace Kestrova::Platform

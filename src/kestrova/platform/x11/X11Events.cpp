@@ -5,8 +5,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <kestrova/platform/x11/X11Atoms.h>
+#include <kestrova/platform/x11/X11Keyboard.h>
 #include <kestrova/platform/x11/X11Window.h>
 
 namespace Kestrova::Platform {
@@ -32,6 +34,7 @@ TWindowEvent EventFor(const TX11Window& w, TEventKind kind) {
 }  // namespace
 
 void TX11WindowSystem::Translate(XEvent& e) {
+    if (FKeyboard->Filter(e)) return;  // part of a compose sequence the input method took
     if (e.xany.window == FRoot) {
         OnRootProperty(e);
         return;
@@ -49,11 +52,21 @@ void TX11WindowSystem::Translate(XEvent& e) {
         case ButtonRelease: OnButtonRelease(*w, e); break;
         case EnterNotify: OnEnter(*w, e); break;
         case LeaveNotify: OnLeave(*w, e); break;
+        case KeyPress:
+        case KeyRelease: FKeyboard->Translate(e, w->Handle, [this](TWindowEvent k) { Push(std::move(k)); }); break;
         case FocusIn:
-        case FocusOut: OnFocus(*w, e); break;
+        case FocusOut:
+            FKeyboard->Translate(e, w->Handle, [this](TWindowEvent k) { Push(std::move(k)); });
+            OnFocus(*w, e);
+            break;
         case ConfigureNotify: OnConfigure(*w, e); break;
         case ReparentNotify: w->Parent = e.xreparent.parent; break;
-        case MapNotify: w->Mapped = true; break;
+        case MapNotify:
+            w->Mapped = true;
+            // Without a manager focus can only be given once the window is viewable.
+            if (std::exchange(w->FocusWhenMapped, false) && !FCapabilities.WindowManager)
+                XSetInputFocus(FDisplay, w->Native, RevertToPointerRoot, CurrentTime);
+            break;
         case UnmapNotify: w->Mapped = false; break;
         case PropertyNotify: OnProperty(*w, e); break;
         case ClientMessage: OnClientMessage(*w, e); break;

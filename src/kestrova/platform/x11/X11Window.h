@@ -50,6 +50,7 @@ struct TX11Window {
     bool Visible = false;
     bool Mapped = false;
     bool MapAsked = false;  // we asked for the window to be mapped (and not unmapped since)
+    bool FocusWhenMapped = false;  // asked to take the focus (no window manager) before it was viewable
     bool Active = false;
     bool PointerInside = false;
     TRect Bounds;

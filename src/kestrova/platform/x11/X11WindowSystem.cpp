@@ -17,6 +17,7 @@
 #include <kestrova/platform/x11/X11ErrorTrap.h>
 #include <kestrova/platform/x11/X11Image.h>
 #include <kestrova/platform/x11/X11Property.h>
+#include <kestrova/platform/x11/X11Keyboard.h>
 #include <kestrova/platform/x11/X11Window.h>
 
 namespace Kestrova::Platform {
@@ -26,7 +27,7 @@ namespace {
 constexpr int CompositorCheckMs = 500;  // how often an idle loop looks for a compositor coming or going
 constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                            EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
-                           PropertyChangeMask;
+                           PropertyChangeMask | KeyPressMask | KeyReleaseMask;
 
 }  // namespace
 
@@ -55,12 +56,14 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) {
     // The root's property changes tell when a window manager comes or goes.
     XSelectInput(FDisplay, FRoot, PropertyChangeMask);
     RefreshCapabilities();
+    FKeyboard = std::make_unique<TX11Keyboard>(FDisplay);
 }
 
 TX11WindowSystem::~TX11WindowSystem() {
     for (auto& [handle, w] : FWindows) DestroyNative(*w);
     FWindows.clear();
     for (auto& [shape, cursor] : FCursors) XFreeCursor(FDisplay, cursor);
+    FKeyboard.reset();
     XCloseDisplay(FDisplay);
     FTrap.reset();
 }
@@ -200,6 +203,7 @@ void TX11WindowSystem::DestroyNative(TX11Window& w) {
     if (!w.Native) return;
     w.Image.reset();
     if (w.Gc) XFreeGC(FDisplay, w.Gc);
+    FKeyboard->Forget(w.Native);
     XDestroyWindow(FDisplay, w.Native);
     if (w.Map) XFreeColormap(FDisplay, w.Map);
     w.Gc = nullptr;
@@ -323,7 +327,11 @@ void TX11WindowSystem::SetLayered(TWindowHandle window, bool layered) {
     TX11Window* w = Find(window);
     if (!w || w->Layered == layered) return;
     const bool visible = w->Visible;
-    const bool active = w->Active;
+    // The focus may have been given to the window before its FocusIn came back to us.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay, &focus, &revert);
+    const bool active = w->Active || focus == w->Native;
     if (FCapture == window) ReleaseCapture();
     DestroyNative(*w);
     w->Layered = layered;
@@ -345,8 +353,9 @@ void TX11WindowSystem::Activate(TWindowHandle window) {
         // Focus can only go to a viewable window; wait for the map to be done first.
         XSync(FDisplay, False);
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(FDisplay, w->Native, &attributes) && attributes.map_state == IsViewable)
-            XSetInputFocus(FDisplay, w->Native, RevertToPointerRoot, CurrentTime);
+        w->FocusWhenMapped =
+            !(XGetWindowAttributes(FDisplay, w->Native, &attributes) && attributes.map_state == IsViewable);
+        if (!w->FocusWhenMapped) XSetInputFocus(FDisplay, w->Native, RevertToPointerRoot, CurrentTime);
     }
     XFlush(FDisplay);
 }

@@ -25,6 +25,7 @@ public:
 };
 
 class TX11ErrorTrap;
+class TX11Keyboard;
 struct TX11Window;
 struct TX11Atoms;
 
@@ -62,6 +63,10 @@ public:
                      const std::function<void(const TWindowEvent&)>& dispatch) override;
     void SetMinimumSize(TWindowHandle window, TSize size) override;
     TWindowSystemCapabilities Capabilities() const override { return FCapabilities; }
+    // The window manager's window menu through _GTK_SHOW_WINDOW_MENU, where the manager supports it.
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
+    // Whether key text comes through an input method (else XLookupString without composing).
+    bool HasInputMethod() const;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
@@ -160,6 +165,7 @@ private:
     TPoint FPressPosition;      // where the left button last went down, in root coordinates
     std::map<unsigned, unsigned long> FCursors;
     std::deque<TWindowEvent> FPending;
+    std::unique_ptr<TX11Keyboard> FKeyboard;
 };
 
 }  // namespace Kestrova::Platform

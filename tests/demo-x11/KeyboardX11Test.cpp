@@ -1,0 +1,142 @@
+// The keyboard on a real X server, driven with xdotool key strokes, without a window manager and
+// with openbox: Tab and Shift+Tab, Space, Enter for the Default button, Alt mnemonics, typed text,
+// the skinned demo form used from the keyboard, and Alt+F4.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrova/controls/ControlClasses.h>
+#include <kestrova/controls/KestrovaControls.h>
+#include <kestrova/platform/Button.h>
+#include <kestrova/platform/Form.h>
+#include <kestrova/platform/KeyCodes.h>
+#include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/window/KestrovaForm.h>
+
+#include "tests/demo-x11/X11DeskFixture.h"
+
+using namespace Kestrova;
+using namespace Kestrova::Platform;
+using namespace KestrovaTest;
+
+namespace {
+
+class X11KeyboardTest : public X11DeskTest {
+protected:
+    // A shown form with three buttons, the last the Default one, active and ready for keys.
+    TForm* FormWithButtons() {
+        TForm* form = App->CreateForm<TForm>();
+        form->SetBounds(100, 80, 320, 120);
+        form->SetCaption("Keys");
+        const char* captions[] = {"&One", "Two", "Th&ree"};
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new TButton(form);
+            b->SetParent(form);
+            b->SetBounds(10 + 100 * i, 40, 90, 30);
+            b->SetCaption(captions[i]);
+            b->OnClick = [this](TObject* sender) { Clicks.push_back(static_cast<TButton*>(sender)->Caption()); };
+            Buttons.push_back(b);
+        }
+        Buttons[2]->SetDefault(true);
+        form->Show();
+        EXPECT_TRUE(Until([&] { return form->Active() && Viewable(*form); }));
+        return form;
+    }
+    // One xdotool key run, then the events it caused handled.
+    void Keys(const std::vector<std::string>& keys) {
+        std::vector<std::string> args = {"key", "--delay", "20"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        ASSERT_EQ(WhileXdotool(Session->XdotoolAsync(args)), 0);
+        Settle(100);
+    }
+
+    std::vector<TButton*> Buttons;
+    std::vector<std::string> Clicks;
+};
+
+TEST_P(X11KeyboardTest, TabSpaceEnterMnemonicsAndTextReachTheFocusedControl) {
+    TForm* form = FormWithButtons();
+    std::vector<std::uint16_t> downs;
+    std::u32string typed;
+    for (TButton* b : Buttons) {
+        b->OnKeyDown = [&downs](TObject*, std::uint16_t& key, TShiftState) { downs.push_back(key); };
+        b->OnKeyPress = [&typed](TObject*, char32_t& key) { typed.push_back(key); };
+    }
+    Keys({"Tab"});
+    EXPECT_EQ(form->ActiveControl(), Buttons[0]);
+    Keys({"Tab", "Tab"});
+    EXPECT_EQ(form->ActiveControl(), Buttons[2]);
+    Keys({"shift+Tab"});
+    EXPECT_EQ(form->ActiveControl(), Buttons[1]);
+
+    Keys({"space"});
+    EXPECT_EQ(Clicks, std::vector<std::string>{"Two"});
+    Keys({"Return"});
+    EXPECT_EQ(Clicks, (std::vector<std::string>{"Two", "Two"})) << "a focused push button takes Enter";
+    Keys({"alt+r"});
+    EXPECT_EQ(form->ActiveControl(), Buttons[2]);
+    EXPECT_EQ(Clicks.back(), "Th&ree");
+
+    downs.clear();
+    typed.clear();
+    Keys({"a", "shift+b", "eacute", "Left", "F5"});
+    // Letters name their keys whatever the shift; é comes as text, whichever key xdotool lends it.
+    ASSERT_GE(downs.size(), 4u);
+    EXPECT_EQ(downs[0], 'A');
+    EXPECT_NE(std::find(downs.begin(), downs.end(), 'B'), downs.end());
+    EXPECT_NE(std::find(downs.begin(), downs.end(), VK_LEFT), downs.end());
+    EXPECT_EQ(downs.back(), static_cast<std::uint16_t>(VK_F1 + 4));
+    EXPECT_EQ(typed, U"aB\u00E9");
+}
+
+TEST_P(X11KeyboardTest, SkinnedControlsFromTheKeyboardWithTheFocusCue) {
+    TForm* form = App->CreateForm<TForm>();
+    form->SetBounds(100, 80, 345, 287);
+    auto* lib = form->Create<TKestrovaLib>();
+    auto* skin = form->Create<TKestrovaForm>();
+    skin->SetKLibrary(lib);
+    lib->LoadFromFile(KESTROVA_DEFAULT_SKIN);
+    auto* button = form->Create<TKestrovaButton>();
+    auto* box = form->Create<TKestrovaCheckBox>();
+    for (TKestrovaButton* c : {button, static_cast<TKestrovaButton*>(box)}) {
+        c->SetParent(form);
+        c->SetKestrovaForm(skin);
+    }
+    button->SetBounds(20, 20, 100, 30);
+    button->SetText("Go");
+    box->SetBounds(20, 70, 120, 20);
+    box->SetText("Check");
+    int clicks = 0;
+    button->OnClick = [&clicks](TObject*) { ++clicks; };
+    form->Show();
+    ASSERT_TRUE(Until([&] { return form->Active() && Viewable(*form); }));
+    // Switching to the layered window keeps the keyboard focus on the form.
+    skin->Attach();
+    ASSERT_TRUE(skin->Attached());
+    ASSERT_TRUE(Until([&] { return form->Active() && Viewable(*form); }));
+    Settle(200);
+    const std::vector<std::uint32_t> before = WindowPixels(*form);
+
+    Keys({"Tab"});
+    EXPECT_EQ(form->ActiveControl(), button);
+    EXPECT_NE(WindowPixels(*form), before) << "the focus cue shows after the key";
+    Keys({"space"});
+    EXPECT_EQ(clicks, 1);
+    Keys({"Tab", "space"});
+    EXPECT_TRUE(box->Checked());
+}
+
+TEST_P(X11KeyboardTest, AltF4ClosesTheFormAndNoWindowMenuIsOffered) {
+    TForm* form = FormWithButtons();
+    // Neither a bare server nor openbox offers the window menu to clients.
+    EXPECT_FALSE(X11->ShowWindowMenu(form->Handle(), TPoint{100, 80}));
+    Keys({"alt+F4"});
+    EXPECT_TRUE(Until([&] { return App->Terminated(); })) << "closing the main form ends the application";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, X11KeyboardTest, ::testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);
+
+}  // namespace
