@@ -45,12 +45,27 @@ protected:
         EXPECT_TRUE(Until([&] { return form->Active() && Viewable(*form); }));
         return form;
     }
-    // One xdotool key run, then the events it caused handled.
+    // One xdotool key run, with messages handled while it goes on; the checks after it wait (with a
+    // deadline) for what the keys should have done, since the last events may still be on their way.
     void Keys(const std::vector<std::string>& keys) {
         std::vector<std::string> args = {"key", "--delay", "20"};
         args.insert(args.end(), keys.begin(), keys.end());
-        ASSERT_EQ(WhileXdotool(Session->XdotoolAsync(args)), 0);
-        Settle(100);
+        const pid_t pid = Session->XdotoolAsync(args);
+        int status = -1;
+        ASSERT_TRUE(Until([&] { return TXSession::XdotoolFinished(pid, status); }, 20000)) << "xdotool hangs";
+        ASSERT_EQ(status, 0);
+    }
+    // The form's pixels once two reads in a row agree.
+    std::vector<std::uint32_t> SteadyPixels(TForm& form) {
+        std::vector<std::uint32_t> last;
+        const bool steady = Until([&] {
+            std::vector<std::uint32_t> now = WindowPixels(form);
+            const bool same = !now.empty() && now == last;
+            last = std::move(now);
+            return same;
+        });
+        EXPECT_TRUE(steady) << "the window's picture does not settle";
+        return last;
     }
 
     std::vector<TButton*> Buttons;
@@ -66,23 +81,26 @@ TEST_P(X11KeyboardTest, TabSpaceEnterMnemonicsAndTextReachTheFocusedControl) {
         b->OnKeyPress = [&typed](TObject*, char32_t& key) { typed.push_back(key); };
     }
     Keys({"Tab"});
-    EXPECT_EQ(form->ActiveControl(), Buttons[0]);
+    EXPECT_TRUE(Until([&] { return form->ActiveControl() == Buttons[0]; }));
     Keys({"Tab", "Tab"});
-    EXPECT_EQ(form->ActiveControl(), Buttons[2]);
+    EXPECT_TRUE(Until([&] { return form->ActiveControl() == Buttons[2]; }));
     Keys({"shift+Tab"});
-    EXPECT_EQ(form->ActiveControl(), Buttons[1]);
+    EXPECT_TRUE(Until([&] { return form->ActiveControl() == Buttons[1]; }));
 
     Keys({"space"});
-    EXPECT_EQ(Clicks, std::vector<std::string>{"Two"});
+    EXPECT_TRUE(Until([&] { return Clicks == std::vector<std::string>{"Two"}; }));
     Keys({"Return"});
-    EXPECT_EQ(Clicks, (std::vector<std::string>{"Two", "Two"})) << "a focused push button takes Enter";
+    EXPECT_TRUE(Until([&] { return Clicks == std::vector<std::string>{"Two", "Two"}; }))
+        << "a focused push button takes Enter";
     Keys({"alt+r"});
+    EXPECT_TRUE(Until([&] { return Clicks.size() == 3; }));
     EXPECT_EQ(form->ActiveControl(), Buttons[2]);
     EXPECT_EQ(Clicks.back(), "Th&ree");
 
     downs.clear();
     typed.clear();
     Keys({"a", "shift+b", "eacute", "Left", "F5"});
+    EXPECT_TRUE(Until([&] { return !downs.empty() && downs.back() == static_cast<std::uint16_t>(VK_F1 + 4); }));
     // Letters name their keys whatever the shift; é comes as text, whichever key xdotool lends it.
     ASSERT_GE(downs.size(), 4u);
     EXPECT_EQ(downs[0], 'A');
@@ -117,16 +135,15 @@ TEST_P(X11KeyboardTest, SkinnedControlsFromTheKeyboardWithTheFocusCue) {
     skin->Attach();
     ASSERT_TRUE(skin->Attached());
     ASSERT_TRUE(Until([&] { return form->Active() && Viewable(*form); }));
-    Settle(200);
-    const std::vector<std::uint32_t> before = WindowPixels(*form);
+    const std::vector<std::uint32_t> before = SteadyPixels(*form);
 
     Keys({"Tab"});
-    EXPECT_EQ(form->ActiveControl(), button);
-    EXPECT_NE(WindowPixels(*form), before) << "the focus cue shows after the key";
+    EXPECT_TRUE(Until([&] { return form->ActiveControl() == button; }));
+    EXPECT_TRUE(Until([&] { return WindowPixels(*form) != before; })) << "the focus cue shows after the key";
     Keys({"space"});
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Until([&] { return clicks == 1; }));
     Keys({"Tab", "space"});
-    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(Until([&] { return box->Checked(); }));
 }
 
 TEST_P(X11KeyboardTest, AltF4ClosesTheFormAndNoWindowMenuIsOffered) {

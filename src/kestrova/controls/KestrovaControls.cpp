@@ -135,8 +135,8 @@ void TKestrovaButton::KeyboardClick() {
     if (Enabled()) Click();
 }
 
-void TKestrovaButton::KeyDown(std::uint16_t& key, TShiftState shift) {
-    TKestrovaCustomControl::KeyDown(key, shift);
+void TKestrovaButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
+    TKestrovaCustomControl::DoKeyDown(key, shift);
     if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl) || FButtonState == bsDisableState) return;
     // Held Space shows push; the click comes with the release.
     FSpaceDown = true;
@@ -144,8 +144,8 @@ void TKestrovaButton::KeyDown(std::uint16_t& key, TShiftState shift) {
     key = 0;
 }
 
-void TKestrovaButton::KeyUp(std::uint16_t& key, TShiftState shift) {
-    TKestrovaCustomControl::KeyUp(key, shift);
+void TKestrovaButton::DoKeyUp(std::uint16_t& key, TShiftState shift) {
+    TKestrovaCustomControl::DoKeyUp(key, shift);
     if (key != VK_SPACE || !FSpaceDown) return;
     FSpaceDown = false;
     key = 0;
@@ -280,8 +280,8 @@ void TKestrovaRadioBox::KeyboardClick() {
     if (!FRadioChecked) SetChecked(true);
 }
 
-void TKestrovaRadioBox::KeyDown(std::uint16_t& key, TShiftState shift) {
-    TKestrovaCheckBox::KeyDown(key, shift);
+void TKestrovaRadioBox::DoKeyDown(std::uint16_t& key, TShiftState shift) {
+    TKestrovaCheckBox::DoKeyDown(key, shift);
     const bool next = key == VK_DOWN || key == VK_RIGHT;
     const bool previous = key == VK_UP || key == VK_LEFT;
     TKestrovaForm* form = KestrovaForm();

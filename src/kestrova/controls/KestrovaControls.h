@@ -43,8 +43,8 @@ public:
     // OnClick; check and radio boxes change their checked state after it, as a mouse click does.
     void KeyboardClick() override;
 
-    void KeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
-    void KeyUp(std::uint16_t& key, Platform::TShiftState shift) override;
+    void DoKeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
+    void DoKeyUp(std::uint16_t& key, Platform::TShiftState shift) override;
     void MnemonicAction() override;
 
     std::unique_ptr<TDIBSection> RenderSurface() override;
@@ -114,7 +114,7 @@ public:
     void KeyboardClick() override;
     // The arrow keys move the focus to the previous or next radio box of the form's group and
     // check it.
-    void KeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
+    void DoKeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
 
 protected:
     void WMLButtonUp(Platform::TMessage& message) override;

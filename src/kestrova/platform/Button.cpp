@@ -42,8 +42,8 @@ void TButton::SetDown(bool value) {
     Invalidate();
 }
 
-void TButton::KeyDown(std::uint16_t& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
+void TButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
+    TWinControl::DoKeyDown(key, shift);
     if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
     // Held Space shows the pushed face; the click comes with the release.
     FSpaceDown = true;
@@ -51,8 +51,8 @@ void TButton::KeyDown(std::uint16_t& key, TShiftState shift) {
     key = 0;
 }
 
-void TButton::KeyUp(std::uint16_t& key, TShiftState shift) {
-    TWinControl::KeyUp(key, shift);
+void TButton::DoKeyUp(std::uint16_t& key, TShiftState shift) {
+    TWinControl::DoKeyUp(key, shift);
     if (key != VK_SPACE || !FSpaceDown) return;
     FSpaceDown = false;
     SetDown(false);

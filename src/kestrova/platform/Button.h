@@ -25,8 +25,8 @@ public:
         if (Enabled()) Click();
     }
 
-    void KeyDown(std::uint16_t& key, TShiftState shift) override;
-    void KeyUp(std::uint16_t& key, TShiftState shift) override;
+    void DoKeyDown(std::uint16_t& key, TShiftState shift) override;
+    void DoKeyUp(std::uint16_t& key, TShiftState shift) override;
     void MnemonicAction() override;
 
 protected:

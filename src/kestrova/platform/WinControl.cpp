@@ -107,9 +107,9 @@ void TWinControl::WMKeyDown(TMessage& message) {
     TCustomForm* form = ParentForm();
     TWinControl* preview = form != nullptr && form != this && form->KeyPreview() ? form : nullptr;
     // The form sees the key first when it previews keys, else after the control.
-    if (preview != nullptr) preview->KeyDown(key, shift);
-    if (key != 0) KeyDown(key, shift);
-    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->KeyDown(key, shift);
+    if (preview != nullptr) preview->DoKeyDown(key, shift);
+    if (key != 0) DoKeyDown(key, shift);
+    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->DoKeyDown(key, shift);
     // What nobody took is a dialog key: focus moves, default and cancel buttons, mnemonics.
     if (key != 0 && form != nullptr && form->DialogKey(key, shift)) key = 0;
     message.Result = key == 0 ? 1 : 0;
@@ -120,29 +120,29 @@ void TWinControl::WMKeyUp(TMessage& message) {
     const TShiftState shift = Application().KeyShift();
     TCustomForm* form = ParentForm();
     TWinControl* preview = form != nullptr && form != this && form->KeyPreview() ? form : nullptr;
-    if (preview != nullptr) preview->KeyUp(key, shift);
-    if (key != 0) KeyUp(key, shift);
-    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->KeyUp(key, shift);
+    if (preview != nullptr) preview->DoKeyUp(key, shift);
+    if (key != 0) DoKeyUp(key, shift);
+    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->DoKeyUp(key, shift);
 }
 
 void TWinControl::WMChar(TMessage& message) {
     auto key = static_cast<char32_t>(message.WParam);
     TCustomForm* form = ParentForm();
     TWinControl* preview = form != nullptr && form != this && form->KeyPreview() ? form : nullptr;
-    if (preview != nullptr) preview->KeyPress(key);
-    if (key != 0) KeyPress(key);
-    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->KeyPress(key);
+    if (preview != nullptr) preview->DoKeyPress(key);
+    if (key != 0) DoKeyPress(key);
+    if (key != 0 && form != nullptr && form != this && preview == nullptr) form->DoKeyPress(key);
 }
 
-void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift) {
+void TWinControl::DoKeyDown(std::uint16_t& key, TShiftState shift) {
     if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 
-void TWinControl::KeyUp(std::uint16_t& key, TShiftState shift) {
+void TWinControl::DoKeyUp(std::uint16_t& key, TShiftState shift) {
     if (OnKeyUp) OnKeyUp(this, key, shift);
 }
 
-void TWinControl::KeyPress(char32_t& key) {
+void TWinControl::DoKeyPress(char32_t& key) {
     if (OnKeyPress) OnKeyPress(this, key);
 }
 

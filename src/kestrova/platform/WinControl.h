@@ -42,9 +42,9 @@ public:
 
     // The control's key handling, run by the key messages: the event, then what the control does
     // with the key. A handler that sets key to 0 ends the key's handling.
-    virtual void KeyDown(std::uint16_t& key, TShiftState shift);
-    virtual void KeyUp(std::uint16_t& key, TShiftState shift);
-    virtual void KeyPress(char32_t& key);
+    virtual void DoKeyDown(std::uint16_t& key, TShiftState shift);
+    virtual void DoKeyUp(std::uint16_t& key, TShiftState shift);
+    virtual void DoKeyPress(char32_t& key);
     // The '&' mnemonic of the control's caption was typed with Alt: the control acts as if
     // clicked. The base takes the focus.
     virtual void MnemonicAction();
