@@ -213,35 +213,11 @@ TSkin BuildDefaultSkin(TPainter& p) {
     // Frame: the active template at x 0, the inactive one at x 40.
     DrawFrame(p, 0, 0, ActiveFrame);
     DrawFrame(p, TemplateW, 0, InactiveFrame);
-    const int cw = 12, bh = 12, tw = 4, cr = TemplateW - cw;
-    const struct {
-        const char* Piece;
-        TSlice S;
-    } frame[9] = {
-        {"lefttop", {0, 0, cw, FrameTop}},
-        {"righttop", {cr, 0, cw, FrameTop}},
-        {"leftbottom", {0, TemplateH - bh, cw, bh}},
-        {"rightbottom", {cr, TemplateH - bh, cw, bh}},
-        {"left", {0, FrameTop, FrameLeft, tw}},
-        {"right", {TemplateW - FrameRight, FrameTop, FrameRight, tw}},
-        {"top", {cw, 0, tw, FrameTop}},
-        {"bottom", {cw, TemplateH - FrameBottom, tw, FrameBottom}},
-        {"bckg", {cw, FrameTop, 8, 8}},
-    };
-    for (const auto& f : frame)
-        for (int active = 0; active < 2; ++active) {
-            TSlice s = f.S;
-            if (!active) s.X += TemplateW;
-            skin.Slice(std::string("window_src_wnd_") + (active ? "active_" : "inactive_") + f.Piece, s);
-        }
+    FrameSlices(skin, {TemplateW, TemplateH, 12, 12, FrameTop, FrameLeft, FrameRight, FrameBottom});
 
-    const char* const buttons[3] = {"close", "minimize", "maximize"};
-    for (int b = 0; b < 3; ++b)
-        for (int st = 0; st < 4; ++st) {
-            const TSlice s{SysX + st * SysW, SysY + b * SysH, SysW, SysH};
-            DrawSystemButton(p, s.X, s.Y, static_cast<TButtonKind>(b), st);
-            skin.Slice(std::string("window_src_button_") + buttons[b] + "_" + States[st], s);
-        }
+    SystemButtonSlices(skin, SysX, SysY, SysW, SysH, [&p](int kind, int state, const TSlice& s) {
+        DrawSystemButton(p, s.X, s.Y, static_cast<TButtonKind>(kind), state);
+    });
     // Caption buttons from the right: close, maximize, minimize, two pixels apart.
     skin.Add("window_pos_button_close", "text", "$form.width-34,6");
     skin.Add("window_pos_button_minimize", "text", "$form.width-94,6");
@@ -264,15 +240,9 @@ TSkin BuildDefaultSkin(TPainter& p) {
         ControlSlices(skin, std::string("src_button_") + States[st] + "_", st * BtnTile, BtnY, BtnTile, BtnTile,
                       BtnCorner);
     }
-    for (int radio = 0; radio < 2; ++radio)
-        for (int st = 0; st < 4; ++st)
-            for (int checked = 0; checked < 2; ++checked) {
-                const TSlice s{(st * 2 + checked) * GlyphW, radio ? RadioY : CheckY, GlyphW, GlyphH};
-                DrawGlyph(p, s.X, s.Y, radio != 0, checked != 0, st);
-                skin.Slice(std::string(radio ? "src_radiobox_" : "src_checkbox_") + (checked ? "checked_" : "unchecked_") +
-                               States[st],
-                           s);
-            }
+    GlyphSlices(skin, GlyphW, GlyphH, CheckY, RadioY, [&p](bool radio, bool checked, int state, const TSlice& s) {
+        DrawGlyph(p, s.X, s.Y, radio, checked, state);
+    });
     DrawTrack(p, TrackX, BarY);
     DrawFill(p, FillX, BarY);
     ControlSlices(skin, "src_horizontal_progressbar_bckg_", TrackX, BarY, BarW, BarH, BarCorner);

@@ -186,35 +186,11 @@ TSkin BuildDuskSkin(TPainter& p) {
     // Frame: the active template at x 0, the inactive one at x 64.
     DrawFrame(p, 0, 0, ActiveFrame);
     DrawFrame(p, TemplateW, 0, InactiveFrame);
-    const int cr = TemplateW - CornerW, tw = 4;
-    const struct {
-        const char* Piece;
-        TSlice S;
-    } frame[9] = {
-        {"lefttop", {0, 0, CornerW, FrameTop}},
-        {"righttop", {cr, 0, CornerW, FrameTop}},
-        {"leftbottom", {0, TemplateH - CornerBottomH, CornerW, CornerBottomH}},
-        {"rightbottom", {cr, TemplateH - CornerBottomH, CornerW, CornerBottomH}},
-        {"left", {0, FrameTop, FrameLeft, tw}},
-        {"right", {TemplateW - FrameRight, FrameTop, FrameRight, tw}},
-        {"top", {CornerW, 0, tw, FrameTop}},
-        {"bottom", {CornerW, TemplateH - FrameBottom, tw, FrameBottom}},
-        {"bckg", {CornerW, FrameTop, 8, 8}},
-    };
-    for (const auto& f : frame)
-        for (int active = 0; active < 2; ++active) {
-            TSlice s = f.S;
-            if (!active) s.X += TemplateW;
-            skin.Slice(std::string("window_src_wnd_") + (active ? "active_" : "inactive_") + f.Piece, s);
-        }
+    FrameSlices(skin, {TemplateW, TemplateH, CornerW, CornerBottomH, FrameTop, FrameLeft, FrameRight, FrameBottom});
 
-    const char* const buttons[3] = {"close", "minimize", "maximize"};
-    for (int b = 0; b < 3; ++b)
-        for (int st = 0; st < 4; ++st) {
-            const TSlice s{SysX + st * SysW, SysY + b * SysH, SysW, SysH};
-            DrawSystemButton(p, s.X, s.Y, static_cast<TButtonKind>(b), st);
-            skin.Slice(std::string("window_src_button_") + buttons[b] + "_" + States[st], s);
-        }
+    SystemButtonSlices(skin, SysX, SysY, SysW, SysH, [&p](int kind, int state, const TSlice& s) {
+        DrawSystemButton(p, s.X, s.Y, static_cast<TButtonKind>(kind), state);
+    });
     // Round buttons from the right inside the body, 4 pixels apart, centred on the caption.
     skin.Add("window_pos_button_close", "text", "$form.width-44,9");
     skin.Add("window_pos_button_maximize", "text", "$form.width-72,9");
@@ -238,15 +214,9 @@ TSkin BuildDuskSkin(TPainter& p) {
         ControlSlices(skin, std::string("src_button_") + States[st] + "_", st * BtnTile, BtnY, BtnTile, BtnTile,
                       BtnCorner);
     }
-    for (int radio = 0; radio < 2; ++radio)
-        for (int st = 0; st < 4; ++st)
-            for (int checked = 0; checked < 2; ++checked) {
-                const TSlice s{(st * 2 + checked) * GlyphW, radio ? RadioY : CheckY, GlyphW, GlyphH};
-                DrawGlyph(p, s.X, s.Y, radio != 0, checked != 0, st);
-                skin.Slice(std::string(radio ? "src_radiobox_" : "src_checkbox_") + (checked ? "checked_" : "unchecked_") +
-                               States[st],
-                           s);
-            }
+    GlyphSlices(skin, GlyphW, GlyphH, CheckY, RadioY, [&p](bool radio, bool checked, int state, const TSlice& s) {
+        DrawGlyph(p, s.X, s.Y, radio, checked, state);
+    });
     DrawTrack(p, TrackX, BarY);
     DrawFill(p, FillX, BarY);
     ControlSlices(skin, "src_horizontal_progressbar_bckg_", TrackX, BarY, BarW, BarH, BarCorner);

@@ -33,6 +33,54 @@ void ControlSlices(TSkin& skin, const std::string& prefix, int x, int y, int w, 
     for (int k = 0; k < 9; ++k) skin.Slice(prefix + ControlPieces[k], pieces[k]);
 }
 
+void FrameSlices(TSkin& skin, const TFrameLayout& f) {
+    const int tw = 4, cr = f.TemplateW - f.CornerW;
+    const struct {
+        const char* Piece;
+        TSlice S;
+    } pieces[9] = {
+        {"lefttop", {0, 0, f.CornerW, f.Top}},
+        {"righttop", {cr, 0, f.CornerW, f.Top}},
+        {"leftbottom", {0, f.TemplateH - f.CornerBottomH, f.CornerW, f.CornerBottomH}},
+        {"rightbottom", {cr, f.TemplateH - f.CornerBottomH, f.CornerW, f.CornerBottomH}},
+        {"left", {0, f.Top, f.Left, tw}},
+        {"right", {f.TemplateW - f.Right, f.Top, f.Right, tw}},
+        {"top", {f.CornerW, 0, tw, f.Top}},
+        {"bottom", {f.CornerW, f.TemplateH - f.Bottom, tw, f.Bottom}},
+        {"bckg", {f.CornerW, f.Top, 8, 8}},
+    };
+    for (const auto& piece : pieces)
+        for (int active = 0; active < 2; ++active) {
+            TSlice s = piece.S;
+            if (!active) s.X += f.TemplateW;
+            skin.Slice(std::string("window_src_wnd_") + (active ? "active_" : "inactive_") + piece.Piece, s);
+        }
+}
+
+void SystemButtonSlices(TSkin& skin, int x, int y, int w, int h,
+                        const std::function<void(int kind, int state, const TSlice& s)>& draw) {
+    const char* const buttons[3] = {"close", "minimize", "maximize"};
+    for (int b = 0; b < 3; ++b)
+        for (int st = 0; st < 4; ++st) {
+            const TSlice s{x + st * w, y + b * h, w, h};
+            draw(b, st, s);
+            skin.Slice(std::string("window_src_button_") + buttons[b] + "_" + States[st], s);
+        }
+}
+
+void GlyphSlices(TSkin& skin, int w, int h, int checkY, int radioY,
+                 const std::function<void(bool radio, bool checked, int state, const TSlice& s)>& draw) {
+    for (int radio = 0; radio < 2; ++radio)
+        for (int st = 0; st < 4; ++st)
+            for (int checked = 0; checked < 2; ++checked) {
+                const TSlice s{(st * 2 + checked) * w, radio ? radioY : checkY, w, h};
+                draw(radio != 0, checked != 0, st, s);
+                skin.Slice(std::string(radio ? "src_radiobox_" : "src_checkbox_") + (checked ? "checked_" : "unchecked_") +
+                               States[st],
+                           s);
+            }
+}
+
 const std::vector<TSkinArtInfo>& SkinArts() {
     static const std::vector<TSkinArtInfo> arts = {
         {"default", "Kestrova default skin", 200, 120, BuildDefaultSkin},

@@ -3,6 +3,7 @@
 // skin_generator writes them into skins/<name>/; "kvs new" starts a skin from one of them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,6 +38,26 @@ extern const char* const ControlPieces[9];  // the nine-slice pieces in catalogu
 
 // Nine control slices cut from a tile with corner size c on every side.
 void ControlSlices(TSkin& skin, const std::string& prefix, int x, int y, int w, int h, int c);
+
+// The window frame's nine pieces, active and inactive, from two templates side by side (the active
+// one at x 0, the inactive one at x templateW), each templateW x templateH with the given frame
+// widths and corner sizes.
+struct TFrameLayout {
+    int TemplateW = 0, TemplateH = 0;
+    int CornerW = 0, CornerBottomH = 0;
+    int Top = 0, Left = 0, Right = 0, Bottom = 0;
+};
+void FrameSlices(TSkin& skin, const TFrameLayout& frame);
+
+// The system buttons' slices (close, minimize, maximize down, the four states across, cells of
+// w x h from x, y), each drawn by draw(kind, state, slice) before it is listed.
+void SystemButtonSlices(TSkin& skin, int x, int y, int w, int h,
+                        const std::function<void(int kind, int state, const TSlice& s)>& draw);
+
+// The check box glyphs at row checkY and the radio box glyphs at row radioY, w x h each, states
+// across with unchecked before checked; draw(radio, checked, state, slice) draws each one.
+void GlyphSlices(TSkin& skin, int w, int h, int checkY, int radioY,
+                 const std::function<void(bool radio, bool checked, int state, const TSlice& s)>& draw);
 
 struct TSkinArtInfo {
     std::string_view Name;     // folder name under skins/
