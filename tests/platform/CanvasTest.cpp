@@ -542,7 +542,7 @@ TEST(Canvas, CaptionOverAGradient) {
     // The picture depends on the installed fonts and FreeType: it is compared with the golden only
     // where the caption resolves to the face the golden was made with.
     const std::string golden = std::string(KESTROVA_FIXTURES) + "/platform/caption.png";
-    if (FontEngine().Instance(canvas.Font())->Match().Family != "DejaVu Sans" || !std::filesystem::exists(golden))
+    if (FontEngine().Instance(canvas.Font())->Match().Family != "DejaVu Sans")
         GTEST_SKIP() << "no golden for this font set-up";
     TPNGObject expected;
     expected.LoadFromFile(golden);

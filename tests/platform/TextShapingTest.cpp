@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,7 +82,9 @@ void DrawAndCompare(const std::string& name, const std::string& text, int width,
 
     const std::string golden = std::string(KESTROVA_FIXTURES) + "/platform/" + name + ".png";
     const std::shared_ptr<TFontInstance> font = SansInstance();
-    if (font->Match().Family != "DejaVu Sans" || !std::filesystem::exists(golden)) GTEST_SKIP() << "no golden for this font set-up";
+    // The goldens were made with DejaVu Sans; another face draws other pixels. A missing golden
+    // file is a fault of the tree, not of the set-up, and fails when it is read below.
+    if (font->Match().Family != "DejaVu Sans") GTEST_SKIP() << "no golden for this font set-up";
     if (!needFamily.empty()) {
         const std::shared_ptr<const TShapedLine> line = ShapeText(*font, DecodeUtf8(text));
         const bool found = std::any_of(line->Fonts.begin(), line->Fonts.end(),
