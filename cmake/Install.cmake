@@ -8,7 +8,8 @@ else()
   set(KESTROVA_CONFIG_SHARED OFF)
 endif()
 
-set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_raster kestrova_storage kestrova_platform)
+set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_raster kestrova_storage kestrova_platform
+  kestrova_backends kestrova_headless_default)
 set(KESTROVA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrova)
 
 install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
@@ -37,8 +38,13 @@ install(FILES ${PROJECT_BINARY_DIR}/KestrovaConfig.cmake ${PROJECT_BINARY_DIR}/K
   DESTINATION ${KESTROVA_CMAKE_DIR})
 
 # pkg-config: the libraries in link order; a static build also lists what they link privately.
+# The platform calls the backend chooser, which comes before it on the line (pkg-config keeps one
+# copy of each library), so the linker is told up front to take the chooser from the backends.
 set(KESTROVA_PC_LIBS "")
-foreach(lib IN LISTS KESTROVA_LIBRARIES)
+if(NOT BUILD_SHARED_LIBS)
+  string(APPEND KESTROVA_PC_LIBS " -Wl,-u,_ZN8Kestrova8Platform25CreateDefaultWindowSystemEv")
+endif()
+foreach(lib kestrova_controls kestrova_window kestrova_raster kestrova_storage kestrova_backends kestrova_platform)
   string(APPEND KESTROVA_PC_LIBS " -l${lib}")
 endforeach()
 set(KESTROVA_PC_REQUIRES "libpng zlib")

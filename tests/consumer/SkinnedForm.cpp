@@ -6,6 +6,7 @@
 #include <string>
 
 #include <kestrova/platform/Application.h>
+#include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/platform/Form.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     const THeadlessPicture& picture = window->LayeredPicture;
     long visible = 0;
     for (std::size_t i = 3; i < picture.Pixels.size(); i += 4) visible += picture.Pixels[i] != 0;
-    std::printf("Kestrova %s: %d x %d layered picture, %ld visible pixels\n", KESTROVA_VERSION_STRING,
-                picture.Width, picture.Height, visible);
+    std::printf("Kestrova %s (window systems %s): %d x %d layered picture, %ld visible pixels\n",
+                KESTROVA_VERSION_STRING, AvailableWindowSystems().c_str(), picture.Width, picture.Height, visible);
     return picture.Width == 320 && picture.Height == 240 && visible > 0 ? 0 : 1;
 }

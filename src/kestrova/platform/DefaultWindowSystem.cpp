@@ -1,22 +1,54 @@
 #include <kestrova/platform/DefaultWindowSystem.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
-// KESTROVA_HAVE_X11 comes with the platform library when its X11 backend is built in.
+// KESTROVA_HAVE_X11 comes with this library when its X11 backend is built in.
 #ifdef KESTROVA_HAVE_X11
 #include <kestrova/platform/x11/X11WindowSystem.h>
 #endif
 
 namespace Kestrova::Platform {
 
+namespace {
+
+std::string_view ForcedBackend() {
+    const char* name = std::getenv("KESTROVA_BACKEND");
+    return name != nullptr ? std::string_view(name) : std::string_view();
+}
+
+bool Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+std::string AvailableWindowSystems() {
+    std::string names;
+#ifdef KESTROVA_HAVE_X11
+    names += "x11,";
+#endif
+    names += "headless";
+    return names;
+}
+
 std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
+    const std::string_view forced = ForcedBackend();
+    if (forced == "headless") return std::make_unique<THeadlessWindowSystem>();
+#ifdef KESTROVA_HAVE_X11
+    if (forced == "x11") return std::make_unique<TX11WindowSystem>();
+#endif
+    if (!forced.empty()) {
+        throw EBackendError("KESTROVA_BACKEND=" + std::string(forced) +
+                            ": not a window system of this program (it has " + AvailableWindowSystems() + ")");
+    }
 #ifdef KESTROVA_HAVE_X11
     // A display that is named but cannot be opened is an error (EX11Error), not a reason to run
     // on an invisible screen.
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') return std::make_unique<TX11WindowSystem>();
+    if (Named("DISPLAY")) return std::make_unique<TX11WindowSystem>();
 #endif
     return std::make_unique<THeadlessWindowSystem>();
 }
