@@ -5,10 +5,14 @@
 #include <fstream>
 #include <utility>
 
+#ifdef _WIN32
+#include <filesystem>
+#else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <kestrova/platform/PNGCodec.h>
 
@@ -21,6 +25,14 @@ constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows: the ordinary allocator (large blocks come from the system's own page allocation).
+std::uint8_t* TPNGObject::TPixelAllocator::allocate(std::size_t n) { return std::allocator<std::uint8_t>().allocate(n); }
+
+void TPNGObject::TPixelAllocator::deallocate(std::uint8_t* p, std::size_t n) noexcept {
+    std::allocator<std::uint8_t>().deallocate(p, n);
+}
+#else
 std::uint8_t* TPNGObject::TPixelAllocator::allocate(std::size_t n) {
     constexpr std::size_t Large = std::size_t{4} << 20;
     if (n < Large) return std::allocator<std::uint8_t>().allocate(n);
@@ -38,6 +50,7 @@ void TPNGObject::TPixelAllocator::deallocate(std::uint8_t* p, std::size_t n) noe
         ::munmap(p, n);
     }
 }
+#endif
 
 // Whether every alpha byte of BGRA pixels is 255.
 static bool EveryAlphaOpaque(const std::uint8_t* pixels, std::size_t bytes) {
@@ -90,6 +103,22 @@ void TPNGObject::LoadFromStream(std::span<const std::uint8_t> stream, TPixelBudg
     FOriginal = std::make_shared<const std::vector<std::uint8_t>>(stream.begin(), stream.end());
 }
 
+#ifdef _WIN32
+void TPNGObject::LoadFromFile(const std::string& fileName) {
+    const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw EPNGError(fileName + (std::filesystem::exists(path, error) ? ": not a regular file" : ": cannot open: no such file"));
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw EPNGError(fileName + ": cannot read: " + error.message());
+    if (size > MaxFileBytes) throw EPNGError(fileName + ": larger than 1 GiB");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EPNGError(fileName + ": cannot open: " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+#else
 void TPNGObject::LoadFromFile(const std::string& fileName) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EPNGError(fileName + ": cannot open: " + std::strerror(errno));
@@ -111,6 +140,7 @@ void TPNGObject::LoadFromFile(const std::string& fileName) {
         done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
+#endif
     try {
         LoadFromStream(bytes);
     } catch (const EPNGError& e) {
