@@ -4,6 +4,8 @@
 // image data there is, and the size checks that refuse a hostile header before any row exists.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

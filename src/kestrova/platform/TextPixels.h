@@ -3,6 +3,8 @@
 // pixel they touch, as text drawing does on the host.
 #pragma once
 
+#include <kestrova/platform/Config.h>
+
 #include <cstdint>
 
 #include <kestrova/platform/PixelView.h>

@@ -175,23 +175,33 @@ std::uint32_t Key(const std::vector<std::uint8_t>& trns, std::size_t at) {
 
 bool SameFormat(const WICPixelFormatGUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Reads the frame's own samples into a block of rows stride bytes apart.
-std::vector<std::uint8_t> CopyNative(IWICBitmapSource* source, std::uint32_t width, std::uint32_t height,
-                                     std::uint32_t bitsPerPixel) {
-    const std::uint64_t stride = (std::uint64_t{width} * bitsPerPixel + 7) / 8;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(stride * height));
-    const HRESULT hr = source->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(block.size()), block.data());
-    if (FAILED(hr)) Fail("the image data ends before the last row or is damaged", hr);
-    return block;
+// Rows of the frame's own samples are read in bands of this many, so that a picture with wide
+// samples costs a band of them besides its BGRA rows, not a second whole picture.
+constexpr std::uint32_t BandRows = 64;
+
+// Reads the frame's own samples band by band, handing each band (rows first to first + count, stride
+// bytes apart) to convert.
+template <class F>
+void CopyNativeBands(IWICBitmapSource* source, std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
+                     F convert) {
+    const std::size_t stride = static_cast<std::size_t>((std::uint64_t{width} * bitsPerPixel + 7) / 8);
+    std::vector<std::uint8_t> band(stride * std::min(height, BandRows));
+    for (std::uint32_t first = 0; first < height; first += BandRows) {
+        const std::uint32_t count = std::min(BandRows, height - first);
+        const WICRect rect{0, static_cast<INT>(first), static_cast<INT>(width), static_cast<INT>(count)};
+        const HRESULT hr = source->CopyPixels(&rect, static_cast<UINT>(stride), static_cast<UINT>(stride * count), band.data());
+        if (FAILED(hr)) Fail("the image data ends before the last row or is damaged", hr);
+        convert(band.data(), stride, first, count);
+    }
 }
 
 // Palette indices to colours: an index beyond the palette is opaque black.
-void ConvertIndexed(const std::vector<std::uint8_t>& block, const TChunks& c, std::uint8_t* rows) {
+void ConvertIndexed(const std::uint8_t* block, std::size_t stride, std::uint32_t first, std::uint32_t count,
+                    const TChunks& c, std::uint8_t* rows) {
     const THeader& h = c.Header;
-    const std::size_t stride = (std::size_t{h.Width} * static_cast<unsigned>(h.Depth) + 7) / 8;
     const std::size_t entries = c.Palette.size() / 3;
-    for (std::uint32_t y = 0; y < h.Height; ++y) {
-        const std::uint8_t* in = block.data() + y * stride;
+    for (std::uint32_t y = first; y < first + count; ++y) {
+        const std::uint8_t* in = block + (y - first) * stride;
         std::uint8_t* out = rows + std::size_t{y} * h.Width * 4;
         for (std::uint32_t x = 0; x < h.Width; ++x, out += 4) {
             const unsigned bitsAt = x * static_cast<unsigned>(h.Depth);
@@ -211,15 +221,15 @@ void ConvertIndexed(const std::vector<std::uint8_t>& block, const TChunks& c, st
 }
 
 // 16-bit samples (little-endian as WIC gives them) to round(v * 255 / 65535), keys to alpha.
-void Convert16(const std::vector<std::uint8_t>& block, const TChunks& c, int channels, bool bgr, std::uint8_t* rows) {
+void Convert16(const std::uint8_t* block, std::size_t stride, std::uint32_t first, std::uint32_t count, const TChunks& c,
+               int channels, bool bgr, std::uint8_t* rows) {
     const THeader& h = c.Header;
-    const std::size_t stride = std::size_t{h.Width} * static_cast<unsigned>(channels) * 2;
     const bool keyed = (h.ColourType == 0 || h.ColourType == 2) && !c.Transparency.empty();
     const std::uint32_t keyR = Key(c.Transparency, 0);
     const std::uint32_t keyG = h.ColourType == 2 ? Key(c.Transparency, 2) : keyR;
     const std::uint32_t keyB = h.ColourType == 2 ? Key(c.Transparency, 4) : keyR;
-    for (std::uint32_t y = 0; y < h.Height; ++y) {
-        const std::uint8_t* in = block.data() + y * stride;
+    for (std::uint32_t y = first; y < first + count; ++y) {
+        const std::uint8_t* in = block + (y - first) * stride;
         std::uint8_t* out = rows + std::size_t{y} * h.Width * 4;
         for (std::uint32_t x = 0; x < h.Width; ++x, out += 4, in += channels * 2) {
             std::uint32_t r = Le16(in);
@@ -307,7 +317,10 @@ TPNGDecoded DecodePNGStream(std::span<const std::uint8_t> stream, TPNGObject::TP
                               SameFormat(format, GUID_WICPixelFormat4bppIndexed) ||
                               SameFormat(format, GUID_WICPixelFormat2bppIndexed) ||
                               SameFormat(format, GUID_WICPixelFormat1bppIndexed))) {
-        ConvertIndexed(CopyNative(frame.Get(), h.Width, h.Height, static_cast<std::uint32_t>(h.Depth)), c, rows);
+        CopyNativeBands(frame.Get(), h.Width, h.Height, static_cast<std::uint32_t>(h.Depth),
+                        [&](const std::uint8_t* band, std::size_t stride, std::uint32_t first, std::uint32_t count) {
+                            ConvertIndexed(band, stride, first, count, c, rows);
+                        });
     } else if (h.Depth == 16) {
         int channels = 0;
         bool bgr = false;
@@ -317,8 +330,10 @@ TPNGDecoded DecodePNGStream(std::span<const std::uint8_t> stream, TPNGObject::TP
         else if (SameFormat(format, GUID_WICPixelFormat64bppRGBA)) channels = 4;
         else if (SameFormat(format, GUID_WICPixelFormat64bppBGRA)) channels = 4, bgr = true;
         if (channels == 0) throw PNGDecodeError("the imaging component gives 16-bit samples in an unexpected format");
-        Convert16(CopyNative(frame.Get(), h.Width, h.Height, static_cast<std::uint32_t>(channels) * 16), c, channels, bgr,
-                  rows);
+        CopyNativeBands(frame.Get(), h.Width, h.Height, static_cast<std::uint32_t>(channels) * 16,
+                        [&](const std::uint8_t* band, std::size_t stride, std::uint32_t first, std::uint32_t count) {
+                            Convert16(band, stride, first, count, c, channels, bgr, rows);
+                        });
     } else {
         TComPtr<IWICBitmapSource> converted;
         hr = ::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), converted.Put());

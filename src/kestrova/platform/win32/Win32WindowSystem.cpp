@@ -445,11 +445,10 @@ void TWin32WindowSystem::Push(TWindowEvent event) {
 }
 
 void TWin32WindowSystem::ReportBounds(TWin32Window& w) {
-    if (w.Quiet > 0 || ::IsIconic(w.Native)) {
-        if (w.Quiet > 0) return;
-    }
+    // A minimized window keeps the bounds it will be restored to.
+    if (w.Quiet > 0 || ::IsIconic(w.Native)) return;
     const TRect bounds = ClientBounds(w);
-    if (::IsIconic(w.Native) || bounds == w.Bounds) return;
+    if (bounds == w.Bounds) return;
     w.Bounds = bounds;
     TWindowEvent e;
     e.Kind = TEventKind::Configure;
