@@ -16,10 +16,11 @@ install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Every header under src/kestrova except the X11 backend's, which only the platform library uses.
+# Every header under src/kestrova except the backends' (X11, Win32), which only the platform library uses.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "x11" EXCLUDE)
+  PATTERN "x11" EXCLUDE
+  PATTERN "win32" EXCLUDE)
 install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR})
 
 if(TARGET kvs)

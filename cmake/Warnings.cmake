@@ -1,10 +1,18 @@
 # kestrova_warnings: the warning set every target of the project compiles with.
 add_library(kestrova_warnings INTERFACE)
-target_compile_options(kestrova_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wcast-align -Wnull-dereference -Wimplicit-fallthrough)
-if(KESTROVA_WERROR)
-  target_compile_options(kestrova_warnings INTERFACE -Werror)
+if(MSVC)
+  # Visual C++ on Windows: its own level 4, standard conformance, sources read as UTF-8.
+  target_compile_options(kestrova_warnings INTERFACE /W4 /permissive- /utf-8)
+  if(KESTROVA_WERROR)
+    target_compile_options(kestrova_warnings INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(kestrova_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wcast-align -Wnull-dereference -Wimplicit-fallthrough)
+  if(KESTROVA_WERROR)
+    target_compile_options(kestrova_warnings INTERFACE -Werror)
+  endif()
 endif()
 
 # kestrova_add_library(name SOURCES...): one library per subsystem folder (static unless

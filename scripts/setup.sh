@@ -14,8 +14,9 @@ packages=(
   fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
-  # public headers compiled after windows.h
-  g++-mingw-w64-x86-64-posix
+  # the Windows build (public headers after windows.h, the cross build, its zlib and GoogleTest
+  # sources) and Wine to run it
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
   # tools/hostile-cases.sh
   time bc
   # the X11 backend's end-to-end tests

@@ -21,6 +21,8 @@ run_suite() {
 
 echo "== build and test: release"
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build and test: Windows (MinGW + Wine)"
+bash scripts/test-windows.sh build/windows build/release
 echo "== install, and build two programs against the install (find_package and pkg-config)"
 bash tests/consumer/run.sh build/release
 echo "== build and test: address and undefined-behaviour sanitizers"

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <kestrova/platform/Canvas.h>
+#ifndef _WIN32
 #include <kestrova/platform/FontEngine.h>
+#endif
 #include <kestrova/platform/PNGObject.h>
 #include <kestrova/platform/TextLayout.h>
 
@@ -331,6 +333,8 @@ TEST(Canvas, DrawTextAlignsTheLineInTheRectangle) {
     }
 }
 
+#ifndef _WIN32
+// Measures with the FreeType engine, the Linux text face.
 TEST(Canvas, WordEllipsisFitsTheRectangleAndEndsWithDots) {
     TCanvas canvas;
     SetSans(canvas.Font(), 8, {fsBold});
@@ -369,6 +373,7 @@ TEST(Canvas, WordEllipsisFitsTheRectangleAndEndsWithDots) {
     canvas.DrawTextRect(text, measured, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(full, measured.Right);
 }
+#endif
 
 TEST(Canvas, CalcRectMeasuresWithoutDrawing) {
     TBuffer buffer(100, 60, 0xFFFFFFFF);
@@ -444,6 +449,8 @@ TEST(Canvas, UnderlineAndStrikeOutDrawLinesAcrossTheText) {
     EXPECT_TRUE(under);
 }
 
+#ifndef _WIN32
+// The FreeType engine and its fontconfig matching: the Linux text face.
 TEST(Canvas, MetricsFollowTheFontHeight) {
     TCanvas canvas;
     SetSans(canvas.Font(), 8);
@@ -516,7 +523,10 @@ TEST(FontEngine, RendersCyrillicWithRealGlyphs) {
         }
     }
 }
+#endif
 
+#ifndef _WIN32
+// A golden picture of FreeType text; GDI text on Windows has none.
 TEST(Canvas, CaptionOverAGradient) {
     const int width = 180;
     const int height = 20;
@@ -555,6 +565,7 @@ TEST(Canvas, CaptionOverAGradient) {
         differing += !std::equal(actual.ScanLine(y), actual.ScanLine(y) + width * 4, expected.ScanLine(y));
     EXPECT_EQ(differing, 0);
 }
+#endif
 
 TEST(Canvas, DesignPlaceholderAndTextSampler) {
     // The design-time placeholder: a dashed white rectangle with the control's name centred.

@@ -17,17 +17,22 @@ class TScopedVariable {
 public:
     TScopedVariable(const char* name, const char* value) : FName(name) {
         if (const char* old = std::getenv(name)) FOld = old;
-        if (value != nullptr) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        Set(name, value);
     }
-    ~TScopedVariable() {
-        if (FOld) ::setenv(FName, FOld->c_str(), 1);
-        else ::unsetenv(FName);
-    }
+    ~TScopedVariable() { Set(FName, FOld ? FOld->c_str() : nullptr); }
     TScopedVariable(const TScopedVariable&) = delete;
     TScopedVariable& operator=(const TScopedVariable&) = delete;
 
 private:
+    static void Set(const char* name, const char* value) {
+#ifdef _WIN32
+        ::_putenv_s(name, value != nullptr ? value : "");
+#else
+        if (value != nullptr) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+#endif
+    }
+
     const char* FName;
     std::optional<std::string> FOld;
 };
@@ -40,6 +45,8 @@ TEST(DefaultWindowSystemTest, ForcedHeadlessWinsOverANamedDisplay) {
     EXPECT_NE(dynamic_cast<THeadlessWindowSystem*>(system.get()), nullptr);
 }
 
+#ifndef _WIN32
+// (Windows always has its own window system.)
 TEST(DefaultWindowSystemTest, NoDisplayAndNoChoiceGiveHeadless) {
     TScopedVariable display("DISPLAY", nullptr);
     TScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
@@ -47,6 +54,7 @@ TEST(DefaultWindowSystemTest, NoDisplayAndNoChoiceGiveHeadless) {
     auto system = CreateDefaultWindowSystem();
     EXPECT_NE(dynamic_cast<THeadlessWindowSystem*>(system.get()), nullptr);
 }
+#endif
 
 TEST(DefaultWindowSystemTest, UnknownBackendIsAnErrorListingTheBuiltOnes) {
     TScopedVariable backend("KESTROVA_BACKEND", "nosuch");

@@ -2,7 +2,13 @@
 // or not, with transparency keys as alpha and colour-space chunks ignored; and it refuses hostile
 // streams before they cost memory or time.
 #include <gtest/gtest.h>
+// libpng's simplified reader is the reference for the default skin's picture where it exists.
+#if __has_include(<png.h>)
 #include <png.h>
+#define KESTROVA_TEST_HAS_LIBPNG 1
+#else
+#define KESTROVA_TEST_HAS_LIBPNG 0
+#endif
 
 #include <cstring>
 #include <string>
@@ -197,6 +203,7 @@ TEST(PNGDecode, PaletteIndexBeyondThePaletteIsOpaqueBlack) {
     EXPECT_EQ(Pixel(png, 3, 0), (TBgra{0, 0, 0, 255}));
 }
 
+#if KESTROVA_TEST_HAS_LIBPNG
 TEST(PNGDecode, DefaultSkinPictureDecodesAsBefore) {
     // The simplified interface, which decoded skins until now, is the reference for an 8-bit
     // picture without colour-space chunks.
@@ -214,6 +221,7 @@ TEST(PNGDecode, DefaultSkinPictureDecodesAsBefore) {
     ASSERT_EQ(png.Height(), static_cast<int>(ref.height));
     EXPECT_EQ(0, std::memcmp(png.ScanLine(0), expected.data(), expected.size()));
 }
+#endif
 
 TEST(PNGDecode, EightBitImageWrittenBackReadsTheSamePixels) {
     TSampleImage rgba{3, 2, 8, 4, {1, 2, 3, 4, 250, 0, 7, 255, 9, 9, 9, 0, 100, 110, 120, 130, 0, 0, 0, 1, 255, 255, 255, 255}};

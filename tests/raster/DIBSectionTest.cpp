@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+// libpng encodes the pictures of a few tests; a build without it (Windows) leaves them out.
+#if __has_include(<png.h>)
 #include <png.h>
+#define KESTROVA_TEST_HAS_LIBPNG 1
+#else
+#define KESTROVA_TEST_HAS_LIBPNG 0
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +16,9 @@
 
 #include <kestrova/raster/BlendKernels.h>
 #include <kestrova/raster/DIBSection.h>
+#if KESTROVA_TEST_HAS_LIBPNG
 #include "tests/PngStream.h"
+#endif
 #include "tests/raster/TilePieces.h"
 
 using namespace Kestrova;
@@ -455,6 +463,7 @@ TEST(DIBSection, MakeOpaqueTurnsOnlyAlphaZeroOpaque) {
         }
 }
 
+#if KESTROVA_TEST_HAS_LIBPNG
 TEST(DIBSection, ImagesOfEveryColourTypeDrawThroughTheirPixels) {
     const std::uint8_t rgbPalette[] = {10, 20, 30, 200, 100, 50};
     struct Case {
@@ -484,6 +493,7 @@ TEST(DIBSection, ImagesOfEveryColourTypeDrawThroughTheirPixels) {
         EXPECT_EQ(Get(s, 1, 0), c.right);
     }
 }
+#endif
 
 // Rectangles at the ends of the 32-bit range: the visible part is drawn as the selection rules say
 // for it, with no wrapped negation and no walk over the invisible part.
@@ -531,6 +541,7 @@ TEST(DIBSection, RectanglesSpanningTheWholeRangeDrawTheirVisiblePart) {
 // A picture decoded without any alpha below 255 is known to be opaque and is copied rather than
 // blended: every draw gives the bytes the blend gives. Writing to a picture, or one alpha below
 // 255, takes the knowledge away.
+#if KESTROVA_TEST_HAS_LIBPNG
 TEST(DIBSection, OpaquePicturesDrawTheBytesOfTheBlend) {
     constexpr int W = 23, H = 7;
     std::mt19937 random(11);
@@ -580,3 +591,4 @@ TEST(DIBSection, OpaquePicturesDrawTheBytesOfTheBlend) {
         }
     }
 }
+#endif

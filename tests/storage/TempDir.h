@@ -15,7 +15,15 @@ class TTempDir {
 public:
     TTempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-XXXXXX").string();
+#ifdef _WIN32
+        // No mkdtemp: a unique name, then a folder that must be new.
+        std::error_code ec;
+        FPath = _mktemp_s(pattern.data(), pattern.size() + 1) == 0 && std::filesystem::create_directory(pattern, ec)
+                    ? pattern
+                    : std::string();
+#else
         FPath = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+#endif
     }
     ~TTempDir() {
         std::error_code ec;

@@ -5,9 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <kestrova/platform/PNGObject.h>
 #include <kestrova/storage/KestrovaFS.h>
@@ -29,6 +36,55 @@ std::string ReadText(const std::string& path) {
     return text;
 }
 
+#ifdef _WIN32
+// Replaces only what pack may replace: nothing, or a regular file.
+void CheckTarget(const std::string& target) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::symlink_status(std::filesystem::path(std::u8string(target.begin(), target.end())), error);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    if (error) throw EKvsError(target + ": cannot examine the target: " + error.message());
+    if (status.type() == std::filesystem::file_type::symlink)
+        throw EKvsError(target + ": is a symbolic link; pack writes only regular files");
+    if (status.type() != std::filesystem::file_type::regular)
+        throw EKvsError(target + ": is not a regular file; pack replaces only regular files");
+}
+
+// A temporary file beside the target, removed unless it was renamed into place (a process ended
+// from outside may leave it behind: Windows has no termination signals to catch).
+class TTempFile {
+public:
+    explicit TTempFile(const std::string& target) {
+        for (unsigned n = 0; n < 1000 && FPath.empty(); ++n) {
+            const std::string candidate = target + ".tmp" + std::to_string(n);
+            // Exclusive creation fails when the file exists, so no other file is taken over.
+            const int fd = ::_open(candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+            if (fd < 0) continue;
+            ::_close(fd);
+            FPath = candidate;
+        }
+        if (FPath.empty()) throw EKvsError(target + ": cannot create a temporary file: " + std::strerror(errno));
+    }
+    ~TTempFile() {
+        if (!FPath.empty()) std::remove(FPath.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    void RenameTo(const std::string& target) {
+        // Replaces an existing target in one step (MoveFileEx with replacing), unlike std::rename here.
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(std::u8string(FPath.begin(), FPath.end())),
+                                std::filesystem::path(std::u8string(target.begin(), target.end())), error);
+        if (error) throw EKvsError(target + ": cannot rename the packed file into place: " + error.message());
+        FPath.clear();
+    }
+
+private:
+    std::string FPath;
+};
+#else
 // The temporary file a signal handler removes: a signal can reach the process only through state it
 // can find without allocating, so this one path is kept in static storage while a pack runs.
 char SignalTempPath[4096];
@@ -106,6 +162,7 @@ private:
 
     std::string FPath;
 };
+#endif
 
 }  // namespace
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <kestrova/platform/FontEngine.h>
+#include <kestrova/platform/TextFace.h>
 #include <kestrova/platform/TextLayout.h>
-#include <kestrova/platform/TextShaper.h>
 
 namespace Kestrova::Platform {
 
@@ -74,60 +73,6 @@ void Fill(const TPixelView& view, const TRect& r, TColorBytes c) {
             p[3] = 0;
         }
     }
-}
-
-// Blends the font colour into the pixels under a glyph placed with its top-left at (x0, y0), within clip.
-void BlendGlyph(const TPixelView& view, const TRect& clip, const TGlyph& g, std::int64_t x0, std::int64_t y0,
-                TColorBytes c) {
-    const TRect r = Intersect(x0, y0, x0 + g.Width, y0 + g.Height, clip);
-    if (r.IsEmpty()) return;
-    const std::ptrdiff_t columns = r.Right - r.Left;
-    const std::uint8_t* coverage = g.Coverage.data() + (r.Left - x0);
-    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-        const std::uint8_t* a = coverage + (y - y0) * g.Width;
-        std::uint8_t* p = view.Row(y) + static_cast<std::ptrdiff_t>(r.Left) * 4;
-        for (std::ptrdiff_t i = 0; i < columns; ++i, p += 4) {
-            const unsigned k = a[i];
-            if (k == 0) continue;
-            const unsigned rest = 255 - k;
-            p[0] = static_cast<std::uint8_t>((p[0] * rest + c.B * k + 127) / 255);
-            p[1] = static_cast<std::uint8_t>((p[1] * rest + c.G * k + 127) / 255);
-            p[2] = static_cast<std::uint8_t>((p[2] * rest + c.R * k + 127) / 255);
-            p[3] = 0;
-        }
-    }
-}
-
-// Draws one shaped line of text with its cell's top-left at (x, top); underline and strike-out
-// follow the font style, prefix underlines the glyphs of the characters listed.
-void DrawTextLine(const TPixelView& view, const TRect& clip, TFontInstance& font, const TFont& desc,
-                  const TShapedLine& line, const std::vector<std::int32_t>& underlined, std::int64_t x,
-                  std::int64_t top) {
-    const TColorBytes color = Bytes(desc.Color());
-    const std::int64_t baseline = top + font.Ascent();
-    const std::int64_t underTop = baseline + font.UnderlinePosition();
-    const std::int64_t underBottom = underTop + font.UnderlineThickness();
-    // Glyphs further right than this show nothing inside the clip, whatever their bearing.
-    const std::int64_t farRight = static_cast<std::int64_t>(clip.Right) + 2 * TFontEngine::MaxPixelSize;
-    for (const TShapedGlyph& sg : line.Glyphs) {
-        const std::int64_t pen = x + sg.X;
-        if (pen > farRight) continue;
-        const TGlyph& g = sg.Font->GlyphAt(sg.Index);
-        if (!g.Coverage.empty()) BlendGlyph(view, clip, g, pen + g.Left, baseline - g.Top - sg.Y, color);
-        if (!underlined.empty() && std::binary_search(underlined.begin(), underlined.end(), sg.Cluster))
-            Fill(view, Intersect(pen, underTop, pen + sg.Advance, underBottom, clip), color);
-    }
-    const std::int64_t end = x + line.Width;
-    if (desc.Style().Contains(fsUnderline)) Fill(view, Intersect(x, underTop, end, underBottom, clip), color);
-    if (desc.Style().Contains(fsStrikeOut)) {
-        const std::int64_t strikeTop = baseline - font.StrikeOutPosition();
-        Fill(view, Intersect(x, strikeTop, end, strikeTop + font.StrikeOutThickness(), clip), color);
-    }
-}
-
-// The advances of every character of a piece of text shaped in font.
-TAdvancesFunction ShapedAdvances(TFontInstance& font) {
-    return [&font](std::u32string_view text) { return ShapeText(font, text)->Advances; };
 }
 
 // On and off lengths of a pen's pattern; a solid pen is always on.
@@ -227,37 +172,35 @@ int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
 int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
 TSize TCanvas::TextExtent(const std::string& text) {
-    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
-    TFontInstance& font = *instance;
-    const std::shared_ptr<const TShapedLine> line = ShapeText(font, DecodeUtf8(text));
-    return TSize{std::clamp(line->Width, 0, MaxTextWidth), font.LineHeight()};
+    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    return TSize{std::clamp(face->Width(DecodeUtf8(text)), 0, MaxTextWidth), face->LineHeight()};
 }
 
 void TCanvas::TextOutAt(int x, int y, const std::string& text) {
-    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
-    TFontInstance& font = *instance;
-    const std::shared_ptr<const TShapedLine> line = ShapeText(font, DecodeUtf8(text));
-    const std::int32_t width = std::clamp(line->Width, 0, MaxTextWidth);
+    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    const std::u32string line = DecodeUtf8(text);
+    const std::int32_t width = std::clamp(face->Width(line), 0, MaxTextWidth);
     if (!FHandle.Empty()) {
         const TRect clip = ClipRect();
         if (FBrush.Style() == bsSolid) {
             Fill(FHandle,
-                 Intersect(x, y, static_cast<std::int64_t>(x) + width, static_cast<std::int64_t>(y) + font.LineHeight(),
+                 Intersect(x, y, static_cast<std::int64_t>(x) + width, static_cast<std::int64_t>(y) + face->LineHeight(),
                            clip),
                  Bytes(FBrush.Color()));
         }
-        DrawTextLine(FHandle, clip, font, FFont, *line, {}, x, y);
+        face->DrawLine(FHandle, clip, line, {}, x, y);
     }
     // The pen moves to the end of the text, as the host's text output leaves it.
     FPenPos = TPoint{Limit(static_cast<std::int64_t>(x) + width), y};
 }
 
 int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags) {
-    const std::shared_ptr<TFontInstance> instance = FontEngine().Instance(FFont);
-    TFontInstance& font = *instance;
+    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
     const TRect area = Limit(rect);
-    const std::vector<TTextLine> lines = LayoutText(DecodeUtf8(text), flags, area.Width(), ShapedAdvances(font));
-    const std::int32_t lineHeight = font.LineHeight();
+    TTextFace& measure = *face;
+    const std::vector<TTextLine> lines = LayoutText(
+        DecodeUtf8(text), flags, area.Width(), [&measure](std::u32string_view piece) { return measure.Advances(piece); });
+    const std::int32_t lineHeight = face->LineHeight();
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), 1u << 20));
     const std::int32_t height = Limit(static_cast<std::int64_t>(count) * lineHeight);
 
@@ -279,7 +222,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
             const std::int64_t left = LineLeft(area, line.Width, flags);
             if (FBrush.Style() == bsSolid)
                 Fill(FHandle, Intersect(left, top, left + line.Width, top + lineHeight, clip), Bytes(FBrush.Color()));
-            DrawTextLine(FHandle, clip, font, FFont, *ShapeText(font, line.Text), line.Underlined, left, top);
+            face->DrawLine(FHandle, clip, line.Text, line.Underlined, left, top);
         }
         top += lineHeight;
     }

@@ -7,7 +7,7 @@
 
 #include <kestrova/platform/Application.h>
 #include <kestrova/platform/Canvas.h>
-#include <kestrova/platform/FontEngine.h>
+#include <kestrova/platform/TextLayout.h>
 #include <kestrova/platform/KeyCodes.h>
 #include <kestrova/platform/PushButtonLink.h>
 #include <kestrova/platform/Screen.h>

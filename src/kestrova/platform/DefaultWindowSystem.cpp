@@ -9,6 +9,10 @@
 #ifdef KESTROVA_HAVE_X11
 #include <kestrova/platform/x11/X11WindowSystem.h>
 #endif
+// KESTROVA_HAVE_WIN32 likewise, on Windows.
+#ifdef KESTROVA_HAVE_WIN32
+#include <kestrova/platform/win32/Win32WindowSystem.h>
+#endif
 
 namespace Kestrova::Platform {
 
@@ -19,15 +23,20 @@ std::string_view ForcedBackend() {
     return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
+#ifdef KESTROVA_HAVE_X11
 bool Named(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
+#endif
 
 }  // namespace
 
 std::string AvailableWindowSystems() {
     std::string names;
+#ifdef KESTROVA_HAVE_WIN32
+    names += "win32,";
+#endif
 #ifdef KESTROVA_HAVE_X11
     names += "x11,";
 #endif
@@ -38,6 +47,9 @@ std::string AvailableWindowSystems() {
 std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
     const std::string_view forced = ForcedBackend();
     if (forced == "headless") return std::make_unique<THeadlessWindowSystem>();
+#ifdef KESTROVA_HAVE_WIN32
+    if (forced == "win32") return std::make_unique<TWin32WindowSystem>();
+#endif
 #ifdef KESTROVA_HAVE_X11
     if (forced == "x11") return std::make_unique<TX11WindowSystem>();
 #endif
@@ -45,12 +57,17 @@ std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
         throw EBackendError("KESTROVA_BACKEND=" + std::string(forced) +
                             ": not a window system of this program (it has " + AvailableWindowSystems() + ")");
     }
+#ifdef KESTROVA_HAVE_WIN32
+    // Windows always has its window system.
+    return std::make_unique<TWin32WindowSystem>();
+#else
 #ifdef KESTROVA_HAVE_X11
     // A display that is named but cannot be opened is an error (EX11Error), not a reason to run
     // on an invisible screen.
     if (Named("DISPLAY")) return std::make_unique<TX11WindowSystem>();
 #endif
     return std::make_unique<THeadlessWindowSystem>();
+#endif
 }
 
 }  // namespace Kestrova::Platform

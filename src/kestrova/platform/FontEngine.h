@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <kestrova/platform/Font.h>
+#include <kestrova/platform/TextLayout.h>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -177,8 +178,5 @@ private:
 
 // The process's font engine, created on first use.
 KESTROVA_API TFontEngine& FontEngine();
-
-// Decodes UTF-8 into code points; a malformed or overlong sequence gives U+FFFD for its first byte.
-KESTROVA_API std::u32string DecodeUtf8(const std::string& text);
 
 }  // namespace Kestrova::Platform

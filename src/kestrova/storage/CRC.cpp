@@ -60,9 +60,19 @@ void CrcUpdate(std::uint32_t& r, const void* buffer, std::size_t length) {
 void CrcUpdateZeros(std::uint32_t& r, std::uint64_t count) {
     // Zero bytes multiply the register by x^(8 count) modulo the polynomial; zlib's combine step
     // is exactly that product (plus the second part's CRC, here 0), without any conditioning.
+#ifdef _WIN32
+    // zlib's offsets are 32-bit there (long), so the zeros go in steps of 1 GiB.
+    constexpr std::uint64_t MaxStep = std::uint64_t{1} << 30;
+#else
+    constexpr std::uint64_t MaxStep = std::uint64_t{1} << 62;
+#endif
     while (count > 0) {
-        const std::uint64_t step = count < (std::uint64_t{1} << 62) ? count : (std::uint64_t{1} << 62);
+        const std::uint64_t step = count < MaxStep ? count : MaxStep;
+#ifdef _WIN32
+        r = static_cast<std::uint32_t>(crc32_combine(r, 0, static_cast<z_off_t>(step)));
+#else
         r = static_cast<std::uint32_t>(crc32_combine64(r, 0, static_cast<z_off64_t>(step)));
+#endif
         count -= step;
     }
 }

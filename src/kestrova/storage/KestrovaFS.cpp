@@ -11,6 +11,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+// Files are opened in binary mode and not inherited; the C runtime has no close-on-exec or
+// non-blocking opens, and positional reads and writes go through the file position (the
+// container's handle is used by one thread).
+#undef O_CLOEXEC
+#define O_CLOEXEC (_O_BINARY | _O_NOINHERIT)
+#define O_NONBLOCK 0
+static ssize_t pread(int fd, void* buffer, std::size_t length, off_t pos) {
+    if (::_lseeki64(fd, pos, SEEK_SET) < 0) return -1;
+    return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(length, 1u << 30)));
+}
+static ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t pos) {
+    if (::_lseeki64(fd, pos, SEEK_SET) < 0) return -1;
+    return ::_write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(length, 1u << 30)));
+}
+#endif
+
 #include <kestrova/storage/CRC.h>
 
 namespace Kestrova {
@@ -90,6 +108,7 @@ std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
     std::uint64_t dataEnd = pos;  // the end of the data extent pos lies in, once known
     for (;;) {
         if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+#ifdef SEEK_DATA
         if (pos >= dataEnd && pos < size) {
             const off_t data = ::lseek(fd, static_cast<off_t>(pos), SEEK_DATA);
             // No data after pos (ENXIO): the rest is one hole. Other errors: read everything.
@@ -102,6 +121,9 @@ std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
             const off_t hole = ::lseek(fd, static_cast<off_t>(pos), SEEK_HOLE);
             dataEnd = hole >= 0 ? static_cast<std::uint64_t>(hole) : size;
         }
+#else
+        dataEnd = size;
+#endif
         const std::size_t want = pos < dataEnd ? static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), dataEnd - pos)) : block.size();
         ssize_t n = ::pread(fd, block.data(), want, static_cast<off_t>(pos));
         if (n < 0 && errno == EINTR) continue;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-builds everything for Windows with MinGW-w64 and runs the Windows tests under Wine:
+#   scripts/test-windows.sh BUILD_DIR [LINUX_BUILD_DIR]
+# The headless suites, kvs.exe against the Linux build's kvs (when LINUX_BUILD_DIR is given), and the
+# backend and demo tests on real Wine windows on an Xvfb server of its own. The Wine prefix lives in
+# BUILD_DIR/wine; the X server and the prefix's wineserver are stopped on the way out.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=$1
+linux=${2:-}
+jobs=${KESTROVA_JOBS:-$(nproc)}
+
+# Optimised as the release build, without debug information (which costs MinGW build time).
+args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" -DKESTROVA_WERROR=ON
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DKESTROVA_INSTALL=OFF)
+[ -n "$linux" ] && args+=(-DKESTROVA_LINUX_BUILD="$(cd "$linux" && pwd)")
+cmake -S . -B "$build" -G Ninja "${args[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+xvfb=
+cleanup() {
+  WINEPREFIX="$(cd "$build" && pwd)/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -f "${displayfile:-}"
+}
+trap cleanup EXIT
+# A display of its own: Xvfb picks a free number and writes it to the file.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 200); do
+  [ -s "$displayfile" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$displayfile" ] || { echo "test-windows: Xvfb gave no display" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$displayfile")"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

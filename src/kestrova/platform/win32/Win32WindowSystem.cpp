@@ -1,0 +1,664 @@
+#include <kestrova/platform/win32/Win32WindowSystem.h>
+
+#include <windows.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include <kestrova/platform/TextLayout.h>
+
+namespace Kestrova::Platform {
+
+// One native window and what the backend remembers of it.
+struct TWin32Window {
+    TWindowHandle Handle = NoWindow;
+    HWND Native = nullptr;
+    bool Decorated = true;
+    bool Sizeable = true;
+    bool Layered = false;
+    TCursor Cursor = crDefault;
+    TSize MinimumSize;
+    TRect Bounds;                 // the client area in screen coordinates, as last reported
+    TWindowState State = wsNormal;
+    bool TrackingLeave = false;
+    int Quiet = 0;                // nonzero while the backend itself moves or sizes the window
+    std::vector<std::uint8_t> Picture;  // the ordinary window's last picture, top-down BGRA
+    TSize PictureSize;
+    HDC LayerDC = nullptr;        // the layered window's picture, kept between pushes
+    HBITMAP LayerBitmap = nullptr;
+    HGDIOBJ LayerPrevious = nullptr;
+    void* LayerBits = nullptr;
+    TSize LayerSize;
+};
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"KestrovaWindow";
+constexpr UINT_PTR LoopTimer = 0x4B53;  // ticks timers while the system's move or size loop runs
+
+std::wstring Wide(const std::string& utf8) {
+    std::wstring out;
+    for (char32_t c : DecodeUtf8(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+        }
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+DWORD StyleOf(const TWin32Window& w) {
+    if (!w.Decorated) return WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if (w.Sizeable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+    return style;
+}
+
+DWORD ExStyleOf(const TWin32Window& w) { return (w.Decorated ? 0 : WS_EX_APPWINDOW) | (w.Layered ? WS_EX_LAYERED : 0); }
+
+LPCWSTR CursorName(TCursor cursor) {
+    switch (cursor) {
+        case crSizeNESW: return IDC_SIZENESW;
+        case crSizeNS: return IDC_SIZENS;
+        case crSizeNWSE: return IDC_SIZENWSE;
+        case crSizeWE: return IDC_SIZEWE;
+        default: return IDC_ARROW;
+    }
+}
+
+std::uint8_t Modifiers() {
+    std::uint8_t m = 0;
+    if (::GetKeyState(VK_SHIFT) < 0) m |= kmShift;
+    if (::GetKeyState(VK_CONTROL) < 0) m |= kmCtrl;
+    if (::GetKeyState(VK_MENU) < 0) m |= kmAlt;
+    if (::GetKeyState(VK_LWIN) < 0 || ::GetKeyState(VK_RWIN) < 0) m |= kmSuper;
+    return m;
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* w = reinterpret_cast<TWin32Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* system = reinterpret_cast<TWin32WindowSystem*>(::GetPropW(hwnd, L"KestrovaSystem"));
+    if (w == nullptr || system == nullptr || w->Native != hwnd) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return static_cast<LRESULT>(system->HandleMessage(*w, message, static_cast<std::uintptr_t>(wParam),
+                                                      static_cast<std::intptr_t>(lParam)));
+}
+
+void FreeLayer(TWin32Window& w) {
+    if (w.LayerDC == nullptr) return;
+    ::SelectObject(w.LayerDC, w.LayerPrevious);
+    ::DeleteObject(w.LayerBitmap);
+    ::DeleteDC(w.LayerDC);
+    w.LayerDC = nullptr;
+    w.LayerBitmap = nullptr;
+    w.LayerBits = nullptr;
+    w.LayerSize = TSize{};
+}
+
+// Holds the window's reports back while the backend itself changes it.
+struct TQuiet {
+    TWin32Window& W;
+    explicit TQuiet(TWin32Window& w) : W(w) { ++W.Quiet; }
+    ~TQuiet() { --W.Quiet; }
+    TQuiet(const TQuiet&) = delete;
+    TQuiet& operator=(const TQuiet&) = delete;
+};
+
+}  // namespace
+
+TWin32WindowSystem::TWin32WindowSystem() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = nullptr;  // the cursor is set on WM_SETCURSOR
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = ClassName;
+    wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    if (::RegisterClassExW(&wc) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        throw std::runtime_error("win32: cannot register the window class");
+    }
+}
+
+TWin32WindowSystem::~TWin32WindowSystem() {
+    while (!FWindows.empty()) DestroyNativeWindow(FWindows.begin()->first);
+}
+
+TRect TWin32WindowSystem::WorkArea() const {
+    RECT r{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return TRect{r.left, r.top, r.right, r.bottom};
+}
+
+TWin32Window* TWin32WindowSystem::Find(TWindowHandle window) const {
+    const auto it = FWindows.find(window);
+    return it == FWindows.end() ? nullptr : it->second.get();
+}
+
+void* TWin32WindowSystem::NativeWindow(TWindowHandle window) const {
+    const TWin32Window* w = Find(window);
+    return w != nullptr ? w->Native : nullptr;
+}
+
+TRect TWin32WindowSystem::OuterRect(const TWin32Window& w, const TRect& client) const {
+    RECT r{client.Left, client.Top, client.Right, client.Bottom};
+    ::AdjustWindowRectEx(&r, StyleOf(w), FALSE, ExStyleOf(w));
+    return TRect{r.left, r.top, r.right, r.bottom};
+}
+
+TRect TWin32WindowSystem::ClientBounds(const TWin32Window& w) const {
+    RECT r{};
+    ::GetClientRect(w.Native, &r);
+    POINT origin{0, 0};
+    ::ClientToScreen(w.Native, &origin);
+    return TRect{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
+}
+
+TWindowHandle TWin32WindowSystem::CreateNativeWindow(const TWindowParams& params) {
+    auto w = std::make_unique<TWin32Window>();
+    w->Handle = FNextHandle++;
+    w->Decorated = params.Decorated;
+    w->Sizeable = params.Sizeable;
+    w->Layered = params.Layered;
+    w->Bounds = params.Bounds;
+    const TRect outer = OuterRect(*w, params.Bounds);
+    const std::wstring title = Wide(params.Title);
+    HWND hwnd = ::CreateWindowExW(ExStyleOf(*w), ClassName, title.c_str(), StyleOf(*w), outer.Left, outer.Top,
+                                  outer.Width(), outer.Height(), nullptr, nullptr, ::GetModuleHandleW(nullptr), w.get());
+    if (hwnd == nullptr) throw std::runtime_error("win32: cannot create a window");
+    ::SetPropW(hwnd, L"KestrovaSystem", this);
+    w->Native = hwnd;
+    const TWindowHandle handle = w->Handle;
+    TWin32Window& ref = *w;
+    FWindows.emplace(handle, std::move(w));
+    if (params.Visible) {
+        TQuiet quiet(ref);
+        ::ShowWindow(hwnd, SW_SHOW);
+    }
+    ref.Bounds = ClientBounds(ref);
+    return handle;
+}
+
+void TWin32WindowSystem::DestroyNativeWindow(TWindowHandle window) {
+    const auto it = FWindows.find(window);
+    if (it == FWindows.end()) return;
+    std::unique_ptr<TWin32Window> w = std::move(it->second);
+    FWindows.erase(it);
+    HWND hwnd = w->Native;
+    w->Native = nullptr;  // the procedure no longer reports for it
+    ::RemovePropW(hwnd, L"KestrovaSystem");
+    ::DestroyWindow(hwnd);
+    FreeLayer(*w);
+    std::erase_if(FEvents, [window](const TWindowEvent& e) { return e.Window == window; });
+}
+
+void TWin32WindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr) return;
+    TQuiet quiet(*w);
+    if (w->State != wsNormal) {
+        // A minimized or maximized window keeps the bounds for its restore.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        ::GetWindowPlacement(w->Native, &placement);
+        const TRect outer = OuterRect(*w, bounds);
+        const TRect work = WorkArea();
+        placement.rcNormalPosition = RECT{outer.Left - work.Left, outer.Top - work.Top, outer.Right - work.Left,
+                                          outer.Bottom - work.Top};
+        ::SetWindowPlacement(w->Native, &placement);
+        return;
+    }
+    const TRect outer = OuterRect(*w, bounds);
+    ::SetWindowPos(w->Native, nullptr, outer.Left, outer.Top, outer.Width(), outer.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    w->Bounds = ClientBounds(*w);
+}
+
+void TWin32WindowSystem::SetTitle(TWindowHandle window, const std::string& title) {
+    if (TWin32Window* w = Find(window)) ::SetWindowTextW(w->Native, Wide(title).c_str());
+}
+
+void TWin32WindowSystem::SetVisible(TWindowHandle window, bool visible) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr) return;
+    TQuiet quiet(*w);
+    if (!visible) {
+        ::ShowWindow(w->Native, SW_HIDE);
+        return;
+    }
+    ::ShowWindow(w->Native, w->State == wsMinimized ? SW_SHOWMINIMIZED : w->State == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    w->Bounds = ClientBounds(*w);
+}
+
+void TWin32WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr || w->State == state) return;
+    w->State = state;
+    TQuiet quiet(*w);
+    const bool visible = ::IsWindowVisible(w->Native) != FALSE;
+    const int command = state == wsMinimized ? (visible ? SW_MINIMIZE : SW_SHOWMINNOACTIVE)
+                        : state == wsMaximized ? SW_MAXIMIZE
+                                               : SW_RESTORE;
+    if (visible || state != wsNormal) {
+        if (visible) {
+            ::ShowWindow(w->Native, command);
+        } else {
+            // A hidden window only remembers the state it will show in.
+            WINDOWPLACEMENT placement{};
+            placement.length = sizeof placement;
+            ::GetWindowPlacement(w->Native, &placement);
+            placement.showCmd = SW_HIDE;
+            ::SetWindowPlacement(w->Native, &placement);
+        }
+    }
+    w->Bounds = ClientBounds(*w);
+}
+
+void TWin32WindowSystem::SetLayered(TWindowHandle window, bool layered) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr || w->Layered == layered) return;
+    w->Layered = layered;
+    // The extended style switches in place: the window keeps its bounds, visibility, state, title
+    // and cursor; without it the system asks for an ordinary picture again.
+    ::SetWindowLongPtrW(w->Native, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleOf(*w)));
+    if (!layered) {
+        FreeLayer(*w);
+        ::RedrawWindow(w->Native, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    }
+}
+
+void TWin32WindowSystem::Activate(TWindowHandle window) {
+    if (TWin32Window* w = Find(window)) {
+        ::SetForegroundWindow(w->Native);
+        ::SetActiveWindow(w->Native);
+    }
+}
+
+void TWin32WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr || picture.Empty()) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.Width) * 4;
+    w->Picture.resize(rowBytes * static_cast<std::size_t>(picture.Height));
+    for (std::int32_t y = 0; y < picture.Height; ++y)
+        std::memcpy(w->Picture.data() + rowBytes * static_cast<std::size_t>(y), picture.Row(y), rowBytes);
+    w->PictureSize = TSize{picture.Width, picture.Height};
+    ::InvalidateRect(w->Native, nullptr, FALSE);
+    ::UpdateWindow(w->Native);
+}
+
+void TWin32WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                                        TPoint sourceOrigin, std::uint8_t constantAlpha) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr || size.cx <= 0 || size.cy <= 0 || !w->Layered) return;
+    if (w->LayerDC == nullptr || w->LayerSize != size) {
+        FreeLayer(*w);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = size.cx;
+        info.bmiHeader.biHeight = -size.cy;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        w->LayerDC = ::CreateCompatibleDC(nullptr);
+        w->LayerBitmap = ::CreateDIBSection(w->LayerDC, &info, DIB_RGB_COLORS, &w->LayerBits, nullptr, 0);
+        if (w->LayerBitmap == nullptr || w->LayerBits == nullptr) {
+            ::DeleteDC(w->LayerDC);
+            w->LayerDC = nullptr;
+            w->LayerBitmap = nullptr;
+            w->LayerBits = nullptr;
+            return;
+        }
+        w->LayerPrevious = ::SelectObject(w->LayerDC, w->LayerBitmap);
+        w->LayerSize = size;
+    }
+    // The window's pixels are the picture's from sourceOrigin on; what lies outside it is clear.
+    auto* bits = static_cast<std::uint8_t*>(w->LayerBits);
+    const std::size_t rowBytes = static_cast<std::size_t>(size.cx) * 4;
+    std::memset(bits, 0, rowBytes * static_cast<std::size_t>(size.cy));
+    const std::int64_t x0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(sourceOrigin.X));
+    const std::int64_t x1 = std::min<std::int64_t>(size.cx, static_cast<std::int64_t>(picture.Width) - sourceOrigin.X);
+    const std::int64_t y0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(sourceOrigin.Y));
+    const std::int64_t y1 = std::min<std::int64_t>(size.cy, static_cast<std::int64_t>(picture.Height) - sourceOrigin.Y);
+    if (!picture.Empty() && x0 < x1) {
+        for (std::int64_t y = y0; y < y1; ++y) {
+            const std::uint8_t* from = picture.Row(static_cast<std::int32_t>(y + sourceOrigin.Y)) + (x0 + sourceOrigin.X) * 4;
+            std::memcpy(bits + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x0) * 4, from,
+                        static_cast<std::size_t>(x1 - x0) * 4);
+        }
+    }
+    ::GdiFlush();
+    POINT target{position.X, position.Y};
+    SIZE extent{size.cx, size.cy};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
+    TQuiet quiet(*w);
+    ::UpdateLayeredWindow(w->Native, nullptr, &target, &extent, w->LayerDC, &origin, 0, &blend, ULW_ALPHA);
+    w->Bounds = ClientBounds(*w);
+}
+
+void TWin32WindowSystem::SetCursor(TWindowHandle window, TCursor cursor) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr) return;
+    w->Cursor = cursor;
+    POINT p{};
+    ::GetCursorPos(&p);
+    if (::WindowFromPoint(p) == w->Native) ::SetCursor(::LoadCursorW(nullptr, CursorName(cursor)));
+}
+
+void TWin32WindowSystem::SetCapture(TWindowHandle window) {
+    if (TWin32Window* w = Find(window)) ::SetCapture(w->Native);
+}
+
+void TWin32WindowSystem::ReleaseCapture() { ::ReleaseCapture(); }
+
+TPoint TWin32WindowSystem::CursorPos() const {
+    POINT p{};
+    ::GetCursorPos(&p);
+    return TPoint{p.x, p.y};
+}
+
+void TWin32WindowSystem::RunSystemLoop(TWin32Window& w, std::uintptr_t command,
+                                       const std::function<void(const TWindowEvent&)>& dispatch) {
+    // What is queued happened before the loop began.
+    while (!FEvents.empty()) {
+        const TWindowEvent e = FEvents.front();
+        FEvents.pop_front();
+        dispatch(e);
+    }
+    const auto* previous = FLoopDispatch;
+    const TWindowHandle previousWindow = FLoopWindow;
+    FLoopDispatch = &dispatch;
+    FLoopWindow = w.Handle;
+    HWND hwnd = w.Native;
+    ::SetTimer(hwnd, LoopTimer, 10, nullptr);
+    ::ReleaseCapture();
+    // The system's own modal loop: it follows the pointer until the button is released.
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
+    if (::IsWindow(hwnd)) ::KillTimer(hwnd, LoopTimer);
+    FLoopDispatch = previous;
+    FLoopWindow = previousWindow;
+}
+
+void TWin32WindowSystem::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr) return;
+    RunSystemLoop(*w, SC_MOVE | HTCAPTION, dispatch);
+}
+
+bool TWin32WindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                                     const std::function<void(const TWindowEvent&)>& dispatch) {
+    TWin32Window* w = Find(window);
+    if (w == nullptr || ::GetAsyncKeyState(::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) >= 0) return false;
+    std::uintptr_t side = WMSZ_BOTTOMRIGHT;
+    switch (edge) {
+        case TSizeEdge::Left: side = WMSZ_LEFT; break;
+        case TSizeEdge::Right: side = WMSZ_RIGHT; break;
+        case TSizeEdge::Top: side = WMSZ_TOP; break;
+        case TSizeEdge::Bottom: side = WMSZ_BOTTOM; break;
+        case TSizeEdge::TopLeft: side = WMSZ_TOPLEFT; break;
+        case TSizeEdge::TopRight: side = WMSZ_TOPRIGHT; break;
+        case TSizeEdge::BottomLeft: side = WMSZ_BOTTOMLEFT; break;
+        case TSizeEdge::BottomRight: side = WMSZ_BOTTOMRIGHT; break;
+    }
+    RunSystemLoop(*w, SC_SIZE | side, dispatch);
+    return true;
+}
+
+void TWin32WindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
+    if (TWin32Window* w = Find(window)) w->MinimumSize = size;
+}
+
+void TWin32WindowSystem::Push(TWindowEvent event) {
+    event.Time = TickCount();
+    if (FLoopDispatch != nullptr) {
+        (*FLoopDispatch)(event);
+        return;
+    }
+    FEvents.push_back(std::move(event));
+}
+
+void TWin32WindowSystem::ReportBounds(TWin32Window& w) {
+    // A minimized window keeps the bounds it will be restored to.
+    if (w.Quiet > 0 || ::IsIconic(w.Native)) return;
+    const TRect bounds = ClientBounds(w);
+    if (bounds == w.Bounds) return;
+    w.Bounds = bounds;
+    TWindowEvent e;
+    e.Kind = TEventKind::Configure;
+    e.Window = w.Handle;
+    e.Bounds = bounds;
+    Push(e);
+}
+
+void TWin32WindowSystem::ReportState(TWin32Window& w) {
+    const TWindowState state = ::IsIconic(w.Native) ? wsMinimized : ::IsZoomed(w.Native) ? wsMaximized : wsNormal;
+    if (w.Quiet > 0 || state == w.State) {
+        w.State = state;
+        return;
+    }
+    w.State = state;
+    TWindowEvent e;
+    e.Kind = TEventKind::StateChange;
+    e.Window = w.Handle;
+    e.State = state;
+    Push(e);
+}
+
+std::intptr_t TWin32WindowSystem::HandleMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                                std::intptr_t lParam) {
+    HWND hwnd = w.Native;
+    const auto pointerEvent = [&](TEventKind kind, TMouseButton button) {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(hwnd, &p);
+        TWindowEvent e;
+        e.Kind = kind;
+        e.Window = w.Handle;
+        e.Position = TPoint{p.x, p.y};
+        e.Button = button;
+        Push(e);
+    };
+    const auto keyEvent = [&](TEventKind kind) {
+        TWindowEvent e;
+        e.Kind = kind;
+        e.Window = w.Handle;
+        e.Key = static_cast<std::uint16_t>(wParam);
+        e.Modifiers = Modifiers();
+        e.Repeat = kind == TEventKind::KeyDown && (lParam & (1 << 30)) != 0;
+        Push(e);
+    };
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (!w.TrackingLeave) {
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+                w.TrackingLeave = ::TrackMouseEvent(&track) != FALSE;
+            }
+            pointerEvent(TEventKind::PointerMove, mbLeft);
+            return 0;
+        case WM_MOUSELEAVE: {
+            w.TrackingLeave = false;
+            TWindowEvent e;
+            e.Kind = TEventKind::PointerLeave;
+            e.Window = w.Handle;
+            Push(e);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: pointerEvent(TEventKind::ButtonDown, mbLeft); return 0;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: pointerEvent(TEventKind::ButtonDown, mbRight); return 0;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK: pointerEvent(TEventKind::ButtonDown, mbMiddle); return 0;
+        case WM_LBUTTONUP: pointerEvent(TEventKind::ButtonUp, mbLeft); return 0;
+        case WM_RBUTTONUP: pointerEvent(TEventKind::ButtonUp, mbRight); return 0;
+        case WM_MBUTTONUP: pointerEvent(TEventKind::ButtonUp, mbMiddle); return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            keyEvent(TEventKind::KeyDown);
+            // Alt+F4 closes through the system, as everywhere on the desktop.
+            if (message == WM_SYSKEYDOWN && wParam == VK_F4) break;
+            return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: keyEvent(TEventKind::KeyUp); return 0;
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            static thread_local wchar_t high = 0;
+            const auto unit = static_cast<wchar_t>(wParam);
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                high = unit;
+                return 0;
+            }
+            char32_t c = unit;
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                if (high == 0) return 0;
+                c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00);
+            }
+            high = 0;
+            // Control characters come as key events already.
+            if (c < 0x20 || c == 0x7F) return 0;
+            TWindowEvent e;
+            e.Kind = TEventKind::TextInput;
+            e.Window = w.Handle;
+            e.Modifiers = Modifiers();
+            AppendUtf8(e.Text, c);
+            Push(e);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                ::SetCursor(::LoadCursorW(nullptr, CursorName(w.Cursor)));
+                return TRUE;
+            }
+            break;
+        case WM_ACTIVATE: {
+            TWindowEvent e;
+            e.Kind = LOWORD(wParam) == WA_INACTIVE ? TEventKind::Deactivate : TEventKind::Activate;
+            e.Window = w.Handle;
+            Push(e);
+            break;
+        }
+        case WM_CLOSE: {
+            TWindowEvent e;
+            e.Kind = TEventKind::CloseRequest;
+            e.Window = w.Handle;
+            Push(e);
+            return 0;
+        }
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            if (w.MinimumSize.cx > 0 || w.MinimumSize.cy > 0) {
+                const TRect outer = OuterRect(w, TRect{0, 0, std::max(w.MinimumSize.cx, 1), std::max(w.MinimumSize.cy, 1)});
+                info->ptMinTrackSize.x = outer.Width();
+                info->ptMinTrackSize.y = outer.Height();
+            }
+            if (!w.Decorated) {
+                // A window without a frame maximizes into the work area, not over the task bar.
+                const TRect work = WorkArea();
+                info->ptMaxPosition = POINT{0, 0};
+                info->ptMaxSize = POINT{work.Width(), work.Height()};
+            }
+            return 0;
+        }
+        case WM_WINDOWPOSCHANGED:
+            ReportState(w);
+            ReportBounds(w);
+            return 0;  // no WM_SIZE or WM_MOVE: the backend reports from here
+        case WM_TIMER:
+            if (wParam == LoopTimer && FLoopDispatch != nullptr) {
+                // Lets the platform's timers run while the system loop owns the thread.
+                TWindowEvent e;
+                e.Kind = TEventKind::Configure;
+                e.Window = w.Handle;
+                e.Bounds = w.Bounds;
+                Push(e);
+                return 0;
+            }
+            break;
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hwnd, &ps);
+            RECT client{};
+            ::GetClientRect(hwnd, &client);
+            if (!w.Layered && !w.Picture.empty()) {
+                BITMAPINFO info{};
+                info.bmiHeader.biSize = sizeof info.bmiHeader;
+                info.bmiHeader.biWidth = w.PictureSize.cx;
+                info.bmiHeader.biHeight = -w.PictureSize.cy;
+                info.bmiHeader.biPlanes = 1;
+                info.bmiHeader.biBitCount = 32;
+                info.bmiHeader.biCompression = BI_RGB;
+                ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w.PictureSize.cx), static_cast<DWORD>(w.PictureSize.cy), 0, 0,
+                                    0, static_cast<UINT>(w.PictureSize.cy), w.Picture.data(), &info, DIB_RGB_COLORS);
+            }
+            ::EndPaint(hwnd, &ps);
+            if (!w.Layered && (w.PictureSize.cx != client.right || w.PictureSize.cy != client.bottom)) {
+                TWindowEvent e;
+                e.Kind = TEventKind::PaintRequest;
+                e.Window = w.Handle;
+                Push(e);
+            }
+            return 0;
+        }
+        default: break;
+    }
+    return static_cast<std::intptr_t>(::DefWindowProcW(hwnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)));
+}
+
+void TWin32WindowSystem::Pump() {
+    MSG msg;
+    while (FEvents.empty() && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+bool TWin32WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
+    const std::uint64_t start = TickCount();
+    for (;;) {
+        Pump();
+        if (!FEvents.empty()) {
+            event = std::move(FEvents.front());
+            FEvents.pop_front();
+            return true;
+        }
+        DWORD wait = INFINITE;
+        if (timeoutMs >= 0) {
+            const std::uint64_t passed = TickCount() - start;
+            if (passed >= static_cast<std::uint64_t>(timeoutMs)) return false;
+            wait = static_cast<DWORD>(static_cast<std::uint64_t>(timeoutMs) - passed);
+        }
+        // Wakes for any input or message, or when the platform's next timer is due.
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+std::uint64_t TWin32WindowSystem::TickCount() const { return ::GetTickCount64(); }
+
+}  // namespace Kestrova::Platform
