@@ -117,10 +117,12 @@ public:
     void MoveTo(int x, int y) { FX->Xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
     void Press() { FX->Xdotool({"mousedown", "1"}); }
     void Release() { FX->Xdotool({"mouseup", "1"}); }
-    // Puts the pointer on the output's last pixel, where its cursor covers that pixel only (weston
-    // keeps showing the cursor where the pointer left its window, so leaving is no way to hide it).
+    // Puts the pointer on the output's last pixel, where its cursor covers a few pixels of the corner
+    // only (weston keeps showing the cursor where the pointer left its window, so leaving it is no way
+    // to hide it). Read-backs leave that corner out.
     void PointerAway() { MoveTo(Width - 1, Height - 1); }
-    static bool UnderParkedPointer(int x, int y) { return x == Width - 1 && y == Height - 1; }
+    static bool UnderParkedPointer(int x, int y) { return x >= Width - ParkedCorner && y >= Height - ParkedCorner; }
+    static constexpr int ParkedCorner = 16;
 
     static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

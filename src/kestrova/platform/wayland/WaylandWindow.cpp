@@ -476,7 +476,9 @@ void TWaylandWindow::OnFrameConfigure(libdecor_frame* frame, libdecor_configurat
     const bool first = !self->FConfigured;
     self->FConfigured = true;
     if (first && !self->FLayered) self->Emit(TEventKind::PaintRequest);
-    if (self->FHasContent && !self->FFrameCallback && self->FNext == nullptr) wl_surface_commit(self->FSurface.Get());
+    // The frame's parts are subsurfaces: what libdecor changed in them (their input regions among
+    // it) takes effect with a commit of this surface, which must not wait for the next picture.
+    if (self->FHasContent && (self->FFrameCallback || self->FNext == nullptr)) wl_surface_commit(self->FSurface.Get());
     self->CommitNext();
 }
 
