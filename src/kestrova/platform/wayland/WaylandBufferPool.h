@@ -1,6 +1,7 @@
 // TWaylandBufferPool: the few shared-memory buffers one window draws into, reused once the
-// compositor releases them, so that a stream of pictures of one size allocates nothing after the
-// first two or three. Buffers of another size are dropped as soon as the compositor lets them go.
+// compositor releases them, so that a stream of pictures allocates nothing after the first two or
+// three: a buffer takes a new size within its memory, and memory is made with a quarter to spare,
+// so that a size drag that grows the window allocates now and then rather than at every step.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ public:
     TWaylandShmBuffer& Acquire(TSize size, std::uint32_t format, const TWaylandShmBuffer* keep);
     // How many buffers the pool holds (for tests of reuse).
     std::size_t Count() const { return FBuffers.size(); }
+    static constexpr std::size_t MaxBuffers = 4;
 
 private:
     wl_shm* FShm = nullptr;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -25,9 +26,10 @@ struct TFileGuard {
 
 void TWaylandShmBuffer::OnRelease(void* data, wl_buffer*) { static_cast<TWaylandShmBuffer*>(data)->FBusy = false; }
 
-TWaylandShmBuffer::TWaylandShmBuffer(wl_shm* shm, TSize size, std::uint32_t format) : FSize(size), FFormat(format) {
-    const std::size_t stride = static_cast<std::size_t>(size.cx) * 4;
-    FBytes = stride * static_cast<std::size_t>(size.cy);
+TWaylandShmBuffer::TWaylandShmBuffer(wl_shm* shm, TSize size, std::uint32_t format, std::size_t capacity)
+    : FSize(size), FFormat(format) {
+    const std::size_t needed = BytesFor(size);
+    FBytes = std::max(needed, capacity);
     if (size.cx <= 0 || size.cy <= 0 || FBytes > 0x7FFFFFFF)
         throw EWaylandError("Wayland buffer of " + std::to_string(size.cx) + " x " + std::to_string(size.cy) +
                             " pixels is not a size shared memory can hold");
@@ -38,16 +40,29 @@ TWaylandShmBuffer::TWaylandShmBuffer(wl_shm* shm, TSize size, std::uint32_t form
     if (memory == MAP_FAILED)
         throw EWaylandError(std::string("Wayland buffer: shared memory cannot be mapped: ") + std::strerror(errno));
     FMemory = static_cast<std::uint8_t*>(memory);
-    // The pool only lives to make the buffer; the buffer keeps the memory shared with the compositor.
-    wl_shm_pool* pool = wl_shm_create_pool(shm, file.Fd, static_cast<std::int32_t>(FBytes));
-    FBuffer.Reset(wl_shm_pool_create_buffer(pool, 0, size.cx, size.cy, static_cast<std::int32_t>(stride), format));
-    wl_shm_pool_destroy(pool);
+    // The compositor keeps its own reference to the memory; the descriptor goes with this scope.
+    FPool.Reset(wl_shm_create_pool(shm, file.Fd, static_cast<std::int32_t>(FBytes)));
+    MakeBuffer();
+}
+
+void TWaylandShmBuffer::MakeBuffer() {
     static const wl_buffer_listener listener = {.release = &TWaylandShmBuffer::OnRelease};
+    FBuffer.Reset(wl_shm_pool_create_buffer(FPool.Get(), 0, FSize.cx, FSize.cy, FSize.cx * 4, FFormat));
     wl_buffer_add_listener(FBuffer.Get(), &listener, this);
+}
+
+bool TWaylandShmBuffer::Reshape(TSize size, std::uint32_t format) {
+    if (FBusy || size.cx <= 0 || size.cy <= 0 || BytesFor(size) > FBytes) return false;
+    if (size == FSize && format == FFormat) return true;
+    FSize = size;
+    FFormat = format;
+    MakeBuffer();
+    return true;
 }
 
 TWaylandShmBuffer::~TWaylandShmBuffer() {
     FBuffer.Reset();
+    FPool.Reset();
     if (FMemory != nullptr) munmap(FMemory, FBytes);
 }
 

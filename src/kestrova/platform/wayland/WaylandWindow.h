@@ -98,6 +98,7 @@ public:
     TRect LastDamage() const { return FLastDamage; }
     // Whether a picture waits for the compositor's next frame.
     bool PictureWaiting() const { return FNext != nullptr; }
+    bool FramePending() const { return static_cast<bool>(FFrameCallback); }
 
 private:
     void CreateRole();

@@ -467,6 +467,7 @@ TWaylandWindowFigures TWaylandWindowSystem::Figures(TWindowHandle window) const 
         f.Buffers = w->BufferCount();
         f.LastDamage = w->LastDamage();
         f.PictureWaiting = w->PictureWaiting();
+        f.FramePending = w->FramePending();
         f.ServerSideFrame = w->ServerSideFrame();
         f.ClientSideFrame = w->ClientSideFrame();
     }

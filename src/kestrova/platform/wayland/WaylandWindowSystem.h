@@ -47,6 +47,7 @@ struct TWaylandWindowFigures {
     std::size_t Buffers = 0;     // shared-memory buffers its pool holds
     TRect LastDamage;            // the damage of the last commit, in window coordinates
     bool PictureWaiting = false; // a picture waits for the compositor's next frame
+    bool FramePending = false;   // the compositor has not yet asked for the next picture
     bool ServerSideFrame = false;
     bool ClientSideFrame = false;
 };
