@@ -103,9 +103,19 @@ protected:
     // Starts the demo on weston, the Wayland backend asked for by name.
     pid_t StartDemo() {
         setenv("KESTROVA_BACKEND", "wayland", 1);
+        // Under the leak checker, what libdecor's frame plugin leaves behind is not the demo's.
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string before = lsan != nullptr ? lsan : "";
+        setenv("LSAN_OPTIONS", (before + (before.empty() ? "" : ":") + "suppressions=" +
+                                KESTROVA_LIBDECOR_SUPPRESSIONS).c_str(), 1);
         const pid_t demo = Weston->X().StartProgram({KESTROVA_DEMO_PROGRAM, "--dump", Folder.File("layer.png")},
                                                     Folder.Path());
         unsetenv("KESTROVA_BACKEND");
+        if (lsan != nullptr) {
+            setenv("LSAN_OPTIONS", before.c_str(), 1);
+        } else {
+            unsetenv("LSAN_OPTIONS");
+        }
         Weston->PointerAway();
         return demo;
     }
