@@ -287,3 +287,24 @@ TEST_F(WaylandSkinnedFormTest, ActivationFromTheCompositorChangesTheFrame) {
     ASSERT_TRUE(ShowsComposite());
     EXPECT_EQ(Expected(), active);
 }
+
+TEST_F(WaylandSkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestoresThroughTheCompositor) {
+    const TRect start = Form->BoundsRect();
+    // Maximized, the window fills weston's output; restored, it has its size again.
+    PointAt(60, 15);
+    Weston->X().Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(Until([&] {
+        return Form->WindowState() == wsMaximized && Form->Width() == TWestonSession::Width &&
+               Form->Height() == TWestonSession::Height;
+    })) << Form->Width() << " x " << Form->Height();
+    Weston->PointerAway();
+    ASSERT_TRUE(ShowsComposite());
+    EXPECT_EQ(Origin, (TPoint{0, 0}));
+    Weston->MoveTo(60, 15);
+    Weston->X().Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(Until([&] {
+        return Form->WindowState() == wsNormal && Form->Width() == start.Width() && Form->Height() == start.Height();
+    })) << Form->Width() << " x " << Form->Height();
+    Weston->PointerAway();
+    EXPECT_TRUE(ShowsComposite());
+}

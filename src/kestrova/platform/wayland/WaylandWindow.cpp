@@ -311,9 +311,14 @@ void TWaylandWindow::CommitNext() {
     if (FNext == nullptr || !FConfigured || FFrameCallback) return;
     if (!FToplevel && FFrame == nullptr) return;
     static const wl_callback_listener frameListener = {.done = &TWaylandWindow::OnFrameDone};
-    TWaylandShmBuffer& buffer = *std::exchange(FNext, nullptr);
-    const TSize size = buffer.Size();
+    const TSize size = FNext->Size();
     AckIfDue(size);
+    // While the compositor holds the window maximized, only a picture of the maximized size may be
+    // shown; one of another size (a restore the program asked for) waits for the configure that
+    // ends the maximized state.
+    if (FAckedMaximized && FAckedSize.cx > 0 && FAckedSize.cy > 0 && size != FAckedSize) return;
+    TWaylandShmBuffer& buffer = *std::exchange(FNext, nullptr);
+    if (!FAckedMaximized) FRestoreSize = size;
     if (FFrame != nullptr && (size.cx != FBounds.Width() || size.cy != FBounds.Height())) {
         // libdecor sizes its frame around the content it is told of.
         libdecor_state* state = libdecor_state_new(size.cx, size.cy);
@@ -345,6 +350,8 @@ void TWaylandWindow::AckIfDue(TSize committed) {
     if (FConfiguredMaximized && asked && committed != FConfiguredSize) return;
     xdg_surface_ack_configure(FXdgSurface.Get(), FAckSerial);
     FAckPending = false;
+    FAckedMaximized = FConfiguredMaximized;
+    FAckedSize = FConfiguredSize;
 }
 
 void TWaylandWindow::OnFrameDone(void* data, wl_callback*, std::uint32_t) {
@@ -393,6 +400,10 @@ void TWaylandWindow::TakeConfigure(TSize size, bool maximized, bool activated, b
         ApplyLimits();
     }
     FConfiguredMaximized = maximized;
+    // A compositor that restores a window may leave its size to it (0 x 0): the size it had before.
+    const bool restored = !maximized && FConfiguredMaximizedBefore;
+    FConfiguredMaximizedBefore = maximized;
+    if (restored && (size.cx <= 0 || size.cy <= 0) && FRestoreSize.cx > 0) size = FRestoreSize;
     // States first, so that a form maximized from outside takes its new size as a maximized one.
     if (maximized && FState != wsMaximized) {
         FState = wsMaximized;

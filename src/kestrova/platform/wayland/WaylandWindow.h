@@ -151,6 +151,8 @@ private:
     std::uint32_t FAckSerial = 0;
     TSize FConfiguredSize;  // the size the last configure asked for (0 x 0: the window's choice)
     bool FConfiguredMaximized = false;
+    bool FAckedMaximized = false;  // the configure last acknowledged: the state the window is in
+    TSize FAckedSize;
     bool FPendingMaximized = false;  // from the toplevel's configure, applied at the surface's one
     bool FPendingActivated = false;
     bool FPendingResizing = false;
@@ -159,6 +161,8 @@ private:
     bool FCompositorSizing = false;
     bool FSawResizing = false;
     TSize FPendingSize;
+    TSize FRestoreSize;  // the size of the last picture shown while not maximized
+    bool FConfiguredMaximizedBefore = false; // the previous configure had the maximized state
 
     TWaylandBufferPool FPool;
     TWaylandShmBuffer* FShown = nullptr;  // the buffer last committed
