@@ -67,14 +67,14 @@ protected:
         }
         return pixels;
     }
-    // Waits for a moment between two pushes where weston shows exactly the last dump; its place.
+    // Waits until weston shows exactly the picture last dumped (the program pushes a new one every
+    // half second: a moment where both agree comes between two of them); its place.
     bool ShowsDump(Kestrova::Platform::TPoint& origin, std::string& difference) {
         return TWestonSession::WaitFor([&] {
             int w = 0, h = 0;
-            const auto before = Weston->ReadAll();
             const auto want = Dumped(w, h);
-            const auto after = Weston->ReadAll();
-            if (want.empty() || before != after) return false;
+            const auto before = Weston->ReadAll();
+            if (want.empty()) return false;
             // The window's place: where its first non-desktop pixel lies, less that pixel's place in it.
             int wl = w, wt = -1;
             for (int i = 0; i < w * h; ++i)

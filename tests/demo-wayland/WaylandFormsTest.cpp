@@ -69,6 +69,8 @@ protected:
         Skinned->Attach();
         ASSERT_TRUE(Skinned->Attached());
         Weston->PointerAway();
+        // weston activates a new window; every test starts from the active frame.
+        ASSERT_TRUE(Until([&] { return Form->Active(); }));
         ASSERT_TRUE(ShowsComposite());
     }
     void TearDown() override {
@@ -269,10 +271,10 @@ TEST_F(WaylandSkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop)
 }
 
 TEST_F(WaylandSkinnedFormTest, ActivationFromTheCompositorChangesTheFrame) {
-    ASSERT_TRUE(Until([&] { return Form->Active(); })) << "weston activates a new window";
     const auto active = Expected();
     // Another window takes the focus: the skin's inactive frame is shown.
     TForm* other = App->CreateForm<TForm>();
+    other->SetBorderStyle(bsNone);  // no frame: nothing but the focus matters here
     other->SetBounds(0, 0, 120, 80);
     other->Show();
     ASSERT_TRUE(Until([&] { return !Form->Active(); }));
@@ -300,6 +302,8 @@ TEST_F(WaylandSkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestoresThroug
     Weston->PointerAway();
     ASSERT_TRUE(ShowsComposite());
     EXPECT_EQ(Origin, (TPoint{0, 0}));
+    // The restored picture waits for the compositor's configure that ends the maximized state: one
+    // of another size before it would be a protocol error (the connection would end).
     Weston->MoveTo(60, 15);
     Weston->X().Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(Until([&] {

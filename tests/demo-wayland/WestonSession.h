@@ -90,8 +90,16 @@ public:
                                   AllPlanes, ZPixmap);
         if (image == nullptr) return result;
         result.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) result.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF));
+        // Rows of 32-bit pixels are read directly: a call per pixel makes a read of the whole output
+        // slow enough (under the sanitizers) to miss the quiet moments between two pictures.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+        for (int j = 0; j < h; ++j) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(j) *
+                                                                                      image->bytes_per_line);
+            for (int i = 0; i < w; ++i)
+                result.push_back(direct ? row[i] & 0xFFFFFFu
+                                        : static_cast<std::uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF));
+        }
         XDestroyImage(image);
         return result;
     }

@@ -197,6 +197,8 @@ void TWaylandWindow::SetState(TWindowState state) {
         if (FToplevel) xdg_toplevel_set_minimized(FToplevel.Get());
         if (FFrame != nullptr) libdecor_frame_set_minimized(FFrame);
     } else if (state == wsMaximized) {
+        // The maximized picture waits for the configure that maximizes the window, and goes with it.
+        FMaximizeAsked = FToplevel && !FConfiguredMaximized;
         if (FToplevel) xdg_toplevel_set_maximized(FToplevel.Get());
         if (FFrame != nullptr) libdecor_frame_set_maximized(FFrame);
     } else if (old == wsMaximized || FConfiguredMaximized) {
@@ -296,13 +298,13 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
                 d[i] = static_cast<std::uint8_t>((s[i] * alpha + 127) / 255);
         }
     }
-    if (!compare) {
-        FNextDamage = Platform::Bounds(0, 0, size.cx, size.cy);
-    } else if (bottom >= 0) {
-        FNextDamage = TRect{left, top, right + 1, bottom + 1};
-    } else if (FNext == nullptr) {
-        FNextDamage = TRect{};
+    if (compare && bottom < 0) {
+        // The picture on screen already: nothing to commit, and a picture that waited is outdated.
+        // (A commit that damages nothing makes no frame, so its frame callback would never come.)
+        FNext = nullptr;
+        return;
     }
+    FNextDamage = compare ? TRect{left, top, right + 1, bottom + 1} : Platform::Bounds(0, 0, size.cx, size.cy);
     FNext = &target;
     CommitNext();
 }
@@ -317,8 +319,11 @@ void TWaylandWindow::CommitNext() {
     // shown; one of another size (a restore the program asked for) waits for the configure that
     // ends the maximized state.
     if (FAckedMaximized && FAckedSize.cx > 0 && FAckedSize.cy > 0 && size != FAckedSize) return;
+    if (FMaximizeAsked) return;
     TWaylandShmBuffer& buffer = *std::exchange(FNext, nullptr);
-    if (!FAckedMaximized) FRestoreSize = size;
+    // The size a restore left to the window returns to: the last one shown in the normal state
+    // (not a maximized picture the program shows before the compositor's configure comes).
+    if (!FAckedMaximized && FState != wsMaximized) FRestoreSize = size;
     if (FFrame != nullptr && (size.cx != FBounds.Width() || size.cy != FBounds.Height())) {
         // libdecor sizes its frame around the content it is told of.
         libdecor_state* state = libdecor_state_new(size.cx, size.cy);
@@ -443,6 +448,10 @@ void TWaylandWindow::TakeConfigure(TSize size, bool maximized, bool activated, b
 }
 
 void TWaylandWindow::ConfigureDone(std::uint32_t serial) {
+    // Weston shows a maximized window at the output's corner only when the maximized state and its
+    // picture arrive together, so a picture of the program's maximize waited for this configure.
+    // Any configure answers the request (the compositor may refuse it).
+    FMaximizeAsked = false;
     const bool first = !FConfigured;
     FConfigured = true;
     FAckSerial = serial;
@@ -450,9 +459,10 @@ void TWaylandWindow::ConfigureDone(std::uint32_t serial) {
     const bool resized = FConfiguredSize.cx > 0 && FConfiguredSize.cy > 0 &&
                          (FConfiguredSize.cx != FBounds.Width() || FConfiguredSize.cy != FBounds.Height());
     if (!resized && FNext == nullptr) {
-        // Nothing new to show: the state change is taken with the picture already there.
+        // Nothing new to show: the state change is taken with the picture already there, at once
+        // (a commit without a new picture does not wait for a frame).
         AckIfDue(TSize{FBounds.Width(), FBounds.Height()});
-        if (FHasContent && !FFrameCallback) wl_surface_commit(FSurface.Get());
+        if (FHasContent) wl_surface_commit(FSurface.Get());
     }
     if (first && !FLayered) Emit(TEventKind::PaintRequest);
     CommitNext();

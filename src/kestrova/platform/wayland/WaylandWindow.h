@@ -151,6 +151,7 @@ private:
     std::uint32_t FAckSerial = 0;
     TSize FConfiguredSize;  // the size the last configure asked for (0 x 0: the window's choice)
     bool FConfiguredMaximized = false;
+    bool FMaximizeAsked = false;   // set_maximized sent, its configure not yet come
     bool FAckedMaximized = false;  // the configure last acknowledged: the state the window is in
     TSize FAckedSize;
     bool FPendingMaximized = false;  // from the toplevel's configure, applied at the surface's one

@@ -452,7 +452,6 @@ void TWaylandWindowSystem::CheckConnection() {
 
 void TWaylandWindowSystem::DispatchQueued() {
     if (wl_display_dispatch_pending(FDisplay) < 0) CheckConnection();
-    if (FKeyboard) FKeyboard->Repeat(NowMs(), [this](TWindowEvent e) { Push(std::move(e)); });
 }
 
 void TWaylandWindowSystem::Roundtrip() {
@@ -506,6 +505,9 @@ bool TWaylandWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
             if (wl_display_read_events(FDisplay) < 0) CheckConnection();
         } else {
             wl_display_cancel_read(FDisplay);
+            // A held key repeats only once everything the compositor sent is read: a release
+            // still waiting in the socket would otherwise come after repeats it should have stopped.
+            if (FKeyboard) FKeyboard->Repeat(NowMs(), [this](TWindowEvent e) { Push(std::move(e)); });
         }
         DispatchQueued();
         if (!FPending.empty()) continue;
