@@ -51,6 +51,8 @@ def main():
             partner = "Pixman_" + n[len("Kestrova_"):]
         elif n.startswith("PixmanOverAfter_avx2"):
             partner = n.replace("_avx2", "_sse2")
+        elif n.startswith("Wayland_"):
+            partner = "X11Shm_" + n[len("Wayland_"):]
         group = [n] + ([partner] if partner in names else [])
         seen.update(group)
         groups.append(group)
@@ -90,6 +92,11 @@ def main():
             sse2 = n.replace("_avx2", "_sse2")
             print(f"- pixman OVER after an AVX2 row / after an SSE2 row ({n.rsplit('_', 1)[1]}): "
                   f"{cpu(n):.1f} / {cpu(sse2):.1f} µs CPU, ratio {cpu(n) / cpu(sse2):.3f}")
+    for n in sorted(samples):
+        if n.startswith("Wayland_") and "X11Shm_" + n[len("Wayland_"):] in samples:
+            x11 = "X11Shm_" + n[len("Wayland_"):]
+            print(f"- {n[len('Wayland_'):]}: Wayland / X11 MIT-SHM {cpu(n) / 1000:.2f} / {cpu(x11) / 1000:.2f} ms CPU "
+                  f"(ratio {cpu(n) / cpu(x11):.2f}), {wall(n) / 1000:.2f} / {wall(x11) / 1000:.2f} ms wall")
     for size in sorted({n.rsplit("_", 1)[1] for n in samples}):
         blend = f"Kestrova_StretchDrawPNG1to1_{size}"
         limit = f"MemcpyBlend_{size}"

@@ -16,10 +16,12 @@ install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Every header under src/kestrova except the backends' (X11, Win32), which only the platform library uses.
+# Every header under src/kestrova except the backends' (X11, Wayland, Win32), which only the
+# libraries use.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h"
   PATTERN "x11" EXCLUDE
+  PATTERN "wayland" EXCLUDE
   PATTERN "win32" EXCLUDE)
 install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR})
 
@@ -52,6 +54,9 @@ set(KESTROVA_PC_REQUIRES "libpng zlib")
 set(KESTROVA_PC_REQUIRES_PRIVATE "freetype2 fontconfig harfbuzz fribidi")
 if(KESTROVA_X11)
   string(APPEND KESTROVA_PC_REQUIRES_PRIVATE " x11 xext")
+endif()
+if(KESTROVA_WAYLAND)
+  string(APPEND KESTROVA_PC_REQUIRES_PRIVATE " wayland-client wayland-cursor xkbcommon libdecor-0")
 endif()
 if(BUILD_SHARED_LIBS)
   set(KESTROVA_PC_STATIC_REQUIRES "")

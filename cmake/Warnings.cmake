@@ -8,8 +8,8 @@ if(MSVC)
   endif()
 else()
   target_compile_options(kestrova_warnings INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wnull-dereference -Wimplicit-fallthrough)
+    -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wnull-dereference -Wimplicit-fallthrough
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>)
   if(KESTROVA_WERROR)
     target_compile_options(kestrova_warnings INTERFACE -Werror)
   endif()

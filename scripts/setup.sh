@@ -21,6 +21,8 @@ packages=(
   time bc
   # the X11 backend's end-to-end tests
   xvfb xdotool x11-utils openbox xcompmgr
+  # the Wayland backend, and weston for its end-to-end tests
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo weston
 )
 
 missing=()

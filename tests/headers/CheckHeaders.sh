@@ -17,7 +17,7 @@ case $mode in
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 
-headers=$(cd "$include" && find kestrova -name '*.h' ! -path '*/x11/*' ! -path '*/win32/*' | sort)
+headers=$(cd "$include" && find kestrova -name '*.h' ! -path '*/x11/*' ! -path '*/wayland/*' ! -path '*/win32/*' | sort)
 count=$(echo "$headers" | wc -l)
 fail=0
 if [ "$mode" = cxx17 ]; then

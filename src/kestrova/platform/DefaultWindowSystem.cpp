@@ -5,11 +5,14 @@
 
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
-// KESTROVA_HAVE_X11 comes with this library when its X11 backend is built in.
+// KESTROVA_HAVE_X11, KESTROVA_HAVE_WAYLAND and KESTROVA_HAVE_WIN32 come with this library when
+// those backends are built in.
 #ifdef KESTROVA_HAVE_X11
 #include <kestrova/platform/x11/X11WindowSystem.h>
 #endif
-// KESTROVA_HAVE_WIN32 likewise, on Windows.
+#ifdef KESTROVA_HAVE_WAYLAND
+#include <kestrova/platform/wayland/WaylandWindowSystem.h>
+#endif
 #ifdef KESTROVA_HAVE_WIN32
 #include <kestrova/platform/win32/Win32WindowSystem.h>
 #endif
@@ -23,7 +26,7 @@ std::string_view ForcedBackend() {
     return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
-#ifdef KESTROVA_HAVE_X11
+#if defined(KESTROVA_HAVE_X11) || defined(KESTROVA_HAVE_WAYLAND)
 bool Named(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
@@ -37,6 +40,9 @@ std::string AvailableWindowSystems() {
 #ifdef KESTROVA_HAVE_WIN32
     names += "win32,";
 #endif
+#ifdef KESTROVA_HAVE_WAYLAND
+    names += "wayland,";
+#endif
 #ifdef KESTROVA_HAVE_X11
     names += "x11,";
 #endif
@@ -45,10 +51,14 @@ std::string AvailableWindowSystems() {
 }
 
 std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
+    // A backend asked for by name must start: failing to reach its server raises its error.
     const std::string_view forced = ForcedBackend();
     if (forced == "headless") return std::make_unique<THeadlessWindowSystem>();
 #ifdef KESTROVA_HAVE_WIN32
     if (forced == "win32") return std::make_unique<TWin32WindowSystem>();
+#endif
+#ifdef KESTROVA_HAVE_WAYLAND
+    if (forced == "wayland") return std::make_unique<TWaylandWindowSystem>();
 #endif
 #ifdef KESTROVA_HAVE_X11
     if (forced == "x11") return std::make_unique<TX11WindowSystem>();
@@ -61,6 +71,16 @@ std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
     // Windows always has its window system.
     return std::make_unique<TWin32WindowSystem>();
 #else
+#ifdef KESTROVA_HAVE_WAYLAND
+    // A compositor that cannot be reached is not an error here: the program falls back to X11 or
+    // the headless screen.
+    if (Named("WAYLAND_DISPLAY")) {
+        try {
+            return std::make_unique<TWaylandWindowSystem>();
+        } catch (const EWaylandError&) {
+        }
+    }
+#endif
 #ifdef KESTROVA_HAVE_X11
     // A display that is named but cannot be opened is an error (EX11Error), not a reason to run
     // on an invisible screen.

@@ -228,6 +228,9 @@ private:
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
         if (!FName.empty()) env.push_back("DISPLAY=" + FName);
+        // Programs started here run on this display, even from a desktop whose Wayland compositor
+        // they would otherwise choose; a test that wants another backend names it.
+        if (std::getenv("KESTROVA_BACKEND") == nullptr) env.emplace_back("KESTROVA_BACKEND=x11");
         std::vector<char*> argv, envp;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -1,0 +1,515 @@
+#include <kestrova/platform/wayland/WaylandWindow.h>
+
+#include <libdecor.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Kestrova::Platform {
+
+namespace {
+
+constexpr std::int32_t MaxSide = 16384;  // larger pictures are cut to this
+
+std::uint32_t XdgEdge(TSizeEdge edge) {
+    switch (edge) {
+        case TSizeEdge::Left: return XDG_TOPLEVEL_RESIZE_EDGE_LEFT;
+        case TSizeEdge::Right: return XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
+        case TSizeEdge::Top: return XDG_TOPLEVEL_RESIZE_EDGE_TOP;
+        case TSizeEdge::Bottom: return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
+        case TSizeEdge::TopLeft: return XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT;
+        case TSizeEdge::TopRight: return XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT;
+        case TSizeEdge::BottomLeft: return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT;
+        case TSizeEdge::BottomRight: return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT;
+    }
+    return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT;
+}
+
+// The first and last column (inclusive) where two rows of width pixels differ; false when equal.
+bool DifferingColumns(const std::uint32_t* a, const std::uint32_t* b, std::int32_t width, std::int32_t& first,
+                      std::int32_t& last) {
+    std::int32_t i = 0;
+    while (i < width && a[i] == b[i]) ++i;
+    if (i == width) return false;
+    std::int32_t j = width - 1;
+    while (a[j] == b[j]) --j;
+    first = i;
+    last = j;
+    return true;
+}
+
+}  // namespace
+
+TWaylandWindow::TWaylandWindow(const TWaylandGlobals& globals, TWindowHandle handle, const TWindowParams& params,
+                               TSink sink)
+    : FGlobals(globals),
+      FHandle(handle),
+      FSink(std::move(sink)),
+      FBounds(params.Bounds),
+      FTitle(params.Title),
+      FDecorated(params.Decorated),
+      FSizeable(params.Sizeable),
+      FLayered(params.Layered),
+      FPool(globals.Shm) {
+    FSurface.Reset(wl_compositor_create_surface(FGlobals.Compositor));
+    wl_surface_set_user_data(FSurface.Get(), this);
+    if (params.Visible) SetVisible(true);
+}
+
+TWaylandWindow::~TWaylandWindow() { DestroyRole(); }
+
+// ---- the toplevel role -------------------------------------------------------------------------------
+
+void TWaylandWindow::CreateRole() {
+    FConfigured = false;
+    FAckPending = false;
+    FHasContent = false;
+    FShown = nullptr;
+    // A decorated window gets its frame from the compositor where it offers one, else from libdecor.
+    libdecor* decor = nullptr;
+    if (FDecorated && FGlobals.Decorations == nullptr && FGlobals.Decor) decor = FGlobals.Decor();
+    if (decor != nullptr) {
+        CreateFrame();
+    } else {
+        CreateToplevel();
+    }
+}
+
+void TWaylandWindow::CreateToplevel() {
+    static const xdg_surface_listener surfaceListener = {.configure = &TWaylandWindow::OnXdgConfigure};
+    static const xdg_toplevel_listener toplevelListener = {.configure = &TWaylandWindow::OnToplevelConfigure,
+                                                           .close = &TWaylandWindow::OnToplevelClose,
+                                                           .configure_bounds = nullptr,
+                                                           .wm_capabilities = nullptr};
+    static const zxdg_toplevel_decoration_v1_listener decorationListener = {
+        .configure = &TWaylandWindow::OnDecorationConfigure};
+    FXdgSurface.Reset(xdg_wm_base_get_xdg_surface(FGlobals.WmBase, FSurface.Get()));
+    xdg_surface_add_listener(FXdgSurface.Get(), &surfaceListener, this);
+    FToplevel.Reset(xdg_surface_get_toplevel(FXdgSurface.Get()));
+    xdg_toplevel_add_listener(FToplevel.Get(), &toplevelListener, this);
+    xdg_toplevel_set_title(FToplevel.Get(), FTitle.c_str());
+    xdg_toplevel_set_app_id(FToplevel.Get(), "kestrova");
+    if (FGlobals.Decorations != nullptr) {
+        // Skinned windows draw their own frame; ordinary ones ask the compositor for one.
+        FDecoration.Reset(zxdg_decoration_manager_v1_get_toplevel_decoration(FGlobals.Decorations, FToplevel.Get()));
+        zxdg_toplevel_decoration_v1_add_listener(FDecoration.Get(), &decorationListener, this);
+        zxdg_toplevel_decoration_v1_set_mode(FDecoration.Get(), FDecorated
+                                                                    ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                                                    : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+    }
+    ApplyLimits();
+    if (FState == wsMaximized) xdg_toplevel_set_maximized(FToplevel.Get());
+    // The first commit has no buffer: it asks for the first configure.
+    wl_surface_commit(FSurface.Get());
+}
+
+void TWaylandWindow::CreateFrame() {
+    static libdecor_frame_interface frameInterface = {
+        .configure = &TWaylandWindow::OnFrameConfigure,
+        .close = &TWaylandWindow::OnFrameClose,
+        .commit = &TWaylandWindow::OnFrameCommit,
+        .dismiss_popup = nullptr,
+        .reserved0 = nullptr, .reserved1 = nullptr, .reserved2 = nullptr, .reserved3 = nullptr,
+        .reserved4 = nullptr, .reserved5 = nullptr, .reserved6 = nullptr, .reserved7 = nullptr,
+        .reserved8 = nullptr, .reserved9 = nullptr};
+    FFrame = libdecor_decorate(FGlobals.Decor(), FSurface.Get(), &frameInterface, this);
+    libdecor_frame_set_title(FFrame, FTitle.c_str());
+    libdecor_frame_set_app_id(FFrame, "kestrova");
+    ApplyLimits();
+    libdecor_frame_map(FFrame);
+    if (FState == wsMaximized) libdecor_frame_set_maximized(FFrame);
+}
+
+void TWaylandWindow::DestroyRole() {
+    FFrameCallback.Reset();
+    FDecoration.Reset();
+    FToplevel.Reset();
+    FXdgSurface.Reset();
+    if (FFrame != nullptr) libdecor_frame_unref(std::exchange(FFrame, nullptr));
+    FServerFrame = false;
+    if (FSurface && FHasContent) {
+        // Without a role the surface shows nothing; its buffer goes back to the pool.
+        wl_surface_attach(FSurface.Get(), nullptr, 0, 0);
+        wl_surface_commit(FSurface.Get());
+    }
+    FHasContent = false;
+    FConfigured = false;
+    FShown = nullptr;
+    if (FActive) {
+        FActive = false;
+        Emit(TEventKind::Deactivate);
+    }
+}
+
+void TWaylandWindow::ApplyLimits() {
+    TSize low = FMinimumSize;
+    TSize high{0, 0};
+    // A window the user may not size keeps its size, except in a size drag the program started
+    // itself (a skinned window's own edges).
+    if (!FSizeable && !FCompositorSizing) low = high = TSize{FBounds.Width(), FBounds.Height()};
+    if (FToplevel) {
+        xdg_toplevel_set_min_size(FToplevel.Get(), std::max(low.cx, 0), std::max(low.cy, 0));
+        xdg_toplevel_set_max_size(FToplevel.Get(), std::max(high.cx, 0), std::max(high.cy, 0));
+    } else if (FFrame != nullptr) {
+        libdecor_frame_set_min_content_size(FFrame, std::max(low.cx, 0), std::max(low.cy, 0));
+        libdecor_frame_set_max_content_size(FFrame, std::max(high.cx, 0), std::max(high.cy, 0));
+    }
+}
+
+// ---- the interface ---------------------------------------------------------------------------------
+
+void TWaylandWindow::SetBounds(const TRect& bounds) {
+    const bool sized = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();
+    FBounds = bounds;
+    if (!sized) return;
+    if (!FSizeable) ApplyLimits();
+    if (!FLayered) Emit(TEventKind::PaintRequest);
+}
+
+void TWaylandWindow::SetTitle(const std::string& title) {
+    FTitle = title;
+    if (FToplevel) xdg_toplevel_set_title(FToplevel.Get(), FTitle.c_str());
+    if (FFrame != nullptr) libdecor_frame_set_title(FFrame, FTitle.c_str());
+}
+
+void TWaylandWindow::SetVisible(bool visible) {
+    if (visible == FVisible) return;
+    FVisible = visible;
+    if (visible) {
+        CreateRole();
+    } else {
+        DestroyRole();
+    }
+}
+
+void TWaylandWindow::SetLayered(bool layered) {
+    if (layered == FLayered) return;
+    FLayered = layered;
+    if (!FLayered) Emit(TEventKind::PaintRequest);
+}
+
+void TWaylandWindow::SetState(TWindowState state) {
+    if (state == FState) return;
+    const TWindowState old = FState;
+    FState = state;
+    if (!FToplevel && FFrame == nullptr) return;  // applied when the window is shown
+    if (state == wsMinimized) {
+        if (FToplevel) xdg_toplevel_set_minimized(FToplevel.Get());
+        if (FFrame != nullptr) libdecor_frame_set_minimized(FFrame);
+    } else if (state == wsMaximized) {
+        // The maximized picture waits for the configure that maximizes the window, and goes with it.
+        FMaximizeAsked = FToplevel && !FConfiguredMaximized;
+        if (FToplevel) xdg_toplevel_set_maximized(FToplevel.Get());
+        if (FFrame != nullptr) libdecor_frame_set_maximized(FFrame);
+    } else if (old == wsMaximized || FConfiguredMaximized) {
+        if (FToplevel) xdg_toplevel_unset_maximized(FToplevel.Get());
+        if (FFrame != nullptr) libdecor_frame_unset_maximized(FFrame);
+    }
+}
+
+void TWaylandWindow::SetMinimumSize(TSize size) {
+    FMinimumSize = size;
+    ApplyLimits();
+}
+
+bool TWaylandWindow::Move(wl_seat* seat, std::uint32_t serial) {
+    if (FToplevel) {
+        xdg_toplevel_move(FToplevel.Get(), seat, serial);
+    } else if (FFrame != nullptr) {
+        libdecor_frame_move(FFrame, seat, serial);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TWaylandWindow::Resize(wl_seat* seat, std::uint32_t serial, TSizeEdge edge) {
+    if (FToplevel && !FSizeable) {
+        // The lifted limits reach the compositor with a commit before the request.
+        FCompositorSizing = true;
+        FSawResizing = false;
+        ApplyLimits();
+        wl_surface_commit(FSurface.Get());
+    }
+    if (FToplevel) {
+        xdg_toplevel_resize(FToplevel.Get(), seat, serial, XdgEdge(edge));
+    } else if (FFrame != nullptr) {
+        libdecor_frame_resize(FFrame, seat, serial, static_cast<libdecor_resize_edge>(XdgEdge(edge)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TWaylandWindow::ShowMenu(wl_seat* seat, std::uint32_t serial, TPoint at) {
+    if (FToplevel) {
+        xdg_toplevel_show_window_menu(FToplevel.Get(), seat, serial, at.X, at.Y);
+    } else if (FFrame != nullptr) {
+        libdecor_frame_show_window_menu(FFrame, seat, serial, at.X, at.Y);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TWaylandWindow::Emit(TEventKind kind) {
+    TWindowEvent event;
+    event.Kind = kind;
+    event.Window = FHandle;
+    FSink(std::move(event));
+}
+
+// ---- pictures ----------------------------------------------------------------------------------------
+
+void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize size, std::uint8_t alpha, bool opaque) {
+    // Only the part of the picture that exists is shown.
+    size.cx = std::min({size.cx, picture.Width - origin.X, MaxSide});
+    size.cy = std::min({size.cy, picture.Height - origin.Y, MaxSide});
+    if (picture.Empty() || origin.X < 0 || origin.Y < 0 || size.cx <= 0 || size.cy <= 0) return;
+    const std::uint32_t format = opaque ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888;
+    if (FNext != nullptr && (FNext->Size() != size || FNext->Format() != format)) FNext = nullptr;
+    // A picture still waiting for its frame is replaced by this one.
+    TWaylandShmBuffer& target = FNext != nullptr ? *FNext : FPool.Acquire(size, format, FShown);
+    const TPixelView out = target.Pixels();
+    // What differs from the picture on screen is the damage; everything is copied, since the target
+    // may hold an older picture than the one shown.
+    const bool compare = FShown != nullptr && FShown->Size() == size && FShown->Format() == format && alpha == 255;
+    const TPixelView shown = compare ? FShown->Pixels() : TPixelView{};
+    std::int32_t left = size.cx, right = -1, top = size.cy, bottom = -1;
+    for (std::int32_t y = 0; y < size.cy; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(picture.Row(origin.Y + y)) + origin.X;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.Row(y));
+        if (compare) {
+            std::int32_t first = 0, last = 0;
+            if (DifferingColumns(src, reinterpret_cast<const std::uint32_t*>(shown.Row(y)), size.cx, first, last)) {
+                left = std::min(left, first);
+                right = std::max(right, last);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        if (alpha == 255) {
+            if (dst != src) std::memcpy(dst, src, static_cast<std::size_t>(size.cx) * 4);
+        } else {
+            // Premultiplied colours scale with their alpha: every byte by the constant alpha.
+            const auto* s = reinterpret_cast<const std::uint8_t*>(src);
+            auto* d = reinterpret_cast<std::uint8_t*>(dst);
+            for (std::int32_t i = 0; i < size.cx * 4; ++i)
+                d[i] = static_cast<std::uint8_t>((s[i] * alpha + 127) / 255);
+        }
+    }
+    if (compare && bottom < 0) {
+        // The picture on screen already: nothing to commit, and a picture that waited is outdated.
+        // (A commit that damages nothing makes no frame, so its frame callback would never come.)
+        FNext = nullptr;
+        return;
+    }
+    FNextDamage = compare ? TRect{left, top, right + 1, bottom + 1} : Platform::Bounds(0, 0, size.cx, size.cy);
+    FNext = &target;
+    CommitNext();
+}
+
+void TWaylandWindow::CommitNext() {
+    if (FNext == nullptr || !FConfigured || FFrameCallback) return;
+    if (!FToplevel && FFrame == nullptr) return;
+    static const wl_callback_listener frameListener = {.done = &TWaylandWindow::OnFrameDone};
+    const TSize size = FNext->Size();
+    AckIfDue(size);
+    // While the compositor holds the window maximized, only a picture of the maximized size may be
+    // shown; one of another size (a restore the program asked for) waits for the configure that
+    // ends the maximized state.
+    if (FAckedMaximized && FAckedSize.cx > 0 && FAckedSize.cy > 0 && size != FAckedSize) return;
+    if (FMaximizeAsked) return;
+    TWaylandShmBuffer& buffer = *std::exchange(FNext, nullptr);
+    // The size a restore left to the window returns to: the last one shown in the normal state
+    // (not a maximized picture the program shows before the compositor's configure comes).
+    if (!FAckedMaximized && FState != wsMaximized) FRestoreSize = size;
+    if (FFrame != nullptr && (size.cx != FBounds.Width() || size.cy != FBounds.Height())) {
+        // libdecor sizes its frame around the content it is told of.
+        libdecor_state* state = libdecor_state_new(size.cx, size.cy);
+        libdecor_frame_commit(FFrame, state, nullptr);
+        libdecor_state_free(state);
+    }
+    FBounds.Right = FBounds.Left + size.cx;
+    FBounds.Bottom = FBounds.Top + size.cy;
+    wl_surface_attach(FSurface.Get(), buffer.Buffer(), 0, 0);
+    if (!FNextDamage.IsEmpty()) {
+        wl_surface_damage_buffer(FSurface.Get(), FNextDamage.Left, FNextDamage.Top, FNextDamage.Width(),
+                                 FNextDamage.Height());
+    }
+    FLastDamage = FNextDamage;
+    FFrameCallback.Reset(wl_surface_frame(FSurface.Get()));
+    wl_callback_add_listener(FFrameCallback.Get(), &frameListener, this);
+    wl_surface_commit(FSurface.Get());
+    buffer.SetBusy();
+    FShown = &buffer;
+    FHasContent = true;
+    ++FCommits;
+}
+
+void TWaylandWindow::AckIfDue(TSize committed) {
+    if (!FAckPending || !FXdgSurface) return;
+    // A maximized window must show the size it was given; any other size a compositor asks for is
+    // a suggestion the picture may answer with another size.
+    const bool asked = FConfiguredSize.cx > 0 && FConfiguredSize.cy > 0;
+    if (FConfiguredMaximized && asked && committed != FConfiguredSize) return;
+    xdg_surface_ack_configure(FXdgSurface.Get(), FAckSerial);
+    FAckPending = false;
+    FAckedMaximized = FConfiguredMaximized;
+    FAckedSize = FConfiguredSize;
+}
+
+void TWaylandWindow::OnFrameDone(void* data, wl_callback*, std::uint32_t) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    self->FFrameCallback.Reset();
+    self->CommitNext();
+}
+
+// ---- configure -----------------------------------------------------------------------------------------
+
+void TWaylandWindow::OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                                         wl_array* states) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    self->FPendingSize = TSize{width, height};
+    self->FPendingMaximized = false;
+    self->FPendingActivated = false;
+    self->FPendingResizing = false;
+    const auto* begin = static_cast<const std::uint32_t*>(states->data);
+    const auto* end = begin + states->size / sizeof(std::uint32_t);
+    for (const auto* s = begin; s != end; ++s) {
+        if (*s == XDG_TOPLEVEL_STATE_MAXIMIZED || *s == XDG_TOPLEVEL_STATE_FULLSCREEN) self->FPendingMaximized = true;
+        if (*s == XDG_TOPLEVEL_STATE_ACTIVATED) self->FPendingActivated = true;
+        if (*s == XDG_TOPLEVEL_STATE_RESIZING) self->FPendingResizing = true;
+    }
+}
+
+void TWaylandWindow::OnXdgConfigure(void* data, xdg_surface*, std::uint32_t serial) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    self->TakeConfigure(self->FPendingSize, self->FPendingMaximized, self->FPendingActivated,
+                        self->FPendingResizing);
+    self->ConfigureDone(serial);
+}
+
+void TWaylandWindow::TakeConfigure(TSize size, bool maximized, bool activated, bool resizing) {
+    FConfiguredSize = size;
+    // Not every compositor holds a size drag to the minimum size it was given (weston 10 does not);
+    // the window never takes a size below it.
+    if (!maximized && size.cx > 0 && size.cy > 0) {
+        size.cx = std::max(size.cx, FMinimumSize.cx);
+        size.cy = std::max(size.cy, FMinimumSize.cy);
+    }
+    if (resizing) FSawResizing = true;
+    if (FCompositorSizing && FSawResizing && !resizing) {
+        FCompositorSizing = false;
+        FSawResizing = false;
+        ApplyLimits();
+    }
+    FConfiguredMaximized = maximized;
+    // A compositor that restores a window may leave its size to it (0 x 0): the size it had before.
+    const bool restored = !maximized && FConfiguredMaximizedBefore;
+    FConfiguredMaximizedBefore = maximized;
+    if (restored && (size.cx <= 0 || size.cy <= 0) && FRestoreSize.cx > 0) size = FRestoreSize;
+    // States first, so that a form maximized from outside takes its new size as a maximized one.
+    if (maximized && FState != wsMaximized) {
+        FState = wsMaximized;
+        TWindowEvent event;
+        event.Kind = TEventKind::StateChange;
+        event.Window = FHandle;
+        event.State = wsMaximized;
+        FSink(event);
+    } else if (!maximized && FState == wsMaximized && FConfigured) {
+        FState = wsNormal;
+        TWindowEvent event;
+        event.Kind = TEventKind::StateChange;
+        event.Window = FHandle;
+        event.State = wsNormal;
+        FSink(event);
+    } else if (activated && FState == wsMinimized) {
+        // Wayland tells no client that it was minimized or restored; a minimized window that is
+        // active again has been restored.
+        FState = wsNormal;
+        TWindowEvent event;
+        event.Kind = TEventKind::StateChange;
+        event.Window = FHandle;
+        event.State = wsNormal;
+        FSink(event);
+    }
+    if (size.cx > 0 && size.cy > 0 && (size.cx != FBounds.Width() || size.cy != FBounds.Height())) {
+        TWindowEvent event;
+        event.Kind = TEventKind::Configure;
+        event.Window = FHandle;
+        event.Bounds = Platform::Bounds(FBounds.Left, FBounds.Top, size.cx, size.cy);
+        FSink(event);
+    }
+    if (activated != FActive) {
+        FActive = activated;
+        Emit(activated ? TEventKind::Activate : TEventKind::Deactivate);
+    }
+}
+
+void TWaylandWindow::ConfigureDone(std::uint32_t serial) {
+    // Weston shows a maximized window at the output's corner only when the maximized state and its
+    // picture arrive together, so a picture of the program's maximize waited for this configure.
+    // Any configure answers the request (the compositor may refuse it).
+    FMaximizeAsked = false;
+    const bool first = !FConfigured;
+    FConfigured = true;
+    FAckSerial = serial;
+    FAckPending = true;
+    const bool resized = FConfiguredSize.cx > 0 && FConfiguredSize.cy > 0 &&
+                         (FConfiguredSize.cx != FBounds.Width() || FConfiguredSize.cy != FBounds.Height());
+    if (!resized && FNext == nullptr) {
+        // Nothing new to show: the state change is taken with the picture already there, at once
+        // (a commit without a new picture does not wait for a frame).
+        AckIfDue(TSize{FBounds.Width(), FBounds.Height()});
+        if (FHasContent) wl_surface_commit(FSurface.Get());
+    }
+    if (first && !FLayered) Emit(TEventKind::PaintRequest);
+    CommitNext();
+}
+
+void TWaylandWindow::OnToplevelClose(void* data, xdg_toplevel*) {
+    static_cast<TWaylandWindow*>(data)->Emit(TEventKind::CloseRequest);
+}
+
+void TWaylandWindow::OnDecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+    static_cast<TWaylandWindow*>(data)->FServerFrame = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+}
+
+// ---- libdecor frames -----------------------------------------------------------------------------------
+
+void TWaylandWindow::OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    int width = 0, height = 0;
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
+        width = 0;
+        height = 0;
+    }
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    libdecor_configuration_get_window_state(configuration, &state);
+    const bool maximized = (state & (LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_FULLSCREEN)) != 0;
+    self->TakeConfigure(TSize{width, height}, maximized, (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0, false);
+    // libdecor acknowledges the configure with this commit of the content size.
+    const TSize size = width > 0 && height > 0 ? TSize{width, height} : TSize{self->FBounds.Width(), self->FBounds.Height()};
+    libdecor_state* committed = libdecor_state_new(std::max(size.cx, 1), std::max(size.cy, 1));
+    libdecor_frame_commit(frame, committed, configuration);
+    libdecor_state_free(committed);
+    const bool first = !self->FConfigured;
+    self->FConfigured = true;
+    if (first && !self->FLayered) self->Emit(TEventKind::PaintRequest);
+    // The frame's parts are subsurfaces: what libdecor changed in them (their input regions among
+    // it) takes effect with a commit of this surface, which must not wait for the next picture.
+    if (self->FHasContent && (self->FFrameCallback || self->FNext == nullptr)) wl_surface_commit(self->FSurface.Get());
+    self->CommitNext();
+}
+
+void TWaylandWindow::OnFrameClose(libdecor_frame*, void* data) {
+    static_cast<TWaylandWindow*>(data)->Emit(TEventKind::CloseRequest);
+}
+
+void TWaylandWindow::OnFrameCommit(libdecor_frame*, void* data) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    if (self->FHasContent) wl_surface_commit(self->FSurface.Get());
+}
+
+}  // namespace Kestrova::Platform

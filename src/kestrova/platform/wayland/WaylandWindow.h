@@ -1,0 +1,177 @@
+// TWaylandWindow: one top-level window of the Wayland backend: a wl_surface with the xdg_toplevel
+// role, the pictures it shows (shared-memory buffers from its own pool, committed at most once per
+// frame of the compositor, damage limited to what changed), the configure handshake that turns
+// compositor-driven sizes and states into the platform's events, and the moves and sizes it hands to
+// the compositor. Internal to the backend.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/wayland/WaylandBufferPool.h>
+#include <kestrova/platform/wayland/WaylandHandle.h>
+
+#include <wayland-client.h>
+
+#include "xdg-decoration-client.h"
+#include "xdg-shell-client.h"
+
+struct libdecor;
+struct libdecor_frame;
+struct libdecor_configuration;
+
+namespace Kestrova::Platform {
+
+struct TDestroyXdgSurface {
+    void operator()(xdg_surface* p) const { xdg_surface_destroy(p); }
+};
+struct TDestroyXdgToplevel {
+    void operator()(xdg_toplevel* p) const { xdg_toplevel_destroy(p); }
+};
+struct TDestroyZxdgToplevelDecorationV1 {
+    void operator()(zxdg_toplevel_decoration_v1* p) const { zxdg_toplevel_decoration_v1_destroy(p); }
+};
+struct TDestroyWlCallback {
+    void operator()(wl_callback* p) const { wl_callback_destroy(p); }
+};
+
+// The compositor's globals a window needs.
+struct TWaylandGlobals {
+    wl_display* Display = nullptr;
+    wl_compositor* Compositor = nullptr;
+    wl_shm* Shm = nullptr;
+    xdg_wm_base* WmBase = nullptr;
+    zxdg_decoration_manager_v1* Decorations = nullptr;  // null: the compositor draws no frames
+    wl_seat* Seat = nullptr;
+    // Client-side frames for decorated windows where the compositor draws none; made on first need.
+    std::function<libdecor*()> Decor;
+};
+
+class TWaylandWindow {
+public:
+    using TSink = std::function<void(TWindowEvent)>;
+
+    TWaylandWindow(const TWaylandGlobals& globals, TWindowHandle handle, const TWindowParams& params, TSink sink);
+    ~TWaylandWindow();
+    TWaylandWindow(const TWaylandWindow&) = delete;
+    TWaylandWindow& operator=(const TWaylandWindow&) = delete;
+
+    TWindowHandle Handle() const { return FHandle; }
+    wl_surface* Surface() const { return FSurface.Get(); }
+    // Left and Top are the position the program set: Wayland places windows itself and tells no
+    // client where, so the backend keeps them as the origin of the window's own coordinates.
+    const TRect& Bounds() const { return FBounds; }
+    void SetBounds(const TRect& bounds);
+    void SetTitle(const std::string& title);
+    void SetVisible(bool visible);
+    bool Visible() const { return FVisible; }
+    void SetLayered(bool layered);
+    bool Layered() const { return FLayered; }
+    void SetState(TWindowState state);
+    TWindowState State() const { return FState; }
+    bool Active() const { return FActive; }
+    void SetMinimumSize(TSize size);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor cursor) { FCursor = cursor; }
+    // Whether the frame around the content comes from libdecor (drawn by this program).
+    bool ClientSideFrame() const { return FFrame != nullptr; }
+    bool ServerSideFrame() const { return FServerFrame; }
+
+    // Shows the size.cx x size.cy part of picture from origin, its colours scaled by alpha (255:
+    // as they are); opaque pictures go into buffers without alpha. Committed now when the compositor
+    // is ready for a frame, else at its next frame callback (a later picture replaces this one).
+    void Present(const TPixelView& picture, TPoint origin, TSize size, std::uint8_t alpha, bool opaque);
+
+    // Hands a move or a size drag of the press serial on seat to the compositor; false when the
+    // window has no toplevel to hand it over (hidden).
+    bool Move(wl_seat* seat, std::uint32_t serial);
+    bool Resize(wl_seat* seat, std::uint32_t serial, TSizeEdge edge);
+    // Opens the compositor's window menu at at (window coordinates) for the press serial.
+    bool ShowMenu(wl_seat* seat, std::uint32_t serial, TPoint at);
+
+    // Figures for tests and benchmarks: buffers in the pool, commits sent, the damage of the last one.
+    std::size_t BufferCount() const { return FPool.Count(); }
+    std::uint64_t Commits() const { return FCommits; }
+    TRect LastDamage() const { return FLastDamage; }
+    // Whether a picture waits for the compositor's next frame.
+    bool PictureWaiting() const { return FNext != nullptr; }
+    bool FramePending() const { return static_cast<bool>(FFrameCallback); }
+
+private:
+    void CreateRole();
+    void DestroyRole();
+    void CreateToplevel();
+    void CreateFrame();
+    void ApplyLimits();
+    void CommitNext();
+    void AckIfDue(TSize committed);
+    void Emit(TEventKind kind);
+    void TakeConfigure(TSize size, bool maximized, bool activated, bool resizing);
+    void ConfigureDone(std::uint32_t serial);
+
+    static void OnXdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial);
+    static void OnToplevelConfigure(void* data, xdg_toplevel* toplevel, std::int32_t width, std::int32_t height,
+                                    wl_array* states);
+    static void OnToplevelClose(void* data, xdg_toplevel* toplevel);
+    static void OnDecorationConfigure(void* data, zxdg_toplevel_decoration_v1* decoration, std::uint32_t mode);
+    static void OnFrameDone(void* data, wl_callback* callback, std::uint32_t time);
+    static void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
+    static void OnFrameClose(libdecor_frame* frame, void* data);
+    static void OnFrameCommit(libdecor_frame* frame, void* data);
+
+    TWaylandGlobals FGlobals;
+    TWindowHandle FHandle = NoWindow;
+    TSink FSink;
+    TRect FBounds;
+    std::string FTitle;
+    bool FDecorated = true;
+    bool FSizeable = true;
+    bool FLayered = false;
+    bool FVisible = false;
+    bool FActive = false;
+    TWindowState FState = wsNormal;
+    TSize FMinimumSize;
+    TCursor FCursor = crDefault;
+
+    TWaylandHandle<wl_surface, TDestroyWlSurface> FSurface;
+    TWaylandHandle<xdg_surface, TDestroyXdgSurface> FXdgSurface;
+    TWaylandHandle<xdg_toplevel, TDestroyXdgToplevel> FToplevel;
+    TWaylandHandle<zxdg_toplevel_decoration_v1, TDestroyZxdgToplevelDecorationV1> FDecoration;
+    TWaylandHandle<wl_callback, TDestroyWlCallback> FFrameCallback;
+    libdecor_frame* FFrame = nullptr;  // owned: unreferenced in DestroyRole
+    bool FServerFrame = false;
+
+    // The configure handshake: the first configure allows the first buffer; a size the compositor
+    // asks for is acknowledged with the commit of a picture of that size.
+    bool FConfigured = false;
+    bool FAckPending = false;
+    std::uint32_t FAckSerial = 0;
+    TSize FConfiguredSize;  // the size the last configure asked for (0 x 0: the window's choice)
+    bool FConfiguredMaximized = false;
+    bool FMaximizeAsked = false;   // set_maximized sent, its configure not yet come
+    bool FAckedMaximized = false;  // the configure last acknowledged: the state the window is in
+    TSize FAckedSize;
+    bool FPendingMaximized = false;  // from the toplevel's configure, applied at the surface's one
+    bool FPendingActivated = false;
+    bool FPendingResizing = false;
+    // A size drag the program handed over runs: a window of fixed size may be sized meanwhile. It
+    // ends with the first configure without the resizing state after one with it.
+    bool FCompositorSizing = false;
+    bool FSawResizing = false;
+    TSize FPendingSize;
+    TSize FRestoreSize;  // the size of the last picture shown while not maximized
+    bool FConfiguredMaximizedBefore = false; // the previous configure had the maximized state
+
+    TWaylandBufferPool FPool;
+    TWaylandShmBuffer* FShown = nullptr;  // the buffer last committed
+    TWaylandShmBuffer* FNext = nullptr;   // the picture waiting for the next frame
+    TRect FNextDamage;
+    bool FHasContent = false;  // a buffer is attached: commits without a new one are allowed
+    std::uint64_t FCommits = 0;
+    TRect FLastDamage;
+};
+
+}  // namespace Kestrova::Platform

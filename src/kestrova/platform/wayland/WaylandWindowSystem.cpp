@@ -1,0 +1,518 @@
+// The core of the Wayland backend: the connection and its globals, the seat's pointer and keyboard,
+// the window table and the event loop.
+#include <kestrova/platform/wayland/WaylandWindowSystem.h>
+
+#include <libdecor.h>
+#include <linux/input-event-codes.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+
+#include <kestrova/platform/wayland/WaylandCursors.h>
+#include <kestrova/platform/wayland/WaylandKeyboard.h>
+#include <kestrova/platform/wayland/WaylandWindow.h>
+
+namespace Kestrova::Platform {
+
+namespace {
+
+std::uint64_t NowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+template <typename... A>
+void IgnoreEvent(void*, A...) {}
+
+void OnDecorError(libdecor*, libdecor_error, const char*) {
+    // libdecor reports a compositor it cannot decorate for; the window then stays without a frame.
+}
+
+}  // namespace
+
+// ---- connection and globals ----------------------------------------------------------------------------
+
+TWaylandWindowSystem::TWaylandWindowSystem(const std::string& displayName) {
+    FDisplay = wl_display_connect(displayName.empty() ? nullptr : displayName.c_str());
+    if (FDisplay == nullptr) {
+        const char* env = std::getenv("WAYLAND_DISPLAY");
+        throw EWaylandError("Wayland display \"" +
+                            (displayName.empty() ? std::string(env != nullptr ? env : "wayland-0") : displayName) +
+                            "\" cannot be reached");
+    }
+    static const wl_registry_listener registryListener = {.global = &TWaylandWindowSystem::OnGlobal,
+                                                          .global_remove = &TWaylandWindowSystem::OnGlobalRemove};
+    FRegistry = wl_display_get_registry(FDisplay);
+    wl_registry_add_listener(FRegistry, &registryListener, this);
+    // The globals, then what they send on binding (seat capabilities, output modes, the keymap).
+    wl_display_roundtrip(FDisplay);
+    wl_display_roundtrip(FDisplay);
+    const char* missing = FCompositor == nullptr ? "wl_compositor"
+                          : FShm == nullptr      ? "wl_shm"
+                          : FWmBase == nullptr   ? "xdg_wm_base"
+                                                 : nullptr;
+    if (missing != nullptr) {
+        wl_registry_destroy(FRegistry);
+        wl_display_disconnect(FDisplay);
+        throw EWaylandError(std::string("Wayland compositor offers no ") + missing);
+    }
+    FCursors = std::make_unique<TWaylandCursors>(FCompositor, FShm);
+}
+
+TWaylandWindowSystem::~TWaylandWindowSystem() {
+    FWindows.clear();
+    FCursors.reset();
+    FKeyboard.reset();
+    if (FDecor != nullptr) libdecor_unref(FDecor);
+    if (FPointer != nullptr) wl_pointer_destroy(FPointer);
+    if (FKeyboardDevice != nullptr) wl_keyboard_destroy(FKeyboardDevice);
+    if (FSeat != nullptr) wl_seat_destroy(FSeat);
+    if (FOutput != nullptr) wl_output_destroy(FOutput);
+    if (FDecorations != nullptr) zxdg_decoration_manager_v1_destroy(FDecorations);
+    if (FWmBase != nullptr) xdg_wm_base_destroy(FWmBase);
+    if (FShm != nullptr) wl_shm_destroy(FShm);
+    if (FCompositor != nullptr) wl_compositor_destroy(FCompositor);
+    wl_registry_destroy(FRegistry);
+    wl_display_flush(FDisplay);
+    wl_display_disconnect(FDisplay);
+}
+
+void TWaylandWindowSystem::OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                                    std::uint32_t version) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    auto bind = [&](const wl_interface* kind, std::uint32_t wanted) {
+        return wl_registry_bind(registry, name, kind, std::min(version, wanted));
+    };
+    const std::string id = interface;
+    if (id == wl_compositor_interface.name && version >= 4) {
+        self->FCompositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    } else if (id == wl_shm_interface.name) {
+        self->FShm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (id == xdg_wm_base_interface.name) {
+        static const xdg_wm_base_listener baseListener = {.ping = &TWaylandWindowSystem::OnPing};
+        self->FWmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
+        xdg_wm_base_add_listener(self->FWmBase, &baseListener, self);
+    } else if (id == zxdg_decoration_manager_v1_interface.name) {
+        self->FDecorations = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (id == wl_seat_interface.name && self->FSeat == nullptr && version >= 4) {
+        static const wl_seat_listener seatListener = {.capabilities = &TWaylandWindowSystem::OnSeatCapabilities,
+                                                      .name = &TWaylandWindowSystem::OnSeatName};
+        self->FSeat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+        wl_seat_add_listener(self->FSeat, &seatListener, self);
+    } else if (id == wl_output_interface.name && self->FOutput == nullptr) {
+        static const wl_output_listener outputListener = {
+            .geometry = &IgnoreEvent<wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                     const char*, const char*, std::int32_t>,
+            .mode = &TWaylandWindowSystem::OnOutputMode,
+            .done = &IgnoreEvent<wl_output*>,
+            .scale = &IgnoreEvent<wl_output*, std::int32_t>,
+            .name = &IgnoreEvent<wl_output*, const char*>,
+            .description = &IgnoreEvent<wl_output*, const char*>};
+        self->FOutput = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(self->FOutput, &outputListener, self);
+    }
+}
+
+void TWaylandWindowSystem::OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+
+void TWaylandWindowSystem::OnPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+void TWaylandWindowSystem::OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                                        std::int32_t height, std::int32_t) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0 && width > 0 && height > 0)
+        static_cast<TWaylandWindowSystem*>(data)->FOutputSize = TSize{width, height};
+}
+
+libdecor* TWaylandWindowSystem::Decor() {
+    if (FDecor == nullptr) {
+        static libdecor_interface decorInterface = {.error = &OnDecorError,
+                                                    .reserved0 = nullptr, .reserved1 = nullptr,
+                                                    .reserved2 = nullptr, .reserved3 = nullptr,
+                                                    .reserved4 = nullptr, .reserved5 = nullptr,
+                                                    .reserved6 = nullptr, .reserved7 = nullptr,
+                                                    .reserved8 = nullptr, .reserved9 = nullptr};
+        FDecor = libdecor_new(FDisplay, &decorInterface);
+    }
+    return FDecor;
+}
+
+// ---- the seat ----------------------------------------------------------------------------------------
+
+void TWaylandWindowSystem::OnSeatName(void*, wl_seat*, const char*) {}
+
+void TWaylandWindowSystem::OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    const bool pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (pointer && self->FPointer == nullptr) {
+        static const wl_pointer_listener pointerListener = {
+            .enter = &TWaylandWindowSystem::OnPointerEnter,
+            .leave = &TWaylandWindowSystem::OnPointerLeave,
+            .motion = &TWaylandWindowSystem::OnPointerMotion,
+            .button = &TWaylandWindowSystem::OnPointerButton,
+            .axis = &IgnoreEvent<wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t>,
+            .frame = &IgnoreEvent<wl_pointer*>,
+            .axis_source = &IgnoreEvent<wl_pointer*, std::uint32_t>,
+            .axis_stop = &IgnoreEvent<wl_pointer*, std::uint32_t, std::uint32_t>,
+            .axis_discrete = &IgnoreEvent<wl_pointer*, std::uint32_t, std::int32_t>,
+            .axis_value120 = &IgnoreEvent<wl_pointer*, std::uint32_t, std::int32_t>};
+        self->FPointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(self->FPointer, &pointerListener, self);
+    } else if (!pointer && self->FPointer != nullptr) {
+        wl_pointer_release(self->FPointer);
+        self->FPointer = nullptr;
+    }
+    const bool keyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (keyboard && self->FKeyboardDevice == nullptr) {
+        static const wl_keyboard_listener keyboardListener = {.keymap = &TWaylandWindowSystem::OnKeymap,
+                                                              .enter = &TWaylandWindowSystem::OnKeyboardEnter,
+                                                              .leave = &TWaylandWindowSystem::OnKeyboardLeave,
+                                                              .key = &TWaylandWindowSystem::OnKey,
+                                                              .modifiers = &TWaylandWindowSystem::OnModifiers,
+                                                              .repeat_info = &TWaylandWindowSystem::OnRepeatInfo};
+        if (!self->FKeyboard) self->FKeyboard = std::make_unique<TWaylandKeyboard>();
+        self->FKeyboardDevice = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(self->FKeyboardDevice, &keyboardListener, self);
+    } else if (!keyboard && self->FKeyboardDevice != nullptr) {
+        wl_keyboard_release(self->FKeyboardDevice);
+        self->FKeyboardDevice = nullptr;
+    }
+}
+
+TPoint TWaylandWindowSystem::ScreenPoint(TWaylandWindow& w, double x, double y) const {
+    return TPoint{w.Bounds().Left + static_cast<std::int32_t>(x), w.Bounds().Top + static_cast<std::int32_t>(y)};
+}
+
+void TWaylandWindowSystem::OnPointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface,
+                                          std::int32_t x, std::int32_t y) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    self->FEnterSerial = serial;
+    TWaylandWindow* w = self->FindSurface(surface);
+    // libdecor's frame surfaces are not ours; their pointer handling is libdecor's.
+    if (w == nullptr) return;
+    self->FPointerWindow = w->Handle();
+    self->FCursors->Apply(pointer, serial, w->Cursor());
+    TWindowEvent event;
+    event.Kind = TEventKind::PointerMove;
+    event.Window = w->Handle();
+    event.Position = self->FCursorPos = self->ScreenPoint(*w, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    self->Push(event);
+}
+
+void TWaylandWindowSystem::OnPointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    TWaylandWindow* w = self->FindSurface(surface);
+    if (w == nullptr || self->FPointerWindow != w->Handle()) return;
+    self->FPointerWindow = NoWindow;
+    TWindowEvent event;
+    event.Kind = TEventKind::PointerLeave;
+    event.Window = w->Handle();
+    self->Push(event);
+}
+
+void TWaylandWindowSystem::OnPointerMotion(void* data, wl_pointer*, std::uint32_t, std::int32_t x, std::int32_t y) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    TWaylandWindow* w = self->Find(self->FPointerWindow);
+    if (w == nullptr) return;
+    TWindowEvent event;
+    event.Kind = TEventKind::PointerMove;
+    event.Window = w->Handle();
+    event.Position = self->FCursorPos = self->ScreenPoint(*w, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    self->Push(event);
+}
+
+void TWaylandWindowSystem::OnPointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t,
+                                           std::uint32_t button, std::uint32_t state) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    TWaylandWindow* w = self->Find(self->FPointerWindow);
+    if (w == nullptr) return;
+    TWindowEvent event;
+    event.Window = w->Handle();
+    event.Position = self->FCursorPos;
+    unsigned bit = 0;
+    switch (button) {
+        case BTN_LEFT: event.Button = mbLeft; bit = 1; break;
+        case BTN_RIGHT: event.Button = mbRight; bit = 2; break;
+        case BTN_MIDDLE: event.Button = mbMiddle; bit = 4; break;
+        default: return;
+    }
+    const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (down) {
+        self->FPressSerial = serial;
+        self->FButtonsDown |= bit;
+    } else {
+        self->FButtonsDown &= ~bit;
+    }
+    event.Kind = down ? TEventKind::ButtonDown : TEventKind::ButtonUp;
+    self->Push(event);
+}
+
+void TWaylandWindowSystem::OnKeymap(void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
+    static_cast<TWaylandWindowSystem*>(data)->FKeyboard->SetKeymap(format, fd, size);
+}
+
+void TWaylandWindowSystem::OnKeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    TWaylandWindow* w = self->FindSurface(surface);
+    self->FKeyboardWindow = w != nullptr ? w->Handle() : NoWindow;
+}
+
+void TWaylandWindowSystem::OnKeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    self->FKeyboardWindow = NoWindow;
+    self->FKeyboard->Leave();
+}
+
+void TWaylandWindowSystem::OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                                 std::uint32_t state) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    if (self->FKeyboardWindow == NoWindow) return;
+    self->FKeyboard->Key(self->FKeyboardWindow, key, state == WL_KEYBOARD_KEY_STATE_PRESSED, NowMs(),
+                         [self](TWindowEvent e) { self->Push(std::move(e)); });
+}
+
+void TWaylandWindowSystem::OnModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                                       std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+    static_cast<TWaylandWindowSystem*>(data)->FKeyboard->SetModifiers(depressed, latched, locked, group);
+}
+
+void TWaylandWindowSystem::OnRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    static_cast<TWaylandWindowSystem*>(data)->FKeyboard->SetRepeat(rate, delay);
+}
+
+// ---- windows -------------------------------------------------------------------------------------------
+
+TWaylandWindow* TWaylandWindowSystem::Find(TWindowHandle window) const {
+    const auto it = FWindows.find(window);
+    return it == FWindows.end() ? nullptr : it->second.get();
+}
+
+TWaylandWindow* TWaylandWindowSystem::FindSurface(wl_surface* surface) const {
+    if (surface == nullptr) return nullptr;
+    for (const auto& [handle, w] : FWindows)
+        if (w->Surface() == surface) return w.get();
+    return nullptr;
+}
+
+void TWaylandWindowSystem::Push(TWindowEvent event) {
+    event.Time = TickCount();
+    FPending.push_back(std::move(event));
+}
+
+TRect TWaylandWindowSystem::WorkArea() const { return Bounds(0, 0, FOutputSize.cx, FOutputSize.cy); }
+
+TWindowSystemCapabilities TWaylandWindowSystem::Capabilities() const {
+    TWindowSystemCapabilities c;
+    c.WindowManager = true;
+    c.ManagerMoveSize = FSeat != nullptr;
+    c.Compositor = true;
+    return c;
+}
+
+TWindowHandle TWaylandWindowSystem::CreateNativeWindow(const TWindowParams& params) {
+    const TWindowHandle handle = FNextHandle++;
+    TWaylandGlobals globals;
+    globals.Display = FDisplay;
+    globals.Compositor = FCompositor;
+    globals.Shm = FShm;
+    globals.WmBase = FWmBase;
+    globals.Decorations = FDecorations;
+    globals.Seat = FSeat;
+    globals.Decor = [this] { return Decor(); };
+    FWindows.emplace(handle, std::make_unique<TWaylandWindow>(globals, handle, params,
+                                                              [this](TWindowEvent e) { Push(std::move(e)); }));
+    wl_display_flush(FDisplay);
+    return handle;
+}
+
+void TWaylandWindowSystem::DestroyNativeWindow(TWindowHandle window) {
+    if (FWindows.erase(window) == 0) return;
+    if (FCapture == window) FCapture = NoWindow;
+    if (FPointerWindow == window) FPointerWindow = NoWindow;
+    if (FKeyboardWindow == window) FKeyboardWindow = NoWindow;
+    std::erase_if(FPending, [window](const TWindowEvent& e) { return e.Window == window; });
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
+    if (TWaylandWindow* w = Find(window)) w->SetBounds(bounds);
+}
+
+void TWaylandWindowSystem::SetTitle(TWindowHandle window, const std::string& title) {
+    if (TWaylandWindow* w = Find(window)) w->SetTitle(title);
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::SetVisible(TWindowHandle window, bool visible) {
+    if (TWaylandWindow* w = Find(window)) w->SetVisible(visible);
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::SetWindowState(TWindowHandle window, TWindowState state) {
+    if (TWaylandWindow* w = Find(window)) w->SetState(state);
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::SetLayered(TWindowHandle window, bool layered) {
+    if (TWaylandWindow* w = Find(window)) w->SetLayered(layered);
+}
+
+void TWaylandWindowSystem::Activate(TWindowHandle) {}
+
+void TWaylandWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
+    TWaylandWindow* w = Find(window);
+    if (w == nullptr) return;
+    w->Present(picture, TPoint{0, 0}, TSize{picture.Width, picture.Height}, 255, true);
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                                          TPoint sourceOrigin, std::uint8_t constantAlpha) {
+    TWaylandWindow* w = Find(window);
+    if (w == nullptr) return;
+    // The position is kept as the window's origin; the compositor places the window.
+    w->SetBounds(Bounds(position.X, position.Y, size.cx, size.cy));
+    w->Present(picture, sourceOrigin, size, constantAlpha, false);
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::SetCursor(TWindowHandle window, TCursor cursor) {
+    TWaylandWindow* w = Find(window);
+    if (w == nullptr || w->Cursor() == cursor) return;
+    w->SetCursor(cursor);
+    if (FPointer != nullptr && FPointerWindow == window) {
+        FCursors->Apply(FPointer, FEnterSerial, cursor);
+        wl_display_flush(FDisplay);
+    }
+}
+
+void TWaylandWindowSystem::SetCapture(TWindowHandle window) { FCapture = Find(window) != nullptr ? window : NoWindow; }
+
+void TWaylandWindowSystem::ReleaseCapture() { FCapture = NoWindow; }
+
+TPoint TWaylandWindowSystem::CursorPos() const { return FCursorPos; }
+
+void TWaylandWindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
+    if (TWaylandWindow* w = Find(window)) w->SetMinimumSize(size);
+    wl_display_flush(FDisplay);
+}
+
+bool TWaylandWindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position) {
+    TWaylandWindow* w = Find(window);
+    if (w == nullptr || FSeat == nullptr || (FButtonsDown & 3) == 0) return false;
+    const bool shown = w->ShowMenu(FSeat, FPressSerial, TPoint{position.X - w->Bounds().Left,
+                                                               position.Y - w->Bounds().Top});
+    wl_display_flush(FDisplay);
+    return shown;
+}
+
+// ---- moves and sizes -------------------------------------------------------------------------------------
+
+void TWaylandWindowSystem::DrainTo(const std::function<void(const TWindowEvent&)>& dispatch) {
+    while (!FPending.empty()) {
+        const TWindowEvent event = FPending.front();
+        FPending.pop_front();
+        if (dispatch) dispatch(event);
+    }
+}
+
+void TWaylandWindowSystem::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
+    TWaylandWindow* w = Find(window);
+    // The compositor takes a move only from the press of a button still held.
+    if (w == nullptr || FSeat == nullptr || (FButtonsDown & 1) == 0) return;
+    w->Move(FSeat, FPressSerial);
+    // Once the compositor has the request it owns the pointer until the release, which it keeps.
+    Roundtrip();
+    FButtonsDown &= ~1u;
+    DrainTo(dispatch);
+}
+
+bool TWaylandWindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                                       const std::function<void(const TWindowEvent&)>& dispatch) {
+    TWaylandWindow* w = Find(window);
+    if (w == nullptr || FSeat == nullptr || (FButtonsDown & 1) == 0) return false;
+    if (!w->Resize(FSeat, FPressSerial, edge)) return false;
+    Roundtrip();
+    FButtonsDown &= ~1u;
+    DrainTo(dispatch);
+    return true;
+}
+
+// ---- the event loop --------------------------------------------------------------------------------------
+
+std::uint64_t TWaylandWindowSystem::TickCount() const { return NowMs(); }
+
+void TWaylandWindowSystem::CheckConnection() {
+    if (const int error = wl_display_get_error(FDisplay); error != 0)
+        throw EWaylandError(std::string("Wayland connection lost: ") + std::strerror(error));
+}
+
+void TWaylandWindowSystem::DispatchQueued() {
+    if (wl_display_dispatch_pending(FDisplay) < 0) CheckConnection();
+}
+
+void TWaylandWindowSystem::Roundtrip() {
+    if (wl_display_roundtrip(FDisplay) < 0) CheckConnection();
+    DispatchQueued();
+}
+
+TWaylandWindowFigures TWaylandWindowSystem::Figures(TWindowHandle window) const {
+    TWaylandWindowFigures f;
+    if (const TWaylandWindow* w = Find(window)) {
+        f.Commits = w->Commits();
+        f.Buffers = w->BufferCount();
+        f.LastDamage = w->LastDamage();
+        f.PictureWaiting = w->PictureWaiting();
+        f.FramePending = w->FramePending();
+        f.ServerSideFrame = w->ServerSideFrame();
+        f.ClientSideFrame = w->ClientSideFrame();
+    }
+    return f;
+}
+
+std::string TWaylandWindowSystem::CursorImageName(TCursor cursor) { return FCursors->ShapeName(cursor); }
+
+bool TWaylandWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
+    const std::uint64_t start = NowMs();
+    for (;;) {
+        CheckConnection();
+        DispatchQueued();
+        if (!FPending.empty()) {
+            event = std::move(FPending.front());
+            FPending.pop_front();
+            return true;
+        }
+        // Read what the compositor sent, waiting for it at most until the deadline or the next
+        // repeat of a held key.
+        while (wl_display_prepare_read(FDisplay) != 0) DispatchQueued();
+        if (wl_display_flush(FDisplay) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(FDisplay);
+            CheckConnection();
+        }
+        const std::uint64_t now = NowMs();
+        std::int64_t wait = -1;
+        if (timeoutMs >= 0) wait = std::max<std::int64_t>(0, static_cast<std::int64_t>(start + timeoutMs - now));
+        if (FKeyboard && FKeyboard->RepeatDue() != 0) {
+            const std::int64_t untilRepeat = std::max<std::int64_t>(0, static_cast<std::int64_t>(FKeyboard->RepeatDue() - now));
+            wait = wait < 0 ? untilRepeat : std::min(wait, untilRepeat);
+        }
+        pollfd fd{wl_display_get_fd(FDisplay), POLLIN, 0};
+        const int ready = poll(&fd, 1, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+        if (ready > 0) {
+            if (wl_display_read_events(FDisplay) < 0) CheckConnection();
+        } else {
+            wl_display_cancel_read(FDisplay);
+            // A held key repeats only once everything the compositor sent is read: a release
+            // still waiting in the socket would otherwise come after repeats it should have stopped.
+            if (FKeyboard) FKeyboard->Repeat(NowMs(), [this](TWindowEvent e) { Push(std::move(e)); });
+        }
+        DispatchQueued();
+        if (!FPending.empty()) continue;
+        if (timeoutMs >= 0 && NowMs() - start >= static_cast<std::uint64_t>(timeoutMs)) return false;
+    }
+}
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,173 @@
+// TWaylandWindowSystem shows the platform's top-level windows on a Wayland compositor: xdg-shell
+// toplevels showing shared-memory pictures with premultiplied alpha, input from the first seat
+// (pointer, and keyboard through xkbcommon), cursors from the cursor theme, moves and edge sizing
+// handed to the compositor, and frames for ordinary windows from the compositor (xdg-decoration) or
+// from libdecor.
+//
+// Wayland tells no client where its windows are, nor where the pointer is on the screen. A window's
+// Left and Top are kept as the program set them and mean only this: the origin of that window's
+// own coordinates. Pointer positions are reported as that origin plus the pointer's place in the
+// window, so converting them back to the window gives the true place, and CursorPos answers the
+// last position so formed. Nothing depends on where the compositor really shows a window.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/wayland/WaylandError.h>
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_pointer;
+struct wl_keyboard;
+struct wl_output;
+struct wl_surface;
+struct wl_array;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
+struct libdecor;
+
+namespace Kestrova::Platform {
+
+class TWaylandWindow;
+class TWaylandCursors;
+class TWaylandKeyboard;
+
+// What one window's pictures cost and look like on the way to the compositor (tests, benchmarks).
+struct TWaylandWindowFigures {
+    std::uint64_t Commits = 0;   // pictures committed
+    std::size_t Buffers = 0;     // shared-memory buffers its pool holds
+    TRect LastDamage;            // the damage of the last commit, in window coordinates
+    bool PictureWaiting = false; // a picture waits for the compositor's next frame
+    bool FramePending = false;   // the compositor has not yet asked for the next picture
+    bool ServerSideFrame = false;
+    bool ClientSideFrame = false;
+};
+
+class TWaylandWindowSystem : public TWindowSystem {
+public:
+    // Connects to displayName (empty: WAYLAND_DISPLAY, else "wayland-0"); EWaylandError when no
+    // compositor answers there or it lacks wl_compositor, wl_shm or xdg_wm_base.
+    explicit TWaylandWindowSystem(const std::string& displayName = {});
+    ~TWaylandWindowSystem() override;
+    TWaylandWindowSystem(const TWaylandWindowSystem&) = delete;
+    TWaylandWindowSystem& operator=(const TWaylandWindowSystem&) = delete;
+
+    std::string Name() const override { return "wayland"; }
+    // The size of the first output; Wayland shows no client where panels are.
+    TRect WorkArea() const override;
+    TWindowSystemCapabilities Capabilities() const override;
+
+    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
+    void DestroyNativeWindow(TWindowHandle window) override;
+    // Sizes take effect with the next picture; Left and Top are kept, not applied.
+    void SetBounds(TWindowHandle window, const TRect& bounds) override;
+    void SetTitle(TWindowHandle window, const std::string& title) override;
+    void SetVisible(TWindowHandle window, bool visible) override;
+    void SetWindowState(TWindowHandle window, TWindowState state) override;
+    void SetLayered(TWindowHandle window, bool layered) override;
+    // A Wayland client cannot take the focus by itself: the compositor decides. Does nothing.
+    void Activate(TWindowHandle window) override;
+
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
+    void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                        TPoint sourceOrigin, std::uint8_t constantAlpha) override;
+
+    void SetCursor(TWindowHandle window, TCursor cursor) override;
+    // The compositor keeps pointer events with the window while a button is held; capture beyond
+    // that does not exist on Wayland, so it is only recorded.
+    void SetCapture(TWindowHandle window) override;
+    void ReleaseCapture() override;
+    TPoint CursorPos() const override;
+
+    // Both hand the drag of the held left button to the compositor and return at once: the
+    // compositor moves or sizes the window until the release, which no client is told of. Sizes
+    // come as Configure events through NextEvent meanwhile.
+    void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
+                     const std::function<void(const TWindowEvent&)>& dispatch) override;
+    void SetMinimumSize(TWindowHandle window, TSize size) override;
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
+
+    bool NextEvent(TWindowEvent& event, int timeoutMs) override;
+    std::uint64_t TickCount() const override;
+
+    // Waits until the compositor has handled every request sent so far (and queues what it sent back).
+    void Roundtrip();
+    TWaylandWindowFigures Figures(TWindowHandle window) const;
+    // The cursor-theme image shown for cursor ("" when the theme has none).
+    std::string CursorImageName(TCursor cursor);
+    // Whether the compositor draws frames (xdg-decoration).
+    bool ServerSideDecorations() const { return FDecorations != nullptr; }
+
+private:
+    TWaylandWindow* Find(TWindowHandle window) const;
+    TWaylandWindow* FindSurface(wl_surface* surface) const;
+    void Push(TWindowEvent event);
+    void CheckConnection();
+    void DispatchQueued();
+    void DrainTo(const std::function<void(const TWindowEvent&)>& dispatch);
+    TPoint ScreenPoint(TWaylandWindow& w, double x, double y) const;
+    libdecor* Decor();
+
+    // Listeners: registry, wm base, seat, pointer, keyboard, output.
+    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                         std::uint32_t version);
+    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+    static void OnPing(void* data, xdg_wm_base* base, std::uint32_t serial);
+    static void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps);
+    static void OnSeatName(void* data, wl_seat* seat, const char* name);
+    static void OnPointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface,
+                               std::int32_t x, std::int32_t y);
+    static void OnPointerLeave(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface);
+    static void OnPointerMotion(void* data, wl_pointer* pointer, std::uint32_t time, std::int32_t x, std::int32_t y);
+    static void OnPointerButton(void* data, wl_pointer* pointer, std::uint32_t serial, std::uint32_t time,
+                                std::uint32_t button, std::uint32_t state);
+    static void OnKeymap(void* data, wl_keyboard* keyboard, std::uint32_t format, int fd, std::uint32_t size);
+    static void OnKeyboardEnter(void* data, wl_keyboard* keyboard, std::uint32_t serial, wl_surface* surface,
+                                wl_array* keys);
+    static void OnKeyboardLeave(void* data, wl_keyboard* keyboard, std::uint32_t serial, wl_surface* surface);
+    static void OnKey(void* data, wl_keyboard* keyboard, std::uint32_t serial, std::uint32_t time, std::uint32_t key,
+                      std::uint32_t state);
+    static void OnModifiers(void* data, wl_keyboard* keyboard, std::uint32_t serial, std::uint32_t depressed,
+                            std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    static void OnRepeatInfo(void* data, wl_keyboard* keyboard, std::int32_t rate, std::int32_t delay);
+    static void OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+                             std::int32_t height, std::int32_t refresh);
+
+    wl_display* FDisplay = nullptr;
+    wl_registry* FRegistry = nullptr;
+    wl_compositor* FCompositor = nullptr;
+    wl_shm* FShm = nullptr;
+    xdg_wm_base* FWmBase = nullptr;
+    zxdg_decoration_manager_v1* FDecorations = nullptr;
+    wl_seat* FSeat = nullptr;
+    wl_pointer* FPointer = nullptr;
+    wl_keyboard* FKeyboardDevice = nullptr;
+    wl_output* FOutput = nullptr;
+    libdecor* FDecor = nullptr;
+    TSize FOutputSize{1920, 1080};
+    std::unique_ptr<TWaylandCursors> FCursors;
+    std::unique_ptr<TWaylandKeyboard> FKeyboard;
+
+    std::map<TWindowHandle, std::unique_ptr<TWaylandWindow>> FWindows;
+    TWindowHandle FNextHandle = 1;
+    TWindowHandle FCapture = NoWindow;
+    TWindowHandle FPointerWindow = NoWindow;   // the window under the pointer
+    TWindowHandle FKeyboardWindow = NoWindow;  // the window with the keyboard focus
+    std::uint32_t FEnterSerial = 0;            // the pointer's entry, for setting its cursor
+    std::uint32_t FPressSerial = 0;            // the last button press, for moves and sizes
+    unsigned FButtonsDown = 0;                 // bit n: button n held (0 left, 1 right, 2 middle)
+    TPoint FCursorPos;
+    std::deque<TWindowEvent> FPending;
+};
+
+}  // namespace Kestrova::Platform

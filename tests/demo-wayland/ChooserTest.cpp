@@ -1,0 +1,63 @@
+// The window system a program gets: KESTROVA_BACKEND names one; otherwise Wayland when its
+// compositor answers, else X11 when DISPLAY is set, else the headless screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <kestrova/platform/DefaultWindowSystem.h>
+
+#include "tests/demo-wayland/WestonSession.h"
+
+using namespace KestrovaTest;
+
+namespace {
+
+struct TChoice {
+    const char* Backend;  // KESTROVA_BACKEND, null: unset
+    const char* Wayland;  // "ok": weston's socket, "gone": a socket nobody serves, null: unset
+    bool Display;         // DISPLAY names the running Xvfb (else unset)
+    const char* Expected; // the backend's name, or null when the choice fails with an error
+};
+
+void SetOrUnset(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+}  // namespace
+
+TEST(WaylandChooserTest, BackendByNameElseWaylandElseX11ElseHeadless) {
+    if (!TWestonSession::Installed()) GTEST_SKIP() << "weston or Xvfb is not installed (scripts/setup.sh)";
+    TWestonSession weston;
+    const TChoice cases[] = {
+        {nullptr, "ok", true, "wayland"},      {nullptr, "gone", true, "x11"},
+        {nullptr, nullptr, true, "x11"},        {nullptr, nullptr, false, "headless"},
+        {nullptr, "gone", false, "headless"},  {"x11", "ok", true, "x11"},
+        {"headless", "ok", true, "headless"},  {"wayland", "ok", false, "wayland"},
+        {"wayland", "gone", true, nullptr},    {"x11", "ok", false, nullptr},
+        {"win32", "ok", true, nullptr},
+    };
+    for (const TChoice& c : cases) {
+        SCOPED_TRACE(testing::Message() << "KESTROVA_BACKEND=" << (c.Backend ? c.Backend : "(unset)")
+                                        << " WAYLAND_DISPLAY=" << (c.Wayland ? c.Wayland : "(unset)")
+                                        << " DISPLAY=" << (c.Display ? "set" : "(unset)"));
+        SetOrUnset("KESTROVA_BACKEND", c.Backend ? std::optional<std::string>(c.Backend) : std::nullopt);
+        SetOrUnset("WAYLAND_DISPLAY", c.Wayland == nullptr ? std::nullopt
+                                      : std::string(c.Wayland) == "ok"
+                                          ? std::optional<std::string>(weston.Socket())
+                                          : std::optional<std::string>("kestrova-nobody-here"));
+        SetOrUnset("DISPLAY", c.Display ? std::optional<std::string>(weston.X().Name()) : std::nullopt);
+        if (c.Expected == nullptr) {
+            EXPECT_THROW(Kestrova::Platform::CreateDefaultWindowSystem(), std::exception);
+        } else {
+            EXPECT_EQ(Kestrova::Platform::CreateDefaultWindowSystem()->Name(), c.Expected);
+        }
+    }
+    unsetenv("KESTROVA_BACKEND");
+}

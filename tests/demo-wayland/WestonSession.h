@@ -1,0 +1,168 @@
+// TWestonSession runs a private Wayland compositor for tests: weston with its X11 backend and the
+// pixman renderer, in a window of a private Xvfb (TXSession), with a private runtime folder (mode
+// 0700) and socket. xdotool on the Xvfb display drives weston's pointer and keyboard; XGetImage of
+// weston's window reads back what weston shows. The desktop is one known colour, without a panel
+// and without animations, so a window's pixels over it are exact. Both processes are stopped, and
+// the folder removed, when the session ends.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <kestrova/platform/PNGObject.h>
+
+#include "tests/platform/x11/XSession.h"
+
+#include <X11/Xutil.h>
+
+namespace KestrovaTest {
+
+class TWestonSession {
+public:
+    static constexpr std::uint32_t Desktop = 0x336699;  // the desktop's colour, as XGetImage reads it
+    static constexpr int Width = 800;
+    static constexpr int Height = 600;
+
+    TWestonSession() {
+        char folder[] = "/tmp/kestrova-weston-XXXXXX";
+        if (mkdtemp(folder) == nullptr) throw std::runtime_error("no runtime folder for weston");
+        FFolder = folder;
+        chmod(FFolder.c_str(), 0700);
+        FSocket = "kestrova-" + std::to_string(getpid());
+        std::ofstream(FFolder + "/weston.ini") << "[core]\nidle-time=0\n"
+                                               << "[shell]\nbackground-color=0xff336699\npanel-position=none\n"
+                                               << "locking=false\nanimation=none\nclose-animation=none\n"
+                                               << "startup-animation=none\nfocus-animation=none\n"
+                                               << "[input-method]\npath=\n";
+        // Weston and the programs a test starts inherit these.
+        setenv("XDG_RUNTIME_DIR", FFolder.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        FX = std::make_unique<TXSession>();
+        FX->StartProgram({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + FSocket,
+                          "--width=" + std::to_string(Width), "--height=" + std::to_string(Height),
+                          "--config=" + FFolder + "/weston.ini", "--log=" + FFolder + "/weston.log"},
+                         FFolder);
+        // Ready once its window shows the desktop (the shell client has drawn the background).
+        const bool ready = WaitFor([&] {
+            if (!std::filesystem::exists(FFolder + "/" + FSocket)) return false;
+            FOutput = FindOutput();
+            if (FOutput == 0) return false;
+            const auto corner = Read(0, 0, 1, 1);
+            return !corner.empty() && corner[0] == Desktop;
+        }, 20000);
+        if (!ready) throw std::runtime_error("weston did not start on " + FX->Name());
+        setenv("WAYLAND_DISPLAY", FSocket.c_str(), 1);
+    }
+    ~TWestonSession() {
+        FX.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(FFolder, ignored);
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    TWestonSession(const TWestonSession&) = delete;
+    TWestonSession& operator=(const TWestonSession&) = delete;
+
+    static bool Installed() {
+        return TXSession::ServerInstalled() && std::system("command -v weston >/dev/null 2>&1") == 0;
+    }
+
+    const std::string& Socket() const { return FSocket; }
+    const std::string& Folder() const { return FFolder; }
+    TXSession& X() { return *FX; }
+    Display* Probe() const { return FX->Probe(); }
+
+    // What weston shows in the area, as 0x00RRGGBB values, row-major.
+    std::vector<std::uint32_t> Read(int x, int y, int w, int h) const {
+        std::vector<std::uint32_t> result;
+        XImage* image = XGetImage(Probe(), FOutput, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) return result;
+        result.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        // Rows of 32-bit pixels are read directly: a call per pixel makes a read of the whole output
+        // slow enough (under the sanitizers) to miss the quiet moments between two pictures.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+        for (int j = 0; j < h; ++j) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(j) *
+                                                                                      image->bytes_per_line);
+            for (int i = 0; i < w; ++i)
+                result.push_back(direct ? row[i] & 0xFFFFFFu
+                                        : static_cast<std::uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF));
+        }
+        XDestroyImage(image);
+        return result;
+    }
+    std::vector<std::uint32_t> ReadAll() const { return Read(0, 0, Width, Height); }
+    // Saves the area as an opaque PNG (for looking at what a test saw).
+    void Save(const std::string& path, int x = 0, int y = 0, int w = Width, int h = Height) const {
+        const auto pixels = Read(x, y, w, h);
+        if (pixels.empty()) return;
+        Kestrova::Platform::TPNGObject png;
+        png.SetSize(w, h);
+        for (int j = 0; j < h; ++j) {
+            std::uint8_t* row = png.ScanLineForWrite(j);
+            for (int i = 0; i < w; ++i, row += 4) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(j * w + i)];
+                row[0] = static_cast<std::uint8_t>(p), row[1] = static_cast<std::uint8_t>(p >> 8);
+                row[2] = static_cast<std::uint8_t>(p >> 16), row[3] = 255;
+            }
+        }
+        png.SaveToFile(path);
+    }
+
+    // Pointer actions at points of weston's output (its window sits at the Xvfb screen's origin).
+    void MoveTo(int x, int y) { FX->Xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+    void Press() { FX->Xdotool({"mousedown", "1"}); }
+    void Release() { FX->Xdotool({"mouseup", "1"}); }
+    // Puts the pointer on the output's last pixel, where its cursor covers a few pixels of the corner
+    // only (weston keeps showing the cursor where the pointer left its window, so leaving it is no way
+    // to hide it). Read-backs leave that corner out.
+    void PointerAway() { MoveTo(Width - 1, Height - 1); }
+    static bool UnderParkedPointer(int x, int y) { return x >= Width - ParkedCorner && y >= Height - ParkedCorner; }
+    static constexpr int ParkedCorner = 16;
+
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    Window FindOutput() const {
+        XSync(Probe(), False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(Probe(), DefaultRootWindow(Probe()), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && found == 0; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(Probe(), children[i], &a) && a.map_state == IsViewable && a.width == Width &&
+                    a.height == Height)
+                    found = children[i];
+            }
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    std::string FFolder;
+    std::string FSocket;
+    std::unique_ptr<TXSession> FX;
+    Window FOutput = 0;
+};
+
+}  // namespace KestrovaTest
