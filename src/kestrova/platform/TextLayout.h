@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <kestrova/platform/Types.h>
+#include <kestrova/platform/Utf8.h>
 
 #include <kestrova/platform/SystemMacrosBegin.h>
 
@@ -34,9 +35,6 @@ inline constexpr char32_t EllipsisText[] = U"...";
 
 // Widths saturate here, far beyond any surface, so that no text length can overflow them.
 inline constexpr std::int32_t MaxTextWidth = 1 << 29;
-
-// Decodes UTF-8 into code points; a malformed or overlong sequence gives U+FFFD for its first byte.
-KESTROVA_API std::u32string DecodeUtf8(const std::string& text);
 
 KESTROVA_API std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advance);
 

@@ -30,6 +30,7 @@ static ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t pos)
 #endif
 
 #include <kestrova/storage/CRC.h>
+#include <kestrova/platform/Utf8.h>
 
 namespace Kestrova {
 
@@ -141,24 +142,6 @@ void CheckNameLength(const std::u16string& units, const char* what) {
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 Platform::TPNGObject* TKestrovaFSItem::Image() const {
@@ -254,7 +237,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        Platform::AppendUtf8(out, c);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <kestrova/platform/KeyCodes.h>
+#include <kestrova/platform/Utf8.h>
 
 // Xlib's macros come after our names.
 #include <X11/XKBlib.h>
@@ -15,24 +16,10 @@ namespace Kestrova::Platform {
 
 namespace {
 
-// UTF-8 of a code point (valid ones only).
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        if (c >= 0xD800 && c <= 0xDFFF) return;
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c <= 0x10FFFF) {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+// UTF-8 of a code point; keysyms can name surrogates and values past Unicode, which give nothing.
+void AppendCodePoint(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return;
+    AppendUtf8(out, c);
 }
 
 }  // namespace
@@ -221,9 +208,9 @@ void TX11Keyboard::Translate(XEvent& e, TWindowHandle handle, const std::functio
         // Latin-1 keysyms are their code points, Unicode keysyms carry theirs; control characters
         // (Enter, Tab, Esc, Backspace, Ctrl+letter) come as XLookupString gives them.
         if (keysym >= 0x20 && keysym <= 0xFF && keysym != 0x7F) {
-            AppendUtf8(text, static_cast<char32_t>(keysym));
+            AppendCodePoint(text, static_cast<char32_t>(keysym));
         } else if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) {
-            AppendUtf8(text, static_cast<char32_t>(keysym - 0x01000000));
+            AppendCodePoint(text, static_cast<char32_t>(keysym - 0x01000000));
         } else if (length == 1 && static_cast<unsigned char>(buffer[0]) < 0x20) {
             text.assign(buffer, 1);
         }
