@@ -214,6 +214,36 @@ TEST_F(KvsTest, UndecodableImageIsReportedByListAndVerify) {
     EXPECT_NE(verify.Out.find(file + ": image 'i': PNG stream does not decode"), std::string::npos) << verify.Out;
 }
 
+// Hostile names: thousands of entries sharing a 64K-unit name made verify spend minutes on
+// suggestions and print each name in full, once per entry; a text of many unknown $ names gave a
+// finding for each.
+TEST_F(KvsTest, VerifyReportsHostileNamesOnceAndShortened) {
+    for (const Testing::THostileCase& c : Testing::HostileCases()) {
+        if (c.Name != "shared-names-and-texts") continue;
+        const std::string file = FDir.File(c.Name + ".kvs");
+        Testing::WriteBytes(file, c.Bytes);
+        const TRun verify = Kvs("verify " + Quote(file));
+        EXPECT_EQ(verify.Status, 1);
+        EXPECT_NE(verify.Out.find("nnnn... (65535 bytes) is not a name the library reads ("), std::string::npos)
+            << verify.Out.substr(0, 2000);
+        EXPECT_NE(verify.Out.find(" entries)"), std::string::npos);
+        EXPECT_LT(verify.Out.size(), std::size_t{64 * 1024});
+    }
+
+    std::string metric;
+    for (int i = 0; i < 100; ++i) metric += "$unknown" + std::to_string(i) + "+";
+    const std::string dir = Source("many-names", "src_image = image pic.png\ncaption = text " + metric + "1\n");
+    const std::string file = FDir.File("many-names.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(dir) + " -o " + Quote(file)).Status, 0);
+    const TRun verify = Kvs("verify " + Quote(file));
+    std::size_t named = 0;
+    for (std::size_t at = verify.Out.find("is not a metric name"); at != std::string::npos;
+         at = verify.Out.find("is not a metric name", at + 1))
+        ++named;
+    EXPECT_EQ(named, 16u) << verify.Out;
+    EXPECT_NE(verify.Out.find("item caption: 84 more names that are not metric names"), std::string::npos) << verify.Out;
+}
+
 TEST_F(KvsTest, EvalAndRect) {
     struct Case { std::string arguments; int status; std::string out; std::string err; };
     const Case cases[] = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include <kestrova/storage/ItemCatalogue.h>
@@ -34,6 +35,17 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A name as a finding shows it: a long one (a hostile skin can hold names of 64K units, and
+// metric texts of megabytes) is cut, with its length.
+std::string Shown(const std::string& name) {
+    constexpr std::size_t Longest = 64;
+    if (name.size() <= Longest) return name;
+    return name.substr(0, Longest) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
+// Unknown $ names reported per item at most; the rest are counted.
+constexpr std::size_t MaxNamesPerItem = 16;
+
 std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
     const std::string nearest = NearestName(name, known);
     return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
@@ -64,6 +76,10 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
     std::string best;
     std::size_t bestDistance = name.size() / 3 + 1;
     for (const std::string& candidate : known) {
+        // The distance is at least the difference in length: names far longer or shorter than every
+        // candidate cost nothing, however long they are.
+        const std::size_t gap = name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
+        if (gap >= bestDistance) continue;
         const std::size_t d = EditDistance(Lower(name), Lower(candidate));
         if (d < bestDistance) {
             bestDistance = d;
@@ -78,20 +94,38 @@ std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& 
     for (const TCatalogueEntry& entry : SkinCatalogue) catalogue.emplace_back(entry.Name);
     const std::set<std::string> known(catalogue.begin(), catalogue.end());
 
+    // Unknown item names, each reported once with the number of entries that carry it.
+    std::vector<std::string> unknown;
+    std::map<std::string, int> entries;
     std::vector<std::string> findings;
     for (int i = 0; i < fs.Count(); ++i) {
         const TKestrovaFSItem item = fs.GetItem(i);
-        if (known.count(item.Name) == 0) {
-            findings.push_back(file + ": item " + item.Name + " is not a name the library reads" +
-                               DidYouMean(item.Name, catalogue));
-        }
+        if (known.count(item.Name) == 0 && entries[item.Name]++ == 0) unknown.push_back(item.Name);
+    }
+    for (const std::string& name : unknown) {
+        const int count = entries[name];
+        findings.push_back(file + ": item " + Shown(name) + " is not a name the library reads" +
+                           DidYouMean(name, catalogue) + (count > 1 ? " (" + std::to_string(count) + " entries)" : ""));
+    }
+    for (int i = 0; i < fs.Count(); ++i) {
+        const TKestrovaFSItem item = fs.GetItem(i);
         if (item.DataType != kfString || item.String() == nullptr) continue;
+        std::set<std::string> seen;
+        std::size_t more = 0;
         for (const std::string& name : DollarNames(*item.String())) {
-            if (KnownMetricName(name)) continue;
+            if (KnownMetricName(name) || !seen.insert(name).second) continue;
+            if (seen.size() > MaxNamesPerItem) {
+                ++more;
+                continue;
+            }
             // A $ that does not start a known name is skipped by the evaluator as if it were not written.
-            findings.push_back(file + ": item " + item.Name + ": \"" + name +
+            findings.push_back(file + ": item " + Shown(item.Name) + ": \"" + Shown(name) +
                                "\" is not a metric name and is skipped as if it were not there" +
                                DidYouMean(name, MetricNames) + "; the names are $form.width and $form.height");
+        }
+        if (more > 0) {
+            findings.push_back(file + ": item " + Shown(item.Name) + ": " + std::to_string(more) +
+                               " more names that are not metric names");
         }
     }
     return findings;
