@@ -5,6 +5,7 @@
 
 #include <kestrova/platform/TextFace.h>
 #include <kestrova/platform/TextLayout.h>
+#include <kestrova/platform/TextPixels.h>
 
 namespace Kestrova::Platform {
 
@@ -41,40 +42,6 @@ std::int32_t Limit(std::int64_t v) {
 
 TRect Limit(const TRect& r) { return TRect{Limit(r.Left), Limit(r.Top), Limit(r.Right), Limit(r.Bottom)}; }
 
-struct TColorBytes {
-    std::uint8_t B = 0;
-    std::uint8_t G = 0;
-    std::uint8_t R = 0;
-};
-
-TColorBytes Bytes(TColor color) {
-    const std::uint32_t rgb = ColorToRGB(color);
-    return TColorBytes{ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb)};
-}
-
-// The part of a rectangle given in 64-bit edges that lies inside clip (empty when none does).
-TRect Intersect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, const TRect& clip) {
-    TRect r{static_cast<std::int32_t>(std::max<std::int64_t>(left, clip.Left)),
-            static_cast<std::int32_t>(std::max<std::int64_t>(top, clip.Top)),
-            static_cast<std::int32_t>(std::min<std::int64_t>(right, clip.Right)),
-            static_cast<std::int32_t>(std::min<std::int64_t>(bottom, clip.Bottom))};
-    return r.IsEmpty() ? TRect{} : r;
-}
-
-// Paints every pixel of r, which lies inside the view, with a colour and alpha 0.
-void Fill(const TPixelView& view, const TRect& r, TColorBytes c) {
-    if (r.IsEmpty()) return;
-    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-        std::uint8_t* p = view.Row(y) + static_cast<std::ptrdiff_t>(r.Left) * 4;
-        for (std::int32_t x = r.Left; x < r.Right; ++x, p += 4) {
-            p[0] = c.B;
-            p[1] = c.G;
-            p[2] = c.R;
-            p[3] = 0;
-        }
-    }
-}
-
 // On and off lengths of a pen's pattern; a solid pen is always on.
 struct TDashPattern {
     std::int64_t On = 1;
@@ -100,8 +67,8 @@ public:
         : FView(view),
           FClip{0, 0, view.Width, view.Height},
           FPattern(Pattern(pen)),
-          FOn(Bytes(pen.Color())),
-          FOff(Bytes(brush.Color())),
+          FOn(ColorBytesOf(pen.Color())),
+          FOff(ColorBytesOf(brush.Color())),
           FGaps(brush.Style() == bsSolid) {}
 
     // A horizontal run from x0 (inclusive) stepping dx (+1 or -1) for count pixels on row y; phase
@@ -183,10 +150,10 @@ void TCanvas::TextOutAt(int x, int y, const std::string& text) {
     if (!FHandle.Empty()) {
         const TRect clip = ClipRect();
         if (FBrush.Style() == bsSolid) {
-            Fill(FHandle,
-                 Intersect(x, y, static_cast<std::int64_t>(x) + width, static_cast<std::int64_t>(y) + face->LineHeight(),
-                           clip),
-                 Bytes(FBrush.Color()));
+            FillColor(FHandle,
+                      ClipEdges(x, y, static_cast<std::int64_t>(x) + width,
+                                static_cast<std::int64_t>(y) + face->LineHeight(), clip),
+                      ColorBytesOf(FBrush.Color()));
         }
         face->DrawLine(FHandle, clip, line, {}, x, y);
     }
@@ -221,7 +188,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
         if (top + lineHeight > clip.Top) {
             const std::int64_t left = LineLeft(area, line.Width, flags);
             if (FBrush.Style() == bsSolid)
-                Fill(FHandle, Intersect(left, top, left + line.Width, top + lineHeight, clip), Bytes(FBrush.Color()));
+                FillColor(FHandle, ClipEdges(left, top, left + line.Width, top + lineHeight, clip), ColorBytesOf(FBrush.Color()));
             face->DrawLine(FHandle, clip, line.Text, line.Underlined, left, top);
         }
         top += lineHeight;
@@ -231,7 +198,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
 
 void TCanvas::FillRect(const TRect& rect) {
     if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
-    Fill(FHandle, IntersectRect(rect, ClipRect()), Bytes(FBrush.Color()));
+    FillColor(FHandle, IntersectRect(rect, ClipRect()), ColorBytesOf(FBrush.Color()));
 }
 
 void TCanvas::Rectangle(const TRect& rect) {
@@ -247,16 +214,16 @@ void TCanvas::Rectangle(const TRect& rect) {
             TStroke(FHandle, FPen, FBrush).Outline(r);
         } else {
             const TRect clip = ClipRect();
-            const TColorBytes c = Bytes(FPen.Color());
-            Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
-            Fill(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
-            Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
-            Fill(FHandle, IntersectRect(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, clip), c);
+            const TColorBytes c = ColorBytesOf(FPen.Color());
+            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
+            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
+            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
+            FillColor(FHandle, IntersectRect(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, clip), c);
         }
     }
     if (FBrush.Style() == bsSolid) {
         const TRect inside{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
-        if (!inside.IsEmpty()) Fill(FHandle, IntersectRect(inside, ClipRect()), Bytes(FBrush.Color()));
+        if (!inside.IsEmpty()) FillColor(FHandle, IntersectRect(inside, ClipRect()), ColorBytesOf(FBrush.Color()));
     }
 }
 
@@ -265,11 +232,11 @@ void TCanvas::FrameRect(const TRect& rect) {
     const TRect r = Limit(rect);
     if (r.IsEmpty()) return;
     const TRect clip = ClipRect();
-    const TColorBytes c = Bytes(FBrush.Color());
-    Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, clip), c);
-    Fill(FHandle, IntersectRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, clip), c);
-    Fill(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, clip), c);
-    Fill(FHandle, IntersectRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, clip), c);
+    const TColorBytes c = ColorBytesOf(FBrush.Color());
+    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, clip), c);
+    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, clip), c);
+    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, clip), c);
+    FillColor(FHandle, IntersectRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, clip), c);
 }
 
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint{x, y}; }
@@ -314,7 +281,7 @@ void TCanvas::LineTo(int x, int y) {
         // A wide pen, always solid, stamps a square centred on the line.
         const std::int64_t left = px - width / 2;
         const std::int64_t top = py - width / 2;
-        Fill(FHandle, Intersect(left, top, left + width, top + width, ClipRect()), Bytes(FPen.Color()));
+        FillColor(FHandle, ClipEdges(left, top, left + width, top + width, ClipRect()), ColorBytesOf(FPen.Color()));
     }
 }
 

@@ -24,7 +24,7 @@ public:
         TFontInstance& font = *FInstance;
         const std::shared_ptr<const TShapedLine> shaped = ShapeText(font, text);
         const TShapedLine& line = *shaped;
-        const TTextColor color = TextColorOf(FFont.Color());
+        const TColorBytes color = ColorBytesOf(FFont.Color());
         const std::int64_t baseline = top + font.Ascent();
         const std::int64_t underTop = baseline + font.UnderlinePosition();
         const std::int64_t underBottom = underTop + font.UnderlineThickness();

@@ -5,10 +5,7 @@
 
 namespace Kestrova::Platform {
 
-namespace {
-
-// The part of a rectangle given in 64-bit edges that lies inside clip (empty when none does).
-TRect Intersect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, const TRect& clip) {
+TRect ClipEdges(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, const TRect& clip) {
     TRect r{static_cast<std::int32_t>(std::max<std::int64_t>(left, clip.Left)),
             static_cast<std::int32_t>(std::max<std::int64_t>(top, clip.Top)),
             static_cast<std::int32_t>(std::min<std::int64_t>(right, clip.Right)),
@@ -16,16 +13,14 @@ TRect Intersect(std::int64_t left, std::int64_t top, std::int64_t right, std::in
     return r.IsEmpty() ? TRect{} : r;
 }
 
-}  // namespace
-
-TTextColor TextColorOf(TColor color) {
+TColorBytes ColorBytesOf(TColor color) {
     const std::uint32_t rgb = ColorToRGB(color);
-    return TTextColor{ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb)};
+    return TColorBytes{ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb)};
 }
 
 void BlendTextCoverage(const TPixelView& view, const TRect& clip, const std::uint8_t* coverage, std::int32_t stride,
-                       std::int32_t width, std::int32_t height, std::int64_t x0, std::int64_t y0, TTextColor c) {
-    const TRect r = Intersect(x0, y0, x0 + width, y0 + height, clip);
+                       std::int32_t width, std::int32_t height, std::int64_t x0, std::int64_t y0, TColorBytes c) {
+    const TRect r = ClipEdges(x0, y0, x0 + width, y0 + height, clip);
     if (r.IsEmpty()) return;
     const std::ptrdiff_t columns = r.Right - r.Left;
     const std::uint8_t* first = coverage + (r.Left - x0);
@@ -44,9 +39,7 @@ void BlendTextCoverage(const TPixelView& view, const TRect& clip, const std::uin
     }
 }
 
-void FillTextBar(const TPixelView& view, const TRect& clip, std::int64_t left, std::int64_t top, std::int64_t right,
-                 std::int64_t bottom, TTextColor c) {
-    const TRect r = Intersect(left, top, right, bottom, clip);
+void FillColor(const TPixelView& view, const TRect& r, TColorBytes c) {
     if (r.IsEmpty()) return;
     for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
         std::uint8_t* p = view.Row(y) + static_cast<std::ptrdiff_t>(r.Left) * 4;
@@ -57,6 +50,11 @@ void FillTextBar(const TPixelView& view, const TRect& clip, std::int64_t left, s
             p[3] = 0;
         }
     }
+}
+
+void FillTextBar(const TPixelView& view, const TRect& clip, std::int64_t left, std::int64_t top, std::int64_t right,
+                 std::int64_t bottom, TColorBytes c) {
+    FillColor(view, ClipEdges(left, top, right, bottom, clip), c);
 }
 
 }  // namespace Kestrova::Platform

@@ -142,7 +142,7 @@ public:
         ::SelectObject(FDC, previous);
         ::DeleteObject(mask);
 
-        const TTextColor color = TextColorOf(FFont.Color());
+        const TColorBytes color = ColorBytesOf(FFont.Color());
         BlendTextCoverage(view, clip, coverage.data(), w, w, h, left, upper, color);
         if (underlined.empty()) return;
         const std::vector<int> ends = Extents(wide);
