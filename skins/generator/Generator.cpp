@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include <kestrova/storage/MetricExpression.h>
 #include "skins/generator/SkinArt.h"
 
 using namespace Kestrova::SkinArt;
@@ -19,41 +20,9 @@ namespace {
 
 // ---- Preview: composes windows from the slices as the library does, without text. ----
 
-// Left-to-right evaluation of the metric expressions this skin uses (+ - * / on integers and the two
-// form variables), enough to place its pieces.
-int Evaluate(std::string e, int w, int h) {
-    for (const auto& [name, v] : {std::pair<std::string, int>{"$form.width", w}, {"$form.height", h}})
-        for (std::size_t at; (at = e.find(name)) != std::string::npos;) e.replace(at, name.size(), std::to_string(v));
-    double acc = 0;
-    char op = '+';
-    std::string term;
-    const auto apply = [&] {
-        if (term.empty()) return;
-        const double n = std::stod(term);
-        acc = op == '+' ? acc + n : op == '-' ? acc - n : op == '*' ? acc * n : acc / n;
-        term.clear();
-    };
-    for (char c : e) {
-        if (c == '+' || c == '-' || c == '*' || c == '/') {
-            apply();
-            op = c;
-        } else if (c != ' ') {
-            term += c;
-        }
-    }
-    apply();
-    return static_cast<int>(acc);
-}
-
 int Field(const TSkin& skin, const std::string& name, int index, int w, int h) {
-    const std::string& t = skin.Text(name);
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = t.find(',', start);
-        if (start == std::string::npos) return 0;
-        ++start;
-    }
-    return Evaluate(t.substr(start, t.find(',', start) - start), w, h);
+    // The library's own evaluation, so the preview places every piece where a form would.
+    return Kestrova::EvaluateMetric(skin.Text(name), static_cast<std::uint32_t>(index), w, h);
 }
 
 // Nearest-neighbour stretch of slice s of the source into (x0, y0, x1, y1); write replaces the

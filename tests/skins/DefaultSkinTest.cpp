@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <kestrova/platform/PNGObject.h>
+#include <kestrova/storage/MetricExpression.h>
 
 namespace {
 
@@ -72,30 +73,6 @@ std::map<std::string, std::string> Catalogue() {
     return names;
 }
 
-// Left-to-right evaluation of one metric field (no precedence), with the two form variables.
-int Evaluate(std::string e, int w, int h) {
-    for (const auto& [name, v] : {std::pair<std::string, int>{"$form.width", w}, {"$form.height", h}})
-        for (std::size_t at; (at = e.find(name)) != std::string::npos;) e.replace(at, name.size(), std::to_string(v));
-    double acc = 0;
-    char op = '+';
-    std::string term;
-    const auto apply = [&] {
-        if (term.empty()) return;
-        const double n = std::stod(term);
-        acc = op == '+' ? acc + n : op == '-' ? acc - n : op == '*' ? acc * n : acc / n;
-        term.clear();
-    };
-    for (char c : e + "+") {
-        if (c == '+' || c == '-' || c == '*' || c == '/') {
-            apply();
-            op = c;
-        } else if (c != ' ') {
-            term += c;
-        }
-    }
-    return static_cast<int>(acc);
-}
-
 struct TRect {
     int L = 0, T = 0, R = 0, B = 0;
     bool Overlaps(const TRect& o) const { return L < o.R && o.L < R && T < o.B && o.T < B; }
@@ -109,9 +86,7 @@ protected:
     }
     std::vector<int> Fields(const std::string& name, int w = 345, int h = 287) const {
         std::vector<int> f;
-        std::istringstream s(Items.at(name).Value);
-        for (std::string field; std::getline(s, field, ',');) f.push_back(Evaluate(field, w, h));
-        f.resize(4, 0);
+        for (std::uint32_t k = 0; k < 4; ++k) f.push_back(Kestrova::EvaluateMetric(Items.at(name).Value, k, w, h));
         return f;
     }
     TRect Rect(const std::string& name, int w = 345, int h = 287) const {
