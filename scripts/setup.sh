@@ -12,8 +12,8 @@ packages=(
   # fonts for captions and controls (Latin, Cyrillic, Greek, Arabic, Hebrew), and a small CJK face
   # that the text tests reach through fallback
   fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-microhei
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  # tests and benchmarks (python3 runs the benchmarks' isolation and comparison scripts)
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev python3
   # the Windows build (public headers after windows.h, the cross build, its zlib and GoogleTest
   # sources) and Wine to run it
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64

@@ -29,11 +29,12 @@ trap cleanup EXIT
 displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
 xvfb=$!
-for _ in $(seq 200); do
-  [ -s "$displayfile" ] && break
+# The number is complete once its line ends; under load the server may take a while to get there.
+deadline=$((SECONDS + 60))
+until grep -q . "$displayfile" && [ "$(tail -c1 "$displayfile" | od -An -c | tr -d ' ')" = '\n' ]; do
   kill -0 "$xvfb" 2>/dev/null || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
+  [ $SECONDS -lt $deadline ] || { echo "test-windows: Xvfb gave no display within 60 s" >&2; exit 1; }
   sleep 0.05
 done
-[ -s "$displayfile" ] || { echo "test-windows: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -20,8 +20,16 @@ if [ ! -f "$prefix/.kestrova-ready" ]; then
   if [ ! -f "$prefix/.kestrova-ready" ]; then
     rm -rf "$prefix"
     mkdir -m 0700 -p "$prefix"
-    timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-    timeout 120 "${wine%/*}/wineserver" -w 2>/dev/null || true
+    # The prefix is ready once wineboot has finished and the wineserver that it started has ended
+    # (only then are the registry files written); a prefix that is not is made again next time.
+    server=${wine%/*}/wineserver
+    [ -x "$server" ] || server=$(command -v wineserver || echo wineserver)
+    if ! timeout 300 "$wine" wineboot -i >/dev/null 2>&1 ||
+       ! timeout 120 "$server" -w 2>/dev/null ||
+       [ ! -s "$prefix/system.reg" ]; then
+      echo "wine-run.sh: could not make the Wine prefix $prefix (wineboot -i failed or timed out)" >&2
+      exit 125
+    fi
     touch "$prefix/.kestrova-ready"
   fi
   exec 9>&-

@@ -33,7 +33,7 @@ void SetOrUnset(const char* name, const std::optional<std::string>& value) {
 }  // namespace
 
 TEST(WaylandChooserTest, BackendByNameElseWaylandElseX11ElseHeadless) {
-    if (!TWestonSession::Installed()) GTEST_SKIP() << "weston or Xvfb is not installed (scripts/setup.sh)";
+    if (!TWestonSession::Installed()) GTEST_FAIL() << TWestonSession::NotInstalledMessage;
     TWestonSession weston;
     const TChoice cases[] = {
         {nullptr, "ok", true, "wayland"},      {nullptr, "gone", true, "x11"},

@@ -42,7 +42,7 @@ Kestrova::Platform::TRect Shown(const std::vector<std::uint32_t>& pixels) {
 class WaylandDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TWestonSession::Installed()) GTEST_SKIP() << "weston or Xvfb is not installed (scripts/setup.sh)";
+        if (!TWestonSession::Installed()) GTEST_FAIL() << TWestonSession::NotInstalledMessage;
         Weston = std::make_unique<TWestonSession>();
         std::filesystem::copy_file(KESTROVA_DEFAULT_SKIN, Folder.File("skin.kvs"));
     }

@@ -52,7 +52,7 @@ std::uint32_t Over(std::uint32_t source, std::uint32_t alpha, std::uint32_t belo
 class WaylandSkinnedFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TWestonSession::Installed()) GTEST_SKIP() << "weston or Xvfb is not installed (scripts/setup.sh)";
+        if (!TWestonSession::Installed()) GTEST_FAIL() << TWestonSession::NotInstalledMessage;
         Weston = std::make_unique<TWestonSession>();
         auto backend = std::make_unique<TWatchedWayland>(Weston->Socket());
         Wayland = backend.get();

@@ -63,6 +63,13 @@ public:
             return !corner.empty() && corner[0] == Desktop;
         }, 20000);
         if (!ready) throw std::runtime_error("weston did not start on " + FX->Name());
+        // Weston takes the pointer's absolute place only from an X pointer entering its window, and
+        // maps it through the output's matrix, which exists only after the first repaint. Xvfb starts
+        // the pointer at the screen's centre, inside weston's window, so the entry that mapping the
+        // window sent may have been read before that repaint and placed the pointer at 0,0, after
+        // which every move is a step relative to the wrong place. Now that the desktop is drawn, the
+        // pointer leaves the window, and the first move of a test enters it afresh.
+        MoveTo(Width, Height);
         setenv("WAYLAND_DISPLAY", FSocket.c_str(), 1);
     }
     ~TWestonSession() {
@@ -77,6 +84,9 @@ public:
     static bool Installed() {
         return TXSession::ServerInstalled() && std::system("command -v weston >/dev/null 2>&1") == 0;
     }
+
+    static constexpr const char* NotInstalledMessage =
+        "weston or Xvfb is not installed (packages weston and xvfb, installed by scripts/setup.sh)";
 
     const std::string& Socket() const { return FSocket; }
     const std::string& Folder() const { return FFolder; }

@@ -24,7 +24,7 @@ namespace {
 class X11DemoTest : public ::testing::TestWithParam<TDesk> {
 protected:
     void SetUp() override {
-        if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+        if (!TXSession::ServerInstalled()) GTEST_FAIL() << TXSession::NotInstalledMessage;
         Session = std::make_unique<TXSession>();
         if (GetParam() == TDesk::Managed) Session->StartWindowManager();
         std::filesystem::copy_file(KESTROVA_DEFAULT_SKIN, Folder.File("skin.kvs"));

@@ -64,7 +64,7 @@ inline std::string FirstDifference(const std::vector<std::uint32_t>& got, const 
 class X11DeskTest : public ::testing::TestWithParam<TDesk> {
 protected:
     void SetUp() override {
-        if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+        if (!TXSession::ServerInstalled()) GTEST_FAIL() << TXSession::NotInstalledMessage;
         Session = std::make_unique<TXSession>();
         if (GetParam() == TDesk::Managed) Session->StartWindowManager();
         auto x11 = std::make_unique<Kestrova::Platform::TX11WindowSystem>(Session->Name());

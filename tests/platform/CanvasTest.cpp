@@ -495,6 +495,50 @@ TEST(FontEngine, ResolvesWindowsFaceNamesToAnInstalledSansFace) {
     EXPECT_TRUE(italic.Oblique || italic.File != FontEngine().Resolve("Tahoma", false, false).File);
 }
 
+// Italic text leans and bold text is heavier on every machine, whether the installed fonts hold
+// such faces or the engine has to slant or embolden the upright regular one. Measured on the ink of
+// a tall "l": the mean column of its top rows against its bottom rows, and its ink count.
+TEST(FontEngine, ItalicLeansAndBoldIsHeavierWithOrWithoutSuchFaces) {
+    struct TInk {
+        double Lean = 0;  // mean ink column of the top quarter minus that of the bottom quarter
+        int Count = 0;    // pixels of ink
+    };
+    auto ink = [](TFontStyles style) {
+        TBuffer buffer(60, 80);
+        TCanvas canvas;
+        canvas.SetHandle(buffer.View());
+        SetSans(canvas.Font(), 40, style);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.TextOutAt(10, 0, "l");
+        int top = INT_MAX, bottom = -1;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (buffer.Alpha(x, y) == 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        TInk result;
+        if (bottom < top) return result;
+        const int quarter = std::max(1, (bottom - top + 1) / 4);
+        auto meanColumn = [&](int from, int to) {
+            double sum = 0;
+            int n = 0;
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < 60; ++x)
+                    if (buffer.Alpha(x, y) == 0) sum += x, ++n;
+            return n == 0 ? 0.0 : sum / n;
+        };
+        result.Lean = meanColumn(top, top + quarter) - meanColumn(bottom + 1 - quarter, bottom + 1);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 60; ++x) result.Count += buffer.Alpha(x, y) == 0;
+        return result;
+    };
+    const TInk regular = ink({});
+    const TInk italic = ink({fsItalic});
+    const TInk bold = ink({fsBold});
+    ASSERT_GT(regular.Count, 0) << "no sans face is installed (scripts/setup.sh installs fonts-dejavu-core)";
+    EXPECT_LT(std::abs(regular.Lean), 1.0);
+    EXPECT_GT(italic.Lean, 4.0) << "italic text is upright";
+    EXPECT_GT(bold.Count, regular.Count * 5 / 4) << "bold text is no heavier than regular";
+}
+
 TEST(FontEngine, AHeldFaceOutlivesTheCacheTurningOver) {
     TFont font;
     SetSans(font, 8);
@@ -552,8 +596,9 @@ TEST(Canvas, CaptionOverAGradient) {
     // The picture depends on the installed fonts and FreeType: it is compared with the golden only
     // where the caption resolves to the face the golden was made with.
     const std::string golden = std::string(KESTROVA_FIXTURES) + "/platform/caption.png";
-    if (FontEngine().Instance(canvas.Font())->Match().Family != "DejaVu Sans")
-        GTEST_SKIP() << "no golden for this font set-up";
+    if (const std::string family = FontEngine().Instance(canvas.Font())->Match().Family; family != "DejaVu Sans")
+        GTEST_FAIL() << "the golden was made with DejaVu Sans, but the caption face is " << family
+                     << " (fonts-dejavu-core, installed by scripts/setup.sh)";
     TPNGObject expected;
     expected.LoadFromFile(golden);
     ASSERT_EQ(expected.Width(), width);

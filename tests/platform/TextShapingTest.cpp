@@ -84,12 +84,14 @@ void DrawAndCompare(const std::string& name, const std::string& text, int width,
     const std::shared_ptr<TFontInstance> font = SansInstance();
     // The goldens were made with DejaVu Sans; another face draws other pixels. A missing golden
     // file is a fault of the tree, not of the set-up, and fails when it is read below.
-    if (font->Match().Family != "DejaVu Sans") GTEST_SKIP() << "no golden for this font set-up";
+    if (font->Match().Family != "DejaVu Sans")
+        GTEST_FAIL() << "the goldens were made with DejaVu Sans, but the sans face is " << font->Match().Family
+                     << " (fonts-dejavu-core, installed by scripts/setup.sh)";
     if (!needFamily.empty()) {
         const std::shared_ptr<const TShapedLine> line = ShapeText(*font, DecodeUtf8(text));
         const bool found = std::any_of(line->Fonts.begin(), line->Fonts.end(),
                                        [&](const auto& f) { return f->Match().Family == needFamily; });
-        if (!found) GTEST_SKIP() << "the fallback face is not " << needFamily;
+        if (!found) GTEST_FAIL() << "the fallback face is not " << needFamily << " (fonts-wqy-microhei, installed by scripts/setup.sh)";
     }
     TPNGObject expected;
     expected.LoadFromFile(golden);

@@ -102,7 +102,7 @@ void SaveScreen(const RECT& rect, const std::string& file) {
 }
 
 TEST(Demo, EnableSkinsTheWindowTheCaptionShowsTheTimeAndCloseEndsWithStatusZero) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server for Wine (DISPLAY)";
+    if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "needs an X server for Wine (DISPLAY): scripts/test-windows.sh starts Xvfb";
     std::wstring command = L"\"" KESTROVA_PROJECT1 L"\" --skin \"" KESTROVA_DEFAULT_SKIN L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

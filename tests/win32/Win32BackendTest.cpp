@@ -39,7 +39,7 @@ void Inject(int x, int y, DWORD buttons = 0) {
 class Win32Backend : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server for Wine (DISPLAY)";
+        if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "needs an X server for Wine (DISPLAY): scripts/test-windows.sh starts Xvfb";
         auto system = std::make_unique<TWin32WindowSystem>();
         FSystem = system.get();
         FApplication = std::make_unique<TApplication>(std::move(system));

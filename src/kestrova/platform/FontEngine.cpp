@@ -48,6 +48,34 @@ const char* ScriptLanguage(std::uint32_t script) {
     }
 }
 
+// Fills the face fields of `match` from a font pattern fontconfig found. A match prepared for
+// rendering may already say what fontconfig would synthesise (its stock rules turn an upright face
+// asked for in italic into "oblique" with a shear matrix, and a regular face asked for in bold into
+// "bold" with FC_EMBOLDEN); FreeType draws neither by itself, so both count as a face to slant or
+// embolden here.
+bool ReadFace(FcPattern* font, TFaceMatch& match) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
+    match.File = reinterpret_cast<char*>(file);
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch) match.Family = reinterpret_cast<char*>(family);
+    int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcBool embolden = FcFalse;
+    FcMatrix* matrix = nullptr;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden);
+    const bool sheared = FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr &&
+                         matrix->xy != 0.0;
+    match.Index = index;
+    match.Embolden = match.WantBold && (weight < FC_WEIGHT_DEMIBOLD || embolden == FcTrue);
+    match.Oblique = match.WantItalic && (slant == FC_SLANT_ROMAN || sheared);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -227,20 +255,7 @@ TFaceMatch TFontEngine::Resolve(const std::string& name, bool bold, bool italic)
         FcResult result = FcResultNoMatch;
         FcPattern* found = FcFontMatch(FConfig, pattern, &result);
         if (found != nullptr) {
-            FcChar8* file = nullptr;
-            FcChar8* family = nullptr;
-            int index = 0;
-            int weight = FC_WEIGHT_REGULAR;
-            int slant = FC_SLANT_ROMAN;
-            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) match.File = reinterpret_cast<char*>(file);
-            if (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch)
-                match.Family = reinterpret_cast<char*>(family);
-            FcPatternGetInteger(found, FC_INDEX, 0, &index);
-            FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-            match.Index = index;
-            match.Embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
-            match.Oblique = italic && slant == FC_SLANT_ROMAN;
+            ReadFace(found, match);
             FcPatternDestroy(found);
         }
         FcPatternDestroy(pattern);
@@ -291,21 +306,7 @@ TFaceMatch TFontEngine::FindFallback(const TFontInstance& primary, char32_t code
                 FcCharSetHasChar(charset, codePoint) == FcFalse) {
                 continue;
             }
-            FcChar8* file = nullptr;
-            FcChar8* family = nullptr;
-            int index = 0;
-            int weight = FC_WEIGHT_REGULAR;
-            int slant = FC_SLANT_ROMAN;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-            match.File = reinterpret_cast<char*>(file);
-            if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
-                match.Family = reinterpret_cast<char*>(family);
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            match.Index = index;
-            match.Embolden = match.WantBold && weight < FC_WEIGHT_DEMIBOLD;
-            match.Oblique = match.WantItalic && slant == FC_SLANT_ROMAN;
+            if (!ReadFace(font, match)) continue;
             break;
         }
         FcFontSetDestroy(sorted);

@@ -128,7 +128,7 @@ bool Within(const std::function<bool()>& condition) {
 class X11Test : public ::testing::TestWithParam<TDesk> {
 protected:
     void SetUp() override {
-        if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+        if (!TXSession::ServerInstalled()) GTEST_FAIL() << TXSession::NotInstalledMessage;
         Start(GetParam());
     }
 
@@ -934,7 +934,7 @@ INSTANTIATE_TEST_SUITE_P(Desks, X11ManagedTest, testing::Values(TDesk::Managed),
                          DeskLabel);
 
 TEST(X11Capabilities, FollowTheDesktop) {
-    if (!TXSession::ServerInstalled()) GTEST_SKIP() << TXSession::NotInstalledMessage;
+    if (!TXSession::ServerInstalled()) GTEST_FAIL() << TXSession::NotInstalledMessage;
     TXSession session;
     TX11WindowSystem system(session.Name());
     auto now = [&] {

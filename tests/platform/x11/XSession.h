@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -85,7 +86,7 @@ public:
         return false;
     }
     static constexpr const char* NotInstalledMessage =
-        "Xvfb is not installed, so no X server can be started (scripts/setup.sh installs it)";
+        "Xvfb is not installed, so no X server can be started (package xvfb, installed by scripts/setup.sh)";
 
     const std::string& Name() const { return FName; }
     // Ends the X server under every client, as a crash or a logout would; the probe is closed first.
@@ -123,9 +124,51 @@ public:
         XDestroyWindow(FProbe, probe);
         XSync(FProbe, False);
     }
+    // Starts xcompmgr and returns once it composites. It takes the compositing-manager selection
+    // early in its start-up, before it redirects the windows and paints, so the selection alone
+    // says too little: it composites once a window whose pixels are transparent shows the window
+    // beneath it rather than its own black.
     void StartCompositor() {
         FHelpers.push_back(Spawn({"xcompmgr"}, false));
         Require([this] { return CompositorRunning(); }, "xcompmgr did not start");
+        XVisualInfo argb{};
+        if (!XMatchVisualInfo(FProbe, DefaultScreen(FProbe), 32, TrueColor, &argb))
+            throw std::runtime_error("Xvfb offers no 32-bit visual, so nothing can be composited");
+        const Window root = DefaultRootWindow(FProbe);
+        const int x = DisplayWidth(FProbe, DefaultScreen(FProbe)) - 4;
+        const int y = DisplayHeight(FProbe, DefaultScreen(FProbe)) - 4;
+        const Window below = XCreateSimpleWindow(FProbe, root, x, y, 4, 4, 0, 0, WhitePixel(FProbe, DefaultScreen(FProbe)));
+        XSetWindowAttributes a{};
+        a.colormap = XCreateColormap(FProbe, root, argb.visual, AllocNone);
+        a.background_pixel = 0;
+        a.border_pixel = 0;
+        a.override_redirect = True;
+        const Window clear = XCreateWindow(FProbe, root, x, y, 4, 4, 0, 32, InputOutput, argb.visual,
+                                           CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect, &a);
+        XSetWindowAttributes o{};
+        o.override_redirect = True;
+        XChangeWindowAttributes(FProbe, below, CWOverrideRedirect, &o);
+        XMapWindow(FProbe, below);
+        XMapRaised(FProbe, clear);
+        XSync(FProbe, False);
+        auto composited = [&] {
+            XImage* image = XGetImage(FProbe, root, x + 1, y + 1, 1, 1, AllPlanes, ZPixmap);
+            if (!image) return false;
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+            return pixel == 0xFFFFFF;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool ready = composited();
+        while (!ready && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ready = composited();
+        }
+        XDestroyWindow(FProbe, clear);
+        XDestroyWindow(FProbe, below);
+        XFreeColormap(FProbe, a.colormap);
+        XSync(FProbe, False);
+        if (!ready) throw std::runtime_error("xcompmgr owns the selection but composites nothing");
     }
     void StopCompositor() {
         for (auto it = FHelpers.begin(); it != FHelpers.end(); ++it) {
@@ -245,7 +288,9 @@ private:
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+        if (rc != 0)
+            throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc) +
+                                     " (the package that holds it is installed by scripts/setup.sh)");
         return TChild{pid, args[0]};
     }
 
