@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
-#include <kestrova/raster/BlendKernels.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/PNGObject.h>
+#include <kestrova/gfx/BlendKernels.h>
+#include <kestrova/gfx/DIBSection.h>
 
 #include <png.h>
 

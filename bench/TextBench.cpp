@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/Canvas.h>
-#include <kestrova/platform/Font.h>
+#include <kestrova/gfx/Canvas.h>
+#include <kestrova/gfx/Font.h>
 
 using namespace Kestrova::Platform;
 

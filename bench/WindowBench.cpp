@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/Form.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/ui/Form.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/window/KestrovaForm.h>
 
 namespace {

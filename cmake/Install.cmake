@@ -8,21 +8,16 @@ else()
   set(KESTROVA_CONFIG_SHARED OFF)
 endif()
 
-set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_raster kestrova_storage kestrova_platform
-  kestrova_backends kestrova_headless_default)
+set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_storage kestrova_ui kestrova_platform kestrova_gfx
+  kestrova_core kestrova_backends kestrova_headless_default)
 set(KESTROVA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrova)
 
 install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Every header under src/kestrova except the backends' (X11, Wayland, Win32), which only the
-# libraries use.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN "x11" EXCLUDE
-  PATTERN "wayland" EXCLUDE
-  PATTERN "win32" EXCLUDE)
+# The API: include/kestrova and nothing else (the internal headers stay in src/).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR})
 
 if(TARGET kvs)
@@ -47,7 +42,7 @@ set(KESTROVA_PC_LIBS "")
 if(NOT BUILD_SHARED_LIBS)
   string(APPEND KESTROVA_PC_LIBS " -Wl,-u,_ZN8Kestrova8Platform25CreateDefaultWindowSystemEv")
 endif()
-foreach(lib kestrova_controls kestrova_window kestrova_raster kestrova_storage kestrova_backends kestrova_platform)
+foreach(lib kestrova_controls kestrova_window kestrova_storage kestrova_ui kestrova_backends kestrova_platform kestrova_gfx kestrova_core)
   string(APPEND KESTROVA_PC_LIBS " -l${lib}")
 endforeach()
 set(KESTROVA_PC_REQUIRES "libpng zlib")

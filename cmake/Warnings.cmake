@@ -16,14 +16,17 @@ else()
 endif()
 
 # kestrova_add_library(name SOURCES...): one library per subsystem folder (static unless
-# BUILD_SHARED_LIBS), with src/ as include root so headers read <kestrova/platform/Component.h>; src/
-# holds nothing but kestrova/, so no header of a consumer can stand in for one of ours. Symbols are
-# hidden unless a header marks them KESTROVA_API; shared libraries carry the version in their SONAME.
+# BUILD_SHARED_LIBS). Its public headers are under include/ (<kestrova/ui/Form.h>), which is all that
+# programs see and all that is installed; its own sources also see the internal headers under src/.
+# include/ and src/ hold nothing but kestrova/, so no header of a consumer can stand in for one of
+# ours. Symbols are hidden unless a header marks them KESTROVA_API; shared libraries carry the
+# version in their SONAME.
 function(kestrova_add_library name)
   add_library(${name} ${ARGN})
   add_library(Kestrova::${name} ALIAS ${name})
-  target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_include_directories(${name}
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:kestrova_warnings>)
   set_target_properties(${name} PROPERTIES

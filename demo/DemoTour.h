@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo/Unit1.h"
-#include <kestrova/platform/Application.h>
+#include <kestrova/ui/Application.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 namespace Kestrova::Demo {

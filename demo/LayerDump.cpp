@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 
 namespace Kestrova::Demo {
 

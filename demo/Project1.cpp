@@ -9,7 +9,7 @@
 #include "demo/DemoTour.h"
 #include "demo/LayerDump.h"
 #include "demo/Unit1.h"
-#include <kestrova/platform/Application.h>
+#include <kestrova/ui/Application.h>
 #include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 

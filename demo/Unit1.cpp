@@ -6,10 +6,10 @@
 
 #include <kestrova/controls/ControlClasses.h>
 #include <kestrova/controls/KestrovaControls.h>
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/FormReader.h>
-#include <kestrova/platform/ReadError.h>
-#include <kestrova/platform/SysUtils.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/core/FormReader.h>
+#include <kestrova/core/ReadError.h>
+#include <kestrova/core/SysUtils.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/storage/SkinLoad.h>
 #include <kestrova/storage/StorageClasses.h>

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include <kestrova/platform/Button.h>
-#include <kestrova/platform/ClassRegistry.h>
-#include <kestrova/platform/Form.h>
-#include <kestrova/platform/Timer.h>
+#include <kestrova/ui/Button.h>
+#include <kestrova/core/ClassRegistry.h>
+#include <kestrova/ui/Form.h>
+#include <kestrova/ui/Timer.h>
 
 namespace Kestrova {
 class TKestrovaForm;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/Form.h>
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/ui/Form.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/storage/MetricExpression.h>

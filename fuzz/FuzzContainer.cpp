@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/CRC.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/storage/MetricExpression.h>

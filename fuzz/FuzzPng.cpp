@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 
 using Kestrova::Platform::EPNGError;
 using Kestrova::Platform::TPNGObject;

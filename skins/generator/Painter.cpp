@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 
 namespace Kestrova::SkinArt {
 

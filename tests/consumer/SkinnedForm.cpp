@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include <kestrova/platform/Application.h>
+#include <kestrova/ui/Application.h>
 #include <kestrova/platform/DefaultWindowSystem.h>
-#include <kestrova/platform/Form.h>
+#include <kestrova/ui/Form.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/window/KestrovaForm.h>

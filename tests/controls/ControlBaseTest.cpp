@@ -3,8 +3,8 @@
 #include "tests/controls/ControlFixture.h"
 
 #include <kestrova/controls/ControlClasses.h>
-#include <kestrova/platform/FormReader.h>
-#include <kestrova/platform/PlatformClasses.h>
+#include <kestrova/core/FormReader.h>
+#include <kestrova/ui/PlatformClasses.h>
 
 namespace Kestrova::Testing {
 namespace {

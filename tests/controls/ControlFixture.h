@@ -11,11 +11,11 @@
 #include <string>
 
 #include <kestrova/controls/KestrovaControls.h>
-#include <kestrova/platform/PNGObject.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/PNGObject.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaLib.h>
-#include "tests/platform/HeadlessFixture.h"
+#include "tests/ui/HeadlessFixture.h"
 #include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Testing {

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include <kestrova/platform/Types.h>
+#include <kestrova/core/Types.h>
 #include "tests/storage/TempDir.h"
 
 #include "tests/demo-wayland/WestonSession.h"

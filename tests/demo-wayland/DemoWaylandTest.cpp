@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
-#include <kestrova/platform/Types.h>
+#include <kestrova/gfx/PNGObject.h>
+#include <kestrova/core/Types.h>
 #include "tests/storage/TempDir.h"
 
 #include "tests/demo-wayland/WestonSession.h"

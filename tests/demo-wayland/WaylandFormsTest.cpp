@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/Form.h>
-#include <kestrova/platform/Timer.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/ui/Form.h>
+#include <kestrova/ui/Timer.h>
 #include <kestrova/platform/wayland/WaylandWindowSystem.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/window/KestrovaForm.h>
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 
 #include "tests/platform/x11/XSession.h"
 

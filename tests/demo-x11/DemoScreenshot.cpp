@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include "tests/storage/TempDir.h"
 
 #include <X11/Xatom.h>

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include "tests/storage/TempDir.h"
 
 #include "tests/demo-x11/X11DeskFixture.h"

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include <kestrova/platform/Button.h>
-#include <kestrova/platform/Form.h>
-#include <kestrova/platform/Timer.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/ui/Button.h>
+#include <kestrova/ui/Form.h>
+#include <kestrova/ui/Timer.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/window/KestrovaForm.h>
 

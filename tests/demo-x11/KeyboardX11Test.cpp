@@ -10,8 +10,8 @@
 
 #include <kestrova/controls/ControlClasses.h>
 #include <kestrova/controls/KestrovaControls.h>
-#include <kestrova/platform/Button.h>
-#include <kestrova/platform/Form.h>
+#include <kestrova/ui/Button.h>
+#include <kestrova/ui/Form.h>
 #include <kestrova/platform/KeyCodes.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/window/KestrovaForm.h>

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/CustomForm.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/ui/CustomForm.h>
 #include <kestrova/platform/x11/X11WindowSystem.h>
 #include "tests/demo-x11/RecordingWindowSystem.h"
 

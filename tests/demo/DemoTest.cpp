@@ -10,9 +10,9 @@
 #include <kestrova/controls/KestrovaControls.h>
 #include "demo/DemoTour.h"
 #include "demo/Unit1.h"
-#include <kestrova/platform/Application.h>
+#include <kestrova/ui/Application.h>
 #include <kestrova/platform/KeyCodes.h>
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include "tests/storage/TempDir.h"

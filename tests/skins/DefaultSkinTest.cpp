@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/MetricExpression.h>
 
 namespace {

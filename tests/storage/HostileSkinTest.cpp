@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include <kestrova/platform/Control.h>
+#include <kestrova/ui/Control.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/storage/MetricExpression.h>

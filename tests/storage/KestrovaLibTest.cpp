@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include <kestrova/platform/CustomForm.h>
-#include <kestrova/platform/Control.h>
-#include <kestrova/platform/Reader.h>
+#include <kestrova/ui/CustomForm.h>
+#include <kestrova/ui/Control.h>
+#include <kestrova/core/Reader.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/storage/MetricExpression.h>
 #include <kestrova/storage/SkinnedFormLink.h>

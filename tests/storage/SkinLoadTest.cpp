@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include "tests/storage/SkinBytes.h"

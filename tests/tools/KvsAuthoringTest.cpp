@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include <kestrova/platform/Config.h>
+#include <kestrova/core/Config.h>
 #include "tests/storage/TempDir.h"
 
 namespace Kestrova {

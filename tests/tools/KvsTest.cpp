@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include "tests/hostile/HostileSkins.h"

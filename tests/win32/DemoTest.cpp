@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 
 namespace {
 

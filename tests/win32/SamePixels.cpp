@@ -5,7 +5,7 @@
 #include <cstring>
 #include <exception>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 
 int main(int argc, char** argv) {
     using Kestrova::Platform::TPNGObject;

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/Form.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/ui/Form.h>
 #include <kestrova/platform/win32/Win32WindowSystem.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/window/KestrovaForm.h>
 

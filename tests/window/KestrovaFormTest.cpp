@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/Button.h>
+#include <kestrova/ui/Button.h>
 #include "tests/window/SkinnedFormFixture.h"
 
 namespace Kestrova::Testing {

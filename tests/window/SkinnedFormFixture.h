@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include <kestrova/platform/Control.h>
-#include <kestrova/raster/DIBSection.h>
-#include "tests/platform/HeadlessFixture.h"
+#include <kestrova/ui/Control.h>
+#include <kestrova/gfx/DIBSection.h>
+#include "tests/ui/HeadlessFixture.h"
 #include "tests/window/TestSkin.h"
 #include <kestrova/window/KestrovaForm.h>
 

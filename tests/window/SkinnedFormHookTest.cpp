@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include <kestrova/platform/Button.h>
+#include <kestrova/ui/Button.h>
 #include "tests/window/SkinnedFormFixture.h"
 
 namespace Kestrova::Testing {

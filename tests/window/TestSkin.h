@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/KestrovaLib.h>
 
 namespace Kestrova::Testing {

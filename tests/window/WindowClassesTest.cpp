@@ -1,7 +1,7 @@
 // Form descriptions naming the skin library, its items and the skinned form.
 #include <gtest/gtest.h>
 
-#include <kestrova/platform/FormReader.h>
+#include <kestrova/core/FormReader.h>
 #include <kestrova/storage/StorageClasses.h>
 #include "tests/window/SkinnedFormFixture.h"
 #include <kestrova/window/WindowClasses.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/Config.h>
+#include <kestrova/core/Config.h>
 #include "tools/kvs/Commands.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/SkinSource.h"

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/Form.h>
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/ui/Form.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include "tools/kvs/Commands.h"
 #include <kestrova/window/KestrovaForm.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <kestrova/platform/PlatformClasses.h>
+#include <kestrova/ui/PlatformClasses.h>
 
 namespace Kestrova {
 

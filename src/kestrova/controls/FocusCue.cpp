@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/DIBSection.h>
 
 namespace Kestrova {
 

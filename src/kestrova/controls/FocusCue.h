@@ -2,9 +2,9 @@
 // desktop toolkits mark the control that has the keyboard focus. It needs no skin item.
 #pragma once
 
-#include <kestrova/platform/Config.h>
+#include <kestrova/core/Config.h>
 
-#include <kestrova/platform/Types.h>
+#include <kestrova/core/Types.h>
 
 namespace Kestrova {
 

@@ -5,12 +5,12 @@
 #include <vector>
 #include <string>
 
-#include <kestrova/platform/Application.h>
+#include <kestrova/ui/Application.h>
 #include <kestrova/controls/FocusCue.h>
-#include <kestrova/platform/Canvas.h>
+#include <kestrova/gfx/Canvas.h>
 #include <kestrova/platform/KeyCodes.h>
-#include <kestrova/raster/DIBSection.h>
-#include <kestrova/raster/NineSlice.h>
+#include <kestrova/gfx/DIBSection.h>
+#include <kestrova/gfx/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaLibItem.h>
 

@@ -1,8 +1,8 @@
 #include <kestrova/controls/KestrovaCustomControl.h>
 
-#include <kestrova/platform/Canvas.h>
-#include <kestrova/platform/CustomForm.h>
-#include <kestrova/raster/DIBSection.h>
+#include <kestrova/gfx/Canvas.h>
+#include <kestrova/ui/CustomForm.h>
+#include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLibItem.h>
 #include <kestrova/window/KestrovaForm.h>
 

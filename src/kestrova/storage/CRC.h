@@ -2,7 +2,7 @@
 // and no final exclusive-or, so it differs from the common CRC-32 in its start and end steps.
 #pragma once
 
-#include <kestrova/platform/Config.h>
+#include <kestrova/core/Config.h>
 
 #include <array>
 #include <cstddef>

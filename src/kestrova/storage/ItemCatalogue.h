@@ -2,7 +2,7 @@
 // kind each must have, and the name tables that the drawing code indexes by state and piece.
 #pragma once
 
-#include <kestrova/platform/Config.h>
+#include <kestrova/core/Config.h>
 
 #include <array>
 #include <string_view>

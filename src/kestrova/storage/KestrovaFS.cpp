@@ -30,7 +30,7 @@ static ssize_t pwrite(int fd, const void* buffer, std::size_t length, off_t pos)
 #endif
 
 #include <kestrova/storage/CRC.h>
-#include <kestrova/platform/Utf8.h>
+#include <kestrova/core/Utf8.h>
 
 namespace Kestrova {
 

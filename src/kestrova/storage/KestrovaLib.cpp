@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include <kestrova/platform/CustomForm.h>
-#include <kestrova/platform/Screen.h>
+#include <kestrova/ui/CustomForm.h>
+#include <kestrova/ui/Screen.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/storage/SkinnedFormLink.h>
 

@@ -3,7 +3,7 @@
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/storage/MetricExpression.h>
 
-#include <kestrova/platform/Control.h>
+#include <kestrova/ui/Control.h>
 
 namespace Kestrova {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/storage/CRC.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaFS.h>

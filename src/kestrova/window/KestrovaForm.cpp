@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include <kestrova/platform/Application.h>
-#include <kestrova/platform/Canvas.h>
-#include <kestrova/raster/DIBSection.h>
-#include <kestrova/raster/NineSlice.h>
+#include <kestrova/ui/Application.h>
+#include <kestrova/gfx/Canvas.h>
+#include <kestrova/gfx/DIBSection.h>
+#include <kestrova/gfx/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
 
 namespace Kestrova {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <kestrova/platform/Canvas.h>
-#include <kestrova/platform/PNGObject.h>
+#include <kestrova/gfx/Canvas.h>
+#include <kestrova/gfx/PNGObject.h>
 
 namespace Kestrova::Platform {
 

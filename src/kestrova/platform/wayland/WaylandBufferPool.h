@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include <kestrova/platform/Types.h>
+#include <kestrova/core/Types.h>
 #include <kestrova/platform/wayland/WaylandShmBuffer.h>
 
 namespace Kestrova::Platform {

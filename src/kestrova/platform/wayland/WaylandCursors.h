@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include <kestrova/platform/Types.h>
+#include <kestrova/core/Types.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
 #include <wayland-client.h>

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <kestrova/platform/PixelView.h>
-#include <kestrova/platform/Types.h>
+#include <kestrova/gfx/PixelView.h>
+#include <kestrova/core/Types.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
 #include <wayland-client.h>

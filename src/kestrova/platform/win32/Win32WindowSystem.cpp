@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include <kestrova/platform/TextLayout.h>
-#include <kestrova/platform/Utf8.h>
+#include <kestrova/gfx/TextLayout.h>
+#include <kestrova/core/Utf8.h>
 
 namespace Kestrova::Platform {
 

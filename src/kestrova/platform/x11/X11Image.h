@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <kestrova/platform/PixelView.h>
+#include <kestrova/gfx/PixelView.h>
 
 struct _XDisplay;
 struct _XImage;

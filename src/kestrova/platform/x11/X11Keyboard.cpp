@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <kestrova/platform/KeyCodes.h>
-#include <kestrova/platform/Utf8.h>
+#include <kestrova/core/Utf8.h>
 
 // Xlib's macros come after our names.
 #include <X11/XKBlib.h>

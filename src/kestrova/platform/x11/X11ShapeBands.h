@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include <kestrova/platform/PixelView.h>
-#include <kestrova/platform/Types.h>
+#include <kestrova/gfx/PixelView.h>
+#include <kestrova/core/Types.h>
 
 namespace Kestrova::Platform {
 

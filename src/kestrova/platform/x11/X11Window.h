@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include <kestrova/platform/Types.h>
+#include <kestrova/core/Types.h>
 #include <kestrova/platform/WindowSystem.h>
 #include <kestrova/platform/x11/X11Image.h>
 

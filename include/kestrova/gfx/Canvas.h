@@ -1,0 +1,111 @@
+// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
+// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
+// those pixels visible make them opaque afterwards.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <kestrova/gfx/Font.h>
+#include <kestrova/gfx/PixelView.h>
+#include <kestrova/core/Types.h>
+
+#include <kestrova/core/SystemMacrosBegin.h>
+
+namespace Kestrova::Platform {
+
+// DrawTextRect flags.
+inline constexpr std::uint32_t DT_LEFT = 0x0;
+inline constexpr std::uint32_t DT_CENTER = 0x1;
+inline constexpr std::uint32_t DT_RIGHT = 0x2;
+inline constexpr std::uint32_t DT_VCENTER = 0x4;
+inline constexpr std::uint32_t DT_BOTTOM = 0x8;
+inline constexpr std::uint32_t DT_WORDBREAK = 0x10;
+inline constexpr std::uint32_t DT_SINGLELINE = 0x20;
+inline constexpr std::uint32_t DT_CALCRECT = 0x400;
+inline constexpr std::uint32_t DT_NOPREFIX = 0x800;
+inline constexpr std::uint32_t DT_END_ELLIPSIS = 0x8000;
+inline constexpr std::uint32_t DT_WORD_ELLIPSIS = 0x40000;
+
+enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
+enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psClear };
+
+class KESTROVA_API TBrush : public TPersistent {
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value) { FColor = value; }
+    TBrushStyle Style() const { return FStyle; }
+    void SetStyle(TBrushStyle value) { FStyle = value; }
+    void Assign(const TPersistent& source) override;
+
+private:
+    TColor FColor = clWhite;
+    TBrushStyle FStyle = bsSolid;
+};
+
+class KESTROVA_API TPen : public TPersistent {
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value) { FColor = value; }
+    TPenStyle Style() const { return FStyle; }
+    void SetStyle(TPenStyle value) { FStyle = value; }
+    int Width() const { return FWidth; }
+    void SetWidth(int value) { FWidth = value < 1 ? 1 : value; }
+    void Assign(const TPersistent& source) override;
+
+private:
+    TColor FColor = clBlack;
+    TPenStyle FStyle = psSolid;
+    int FWidth = 1;
+};
+
+class KESTROVA_API TCanvas : public TObject {
+public:
+    TCanvas() = default;
+
+    // The pixel block drawn into. An empty view detaches the canvas: drawing then does nothing and
+    // measuring still works.
+    const TPixelView& Handle() const { return FHandle; }
+    void SetHandle(const TPixelView& view) { FHandle = view; }
+
+    TFont& Font() { return FFont; }
+    void SetFont(const TFont& font) { FFont.Assign(font); }
+    TBrush& Brush() { return FBrush; }
+    TPen& Pen() { return FPen; }
+    // The drawable area: the whole pixel block.
+    TRect ClipRect() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
+
+    // Text is UTF-8. Widths and heights are in pixels for the current font.
+    int TextWidth(const std::string& text);
+    int TextHeight(const std::string& text);
+    TSize TextExtent(const std::string& text);
+    // Draws one line with its top-left at (x, y); with a solid brush the text cell is filled first.
+    void TextOutAt(int x, int y, const std::string& text);
+    // Formats text in rect by flags (DT_*). Returns the height of the text drawn. With DT_CALCRECT
+    // nothing is drawn and rect's right and bottom are set to fit the text.
+    int DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags);
+
+    // Fills rect with the brush colour (nothing with a clear brush).
+    void FillRect(const TRect& rect);
+    // Outlines rect with the pen and fills its inside with the brush.
+    void Rectangle(const TRect& rect);
+    // A one-pixel frame in the brush colour.
+    void FrameRect(const TRect& rect);
+    void MoveTo(int x, int y);
+    // A line from the pen position to (x, y), excluding the end point; the pen position moves there.
+    void LineTo(int x, int y);
+
+private:
+    TPixelView FHandle;
+    TFont FFont;
+    TBrush FBrush;
+    TPen FPen;
+    TPoint FPenPos;
+};
+
+}  // namespace Kestrova::Platform
+
+#include <kestrova/core/SystemMacrosEnd.h>

@@ -1,0 +1,190 @@
+// THeadlessWindowSystem: a virtual screen for tests and snapshots. It keeps every window's state and
+// last pictures for reading back, takes input that tests queue (each at a tick of a virtual clock
+// that only moves when the program waits or a test advances it), and composes the whole screen into
+// a picture that can be saved as PNG.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <kestrova/platform/WindowSystem.h>
+
+namespace Kestrova::Platform {
+
+// A picture held by the virtual screen: BGRA, row 0 at the top, rows packed.
+struct KESTROVA_API THeadlessPicture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<std::uint8_t> Pixels;
+
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    const std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const {
+        return Pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
+    }
+};
+
+struct KESTROVA_API THeadlessWindow {
+    TWindowHandle Handle = NoWindow;
+    TRect Bounds;
+    std::string Title;
+    bool Decorated = true;
+    bool Sizeable = true;
+    bool Layered = false;
+    bool Visible = false;
+    TWindowState State = wsNormal;
+    TCursor Cursor = crDefault;
+    TSize MinimumSize;  // as SetMinimumSize gave it
+    THeadlessPicture Ordinary;       // the last picture of PresentOrdinary
+    THeadlessPicture LayeredPicture; // the last picture of PresentLayered, premultiplied
+    std::uint8_t ConstantAlpha = 255;
+    int OrdinaryPresents = 0;
+    int LayeredPresents = 0;
+};
+
+enum class THeadlessInputKind : std::uint8_t {
+    Move, Press, Release, Activate, Deactivate, Close, Bounds, State, KeyDown, KeyUp, Text
+};
+
+struct KESTROVA_API THeadlessInput {
+    THeadlessInputKind Kind = THeadlessInputKind::Move;
+    std::uint64_t Due = 0;  // the clock tick at which it happens
+    TPoint Position;
+    TMouseButton Button = mbLeft;
+    TWindowHandle Window = NoWindow;
+    TRect Bounds;                 // Bounds: the window's new bounds
+    TWindowState State = wsNormal;  // State: the window's new state
+    std::uint16_t Key = 0;          // KeyDown, KeyUp: the key code
+    std::uint8_t Modifiers = 0;     // key inputs: kmShift, kmCtrl, kmAlt, kmSuper
+    bool Repeat = false;            // KeyDown: an auto-repeat
+    std::string Text;               // Text: UTF-8
+};
+
+// An input for window (activation, close, bounds, state) or for the pointer (move, press, release),
+// happening at tick due.
+inline THeadlessInput WindowInput(THeadlessInputKind kind, std::uint64_t due, TWindowHandle window) {
+    THeadlessInput input;
+    input.Kind = kind;
+    input.Due = due;
+    input.Window = window;
+    return input;
+}
+
+inline THeadlessInput PointerInput(THeadlessInputKind kind, std::uint64_t due, TPoint position,
+                                   TMouseButton button = mbLeft) {
+    THeadlessInput input;
+    input.Kind = kind;
+    input.Due = due;
+    input.Position = position;
+    input.Button = button;
+    return input;
+}
+
+class KESTROVA_API THeadlessWindowSystem : public TWindowSystem {
+public:
+    explicit THeadlessWindowSystem(TSize screenSize = TSize{1024, 768});
+
+    std::string Name() const override { return "headless"; }
+    TRect WorkArea() const override { return TRect{0, 0, FScreenSize.cx, FScreenSize.cy}; }
+    // The virtual screen blends layered windows itself and has no manager to hand moves to.
+    TWindowSystemCapabilities Capabilities() const override { return {false, false, true}; }
+    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
+    void DestroyNativeWindow(TWindowHandle window) override;
+    void SetBounds(TWindowHandle window, const TRect& bounds) override;
+    void SetTitle(TWindowHandle window, const std::string& title) override;
+    void SetVisible(TWindowHandle window, bool visible) override;
+    void SetWindowState(TWindowHandle window, TWindowState state) override;
+    void SetLayered(TWindowHandle window, bool layered) override;
+    void Activate(TWindowHandle window) override;
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
+    void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
+                        TPoint sourceOrigin, std::uint8_t constantAlpha) override;
+    void SetCursor(TWindowHandle window, TCursor cursor) override;
+    void SetCapture(TWindowHandle window) override;
+    void ReleaseCapture() override;
+    TPoint CursorPos() const override { return FCursorPos; }
+    void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
+    // No manager sizes windows here: the program sizes them itself.
+    bool RunSizeLoop(TWindowHandle, TSizeEdge, const std::function<void(const TWindowEvent&)>&) override {
+        return false;
+    }
+    void SetMinimumSize(TWindowHandle window, TSize size) override;
+    bool NextEvent(TWindowEvent& event, int timeoutMs) override;
+    std::uint64_t TickCount() const override { return FClock; }
+
+    // Reading back.
+    const THeadlessWindow* Window(TWindowHandle window) const;
+    // Windows in stacking order, bottom first.
+    std::vector<TWindowHandle> Windows() const;
+    TWindowHandle ActiveWindow() const { return FActive; }
+    TWindowHandle CaptureWindow() const { return FCapture; }
+    TSize ScreenSize() const { return FScreenSize; }
+
+    // Input, queued at the current tick (or at tick, for the At forms) and handed out by NextEvent.
+    void Queue(const THeadlessInput& input);
+    void MovePointer(TPoint p);
+    void PressButton(TPoint p, TMouseButton button = mbLeft);
+    void ReleaseButton(TPoint p, TMouseButton button = mbLeft);
+    // A press and a release at p.
+    void Click(TPoint p);
+    // Two clicks at p at the same tick.
+    void DoubleClick(TPoint p);
+    void ActivateWindow(TWindowHandle window);
+    void DeactivateWindow(TWindowHandle window);
+    void RequestClose(TWindowHandle window);
+    // The user moves or sizes the window with the window system's frame, or minimizes, maximizes
+    // or restores it from outside the program.
+    void UserSetBounds(TWindowHandle window, const TRect& bounds);
+    void UserSetState(TWindowHandle window, TWindowState state);
+    void RequestCloseAt(TWindowHandle window, std::uint64_t tick);
+    // Keyboard input, delivered to the active window (none: dropped, as a real keyboard's would be
+    // with no window focused).
+    void KeyDown(std::uint16_t key, std::uint8_t modifiers = 0, bool repeat = false);
+    void KeyUp(std::uint16_t key, std::uint8_t modifiers = 0);
+    void TypeText(const std::string& text, std::uint8_t modifiers = 0);
+    // A key pressed and released, with the text a US layout gives it in between (letters, digits,
+    // space, Enter, Tab, Esc and Backspace; none while Ctrl is held).
+    void KeyStroke(std::uint16_t key, std::uint8_t modifiers = 0);
+    // Window-menu requests the program made, as (window, position); the virtual screen shows none.
+    const std::vector<std::pair<TWindowHandle, TPoint>>& WindowMenuRequests() const { return FMenuRequests; }
+    bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
+    bool InputPending() const { return !FInputs.empty() || !FEvents.empty(); }
+
+    // Moves the clock forward; timers that come due fire at the program's next look at its events.
+    void AdvanceClock(std::uint64_t ms) { FClock += ms; }
+
+    // The whole screen: windows over the desktop colour in stacking order, ordinary decorated ones
+    // with a simple frame and title bar, layered ones blended by their alpha. Opaque BGRA.
+    THeadlessPicture Snapshot() const;
+    void SaveSnapshot(const std::string& fileName) const;
+    TColor DesktopColor = 0x806000;
+    // Height of the title bar drawn above a decorated window, and its frame's thickness.
+    static constexpr int TitleBarHeight = 22;
+    static constexpr int FrameWidth = 1;
+
+private:
+    THeadlessWindow* Find(TWindowHandle window);
+    TWindowHandle WindowAt(TPoint p) const;
+    void Raise(TWindowHandle window);
+    void Emit(TEventKind kind, TWindowHandle window, std::uint64_t time);
+    // Turns one input into the events it causes, appended to FEvents.
+    void Translate(const THeadlessInput& input);
+
+    TSize FScreenSize;
+    std::vector<THeadlessWindow> FWindows;  // stacking order, bottom first
+    TWindowHandle FNextHandle = 1;
+    TWindowHandle FActive = NoWindow;
+    TWindowHandle FCapture = NoWindow;
+    TWindowHandle FHover = NoWindow;
+    TPoint FCursorPos;
+    std::uint64_t FClock = 0;
+    std::deque<THeadlessInput> FInputs;  // sorted by Due, stable
+    std::deque<TWindowEvent> FEvents;    // translated, ready to hand out
+    std::vector<std::pair<TWindowHandle, TPoint>> FMenuRequests;
+};
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,34 @@
+// TKestrovaLibItems: the ordered items of a skin library, looked up by exact name.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <memory>
+#include <string>
+
+#include <kestrova/core/Collection.h>
+#include <kestrova/storage/KestrovaLibItem.h>
+
+namespace Kestrova {
+
+class TKestrovaLib;
+
+class KESTROVA_API TKestrovaLibItems : public Platform::TCollection {
+public:
+    explicit TKestrovaLibItems(TKestrovaLib* lib) : FLib(lib) {}
+
+    TKestrovaLibItem* Add() { return static_cast<TKestrovaLibItem*>(TCollection::Add()); }
+    TKestrovaLibItem* GetItem(int index) const { return static_cast<TKestrovaLibItem*>(Item(index)); }
+    // The first item, in collection order, whose name has exactly the same bytes; nullptr if none.
+    TKestrovaLibItem* Find(const std::string& name) const;
+
+    Platform::TPersistent* GetOwner() const override;
+
+protected:
+    std::unique_ptr<Platform::TCollectionItem> CreateItem() override;
+
+private:
+    TKestrovaLib* FLib = nullptr;
+};
+
+}  // namespace Kestrova

@@ -1,0 +1,147 @@
+// TApplication: the process's application object. It owns the window system, the screen's list of
+// forms and the forms it creates; it runs the message loop that turns window-system events into
+// messages, fires timers, paints ordinary forms and reports exceptions without ending the loop.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrova/core/Component.h>
+#include <kestrova/ui/Control.h>
+#include <kestrova/ui/PlatformClasses.h>
+#include <kestrova/ui/Screen.h>
+#include <kestrova/platform/WindowSystem.h>
+
+namespace Kestrova::Platform {
+
+class TCustomForm;
+class TTimer;
+
+using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
+
+class KESTROVA_API TApplication : public TComponent {
+public:
+    // A new application becomes the current one (what Application() returns) until it is destroyed.
+    // Without a window system it creates the default one on first need.
+    TApplication();
+    explicit TApplication(std::unique_ptr<TWindowSystem> windowSystem);
+    ~TApplication() override;
+
+    TWindowSystem& WindowSystem();
+    // Replaces the window system; only while no form has a window.
+    void SetWindowSystem(std::unique_ptr<TWindowSystem> windowSystem);
+    TScreen& Screen() { return FScreen; }
+    // The classes form descriptions may name: the platform's from the start; each unit adds its own.
+    TClassRegistry& Classes() { return FClasses; }
+
+    void Initialize() {}
+    // Creates a form of class T owned by the application; the first form created is the main form.
+    template <class T>
+    T* CreateForm(T** reference = nullptr) {
+        T* form = Create<T>();
+        if (reference != nullptr) *reference = form;
+        if (FMainForm == nullptr) FMainForm = form;
+        if (form->OnCreate) Guarded([form] { form->OnCreate(form); });
+        return form;
+    }
+    TCustomForm* MainForm() const { return FMainForm; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& value) { FTitle = value; }
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool value) { FShowMainForm = value; }
+
+    // Shows the main form and handles messages until Terminate (closing the main form calls it).
+    void Run();
+    void Terminate() { FTerminated = true; }
+    bool Terminated() const { return FTerminated; }
+    // Handles every event that is waiting, fires due timers and paints changed forms; never waits.
+    void ProcessMessages();
+    // Waits for one event (or the next timer) and handles it, then fires timers and paints.
+    void HandleMessage();
+    // Minimizes every visible form.
+    void Minimize();
+    void Restore();
+
+    // Shows the message of the exception being handled (standard error, OnException, the list
+    // below); the loop goes on.
+    void HandleException(TObject* sender);
+    TExceptionEvent OnException;
+    const std::vector<std::string>& ExceptionMessages() const { return FExceptionMessages; }
+
+    // Mouse state shared by all forms.
+    TControl* CaptureControl() const { return FCaptureControl; }
+    void SetCaptureControl(TControl* control);
+    TControl* MouseControl() const { return FMouseControl; }
+    // The modifier keys held at the key event being handled.
+    TShiftState KeyShift() const { return FKeyShift; }
+    // Milliseconds and pixels within which a second press counts as a double click.
+    std::uint32_t DoubleClickTime() const { return FDoubleClickTime; }
+    void SetDoubleClickTime(std::uint32_t value) { FDoubleClickTime = value; }
+    static constexpr int DoubleClickDistance = 2;
+
+    // Told by controls, forms and timers as they come and go.
+    void ControlDestroying(TControl* control);
+    void FormDestroying(TCustomForm* form);
+    void AddTimer(TTimer* timer);
+    void RemoveTimer(TTimer* timer);
+
+    // Handles one window-system event: routes pointer events to controls, the rest to the form.
+    void DispatchEvent(const TWindowEvent& event);
+    // Runs the window system's move loop for form's window; returns when the button is released.
+    void RunMoveLoop(TCustomForm& form);
+    // Hands a size drag of the edge (a WMSZ_ code) to the window system; false when it did not
+    // take it, and the form sizes itself.
+    bool RunSizeLoop(TCustomForm& form, std::uint32_t edge);
+    // Frees form once the current message is handled.
+    void ReleaseForm(TCustomForm* form);
+
+private:
+    TCustomForm* FindForm(TWindowHandle window) const;
+    void DispatchPointer(TCustomForm& form, const TWindowEvent& event);
+    void UpdateMouseControl(TControl* control);
+    void UpdateCursor(TCustomForm& form, TControl* control);
+    void FireTimers();
+    void FreeReleasedForms();
+    void PaintForms();
+    int NextTimerTimeout();
+    void Guarded(const std::function<void()>& action);
+    // What a system move or size loop hands on while it runs, and the clean-up after it.
+    std::function<void(const TWindowEvent&)> SystemLoopDispatch(TCustomForm& form);
+    void EndSystemLoop(TCustomForm& form);
+
+    std::unique_ptr<TWindowSystem> FWindowSystem;
+    TScreen FScreen;
+    TClassRegistry FClasses = PlatformClassRegistry();
+    TApplication* FPrevious = nullptr;
+    TCustomForm* FMainForm = nullptr;
+    std::string FTitle;
+    bool FShowMainForm = true;
+    bool FTerminated = false;
+    std::vector<std::string> FExceptionMessages;
+    std::vector<TTimer*> FTimers;
+    std::vector<TCustomForm*> FReleasedForms;
+
+    TControl* FCaptureControl = nullptr;
+    TControl* FMouseControl = nullptr;
+    std::uint32_t FButtons = 0;  // MK_* flags of the buttons held
+    TShiftState FKeyShift;
+    std::uint32_t FDoubleClickTime = 500;
+    bool FLastPressValid = false;
+    std::uint64_t FLastPressTime = 0;
+    TPoint FLastPressPos;
+    TWindowHandle FLastPressWindow = NoWindow;
+};
+
+// The current application: the most recently created one still alive, else the process's own.
+KESTROVA_API TApplication& Application();
+
+// The pointer position in screen coordinates, as the window system last reported it.
+KESTROVA_API TPoint GetCursorPos();
+
+}  // namespace Kestrova::Platform

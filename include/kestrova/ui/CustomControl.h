@@ -1,0 +1,30 @@
+// TCustomControl: a windowed control that draws itself through Paint on its own Canvas. Nothing is
+// painted for it except what Paint draws.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <memory>
+
+#include <kestrova/ui/WinControl.h>
+
+namespace Kestrova::Platform {
+
+class KESTROVA_API TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+
+    // The canvas Paint draws on; attached to the control's picture only while it is painted.
+    TCanvas& Canvas() { return *FCanvas; }
+
+    void PaintControl(TCanvas& canvas) override;
+
+protected:
+    virtual void Paint();
+
+private:
+    std::unique_ptr<TCanvas> FCanvas;
+};
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,15 @@
+// TForm: the form class applications derive their forms from.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <kestrova/ui/CustomForm.h>
+
+namespace Kestrova::Platform {
+
+class KESTROVA_API TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+};
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,41 @@
+// TTimer: raises OnTimer every Interval milliseconds while Enabled, on the user-interface thread,
+// from the application's message loop and the window system's clock.
+#pragma once
+
+#include <kestrova/core/Config.h>
+
+#include <cstdint>
+
+#include <kestrova/core/Component.h>
+#include <kestrova/ui/Control.h>
+
+namespace Kestrova::Platform {
+
+class KESTROVA_API TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    // Milliseconds; 0 stops the timer.
+    std::uint32_t Interval() const { return FInterval; }
+    void SetInterval(std::uint32_t value);
+
+    TNotifyEvent OnTimer;
+
+    // The tick at which the timer fires next; meaningful while Running().
+    std::uint64_t DueTick() const { return FDueTick; }
+    bool Running() const { return FEnabled && FInterval > 0; }
+    // Raises OnTimer and schedules the next firing one interval after now.
+    void Fire(std::uint64_t now);
+
+private:
+    void Restart();
+
+    bool FEnabled = true;
+    std::uint32_t FInterval = 1000;
+    std::uint64_t FDueTick = 0;
+};
+
+}  // namespace Kestrova::Platform

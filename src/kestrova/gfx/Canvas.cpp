@@ -1,0 +1,288 @@
+#include <kestrova/gfx/Canvas.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <kestrova/gfx/TextFace.h>
+#include <kestrova/gfx/TextLayout.h>
+#include <kestrova/gfx/TextPixels.h>
+
+namespace Kestrova::Platform {
+
+void TBrush::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TBrush*>(&source);
+    if (other == nullptr) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FColor = other->FColor;
+    FStyle = other->FStyle;
+}
+
+void TPen::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TPen*>(&source);
+    if (other == nullptr) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FColor = other->FColor;
+    FStyle = other->FStyle;
+    FWidth = other->FWidth;
+}
+
+namespace {
+
+// Coordinates are kept within this range before any arithmetic on them, so that rectangles and
+// points from outside input (skin metrics) cannot overflow; everything beyond is off every surface.
+constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 28;
+
+std::int32_t Limit(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp(v, -CoordinateLimit, CoordinateLimit));
+}
+
+TRect Limit(const TRect& r) { return TRect{Limit(r.Left), Limit(r.Top), Limit(r.Right), Limit(r.Bottom)}; }
+
+// On and off lengths of a pen's pattern; a solid pen is always on.
+struct TDashPattern {
+    std::int64_t On = 1;
+    std::int64_t Off = 0;
+    bool IsOn(std::int64_t step) const { return Off == 0 || step % (On + Off) < On; }
+};
+
+TDashPattern Pattern(const TPen& pen) {
+    // Wide pens draw solid whatever their style, as the host's cosmetic dashes are one pixel wide.
+    if (pen.Width() > 1) return {};
+    switch (pen.Style()) {
+        case psDash: return {18, 6};
+        case psDot: return {3, 3};
+        default: return {};
+    }
+}
+
+// Strokes pixels with the pen's pattern; gaps take the brush colour when the brush is solid, as an
+// opaque background does on the host.
+class TStroke {
+public:
+    TStroke(const TPixelView& view, const TPen& pen, const TBrush& brush)
+        : FView(view),
+          FClip{0, 0, view.Width, view.Height},
+          FPattern(Pattern(pen)),
+          FOn(ColorBytesOf(pen.Color())),
+          FOff(ColorBytesOf(brush.Color())),
+          FGaps(brush.Style() == bsSolid) {}
+
+    // A horizontal run from x0 (inclusive) stepping dx (+1 or -1) for count pixels on row y; phase
+    // is the pattern step of its first pixel.
+    void Run(std::int64_t x0, std::int64_t y0, int dx, int dy, std::int64_t count, std::int64_t phase) {
+        if (count <= 0) return;
+        // Only the pixels inside the view are visited; the pattern phase follows from the distance.
+        std::int64_t first = 0;
+        std::int64_t last = count - 1;
+        if (dx != 0) {
+            const std::int64_t lo = dx > 0 ? FClip.Left - x0 : x0 - (FClip.Right - 1);
+            const std::int64_t hi = dx > 0 ? FClip.Right - 1 - x0 : x0 - FClip.Left;
+            first = std::max(first, lo);
+            last = std::min(last, hi);
+            if (y0 < FClip.Top || y0 >= FClip.Bottom) return;
+        } else {
+            const std::int64_t lo = dy > 0 ? FClip.Top - y0 : y0 - (FClip.Bottom - 1);
+            const std::int64_t hi = dy > 0 ? FClip.Bottom - 1 - y0 : y0 - FClip.Top;
+            first = std::max(first, lo);
+            last = std::min(last, hi);
+            if (x0 < FClip.Left || x0 >= FClip.Right) return;
+        }
+        for (std::int64_t i = first; i <= last; ++i) Plot(x0 + dx * i, y0 + dy * i, phase + i);
+    }
+
+    void Plot(std::int64_t x, std::int64_t y, std::int64_t step) {
+        if (x < FClip.Left || x >= FClip.Right || y < FClip.Top || y >= FClip.Bottom) return;
+        const bool on = FPattern.IsOn(step);
+        if (!on && !FGaps) return;
+        const TColorBytes c = on ? FOn : FOff;
+        std::uint8_t* p = FView.Row(static_cast<std::int32_t>(y)) + x * 4;
+        p[0] = c.B;
+        p[1] = c.G;
+        p[2] = c.R;
+        p[3] = 0;
+    }
+
+    // The one-pixel outline of r, clockwise from the top-left corner, the pattern running on around it.
+    void Outline(const TRect& r) {
+        const std::int64_t w = static_cast<std::int64_t>(r.Right) - r.Left;
+        const std::int64_t h = static_cast<std::int64_t>(r.Bottom) - r.Top;
+        if (w <= 0 || h <= 0) return;
+        std::int64_t step = 0;
+        Run(r.Left, r.Top, 1, 0, w, step);
+        step += w;
+        if (h == 1) return;
+        Run(r.Right - 1, r.Top + 1, 0, 1, h - 1, step);
+        step += h - 1;
+        if (w == 1) return;
+        Run(r.Right - 2, r.Bottom - 1, -1, 0, w - 1, step);
+        step += w - 1;
+        Run(r.Left, r.Bottom - 2, 0, -1, h - 2, step);
+    }
+
+private:
+    const TPixelView& FView;
+    TRect FClip;
+    TDashPattern FPattern;
+    TColorBytes FOn;
+    TColorBytes FOff;
+    bool FGaps;
+};
+
+}  // namespace
+
+int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
+
+int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
+
+TSize TCanvas::TextExtent(const std::string& text) {
+    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    return TSize{std::clamp(face->Width(DecodeUtf8(text)), 0, MaxTextWidth), face->LineHeight()};
+}
+
+void TCanvas::TextOutAt(int x, int y, const std::string& text) {
+    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    const std::u32string line = DecodeUtf8(text);
+    const std::int32_t width = std::clamp(face->Width(line), 0, MaxTextWidth);
+    if (!FHandle.Empty()) {
+        const TRect clip = ClipRect();
+        if (FBrush.Style() == bsSolid) {
+            FillColor(FHandle,
+                      ClipEdges(x, y, static_cast<std::int64_t>(x) + width,
+                                static_cast<std::int64_t>(y) + face->LineHeight(), clip),
+                      ColorBytesOf(FBrush.Color()));
+        }
+        face->DrawLine(FHandle, clip, line, {}, x, y);
+    }
+    // The pen moves to the end of the text, as the host's text output leaves it.
+    FPenPos = TPoint{Limit(static_cast<std::int64_t>(x) + width), y};
+}
+
+int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags) {
+    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    const TRect area = Limit(rect);
+    TTextFace& measure = *face;
+    const std::vector<TTextLine> lines = LayoutText(
+        DecodeUtf8(text), flags, area.Width(), [&measure](std::u32string_view piece) { return measure.Advances(piece); });
+    const std::int32_t lineHeight = face->LineHeight();
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), 1u << 20));
+    const std::int32_t height = Limit(static_cast<std::int64_t>(count) * lineHeight);
+
+    if ((flags & DT_CALCRECT) != 0) {
+        std::int32_t widest = 0;
+        for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
+        rect.Right = Limit(static_cast<std::int64_t>(area.Left) + widest);
+        rect.Bottom = Limit(static_cast<std::int64_t>(area.Top) + height);
+        return height;
+    }
+    if (FHandle.Empty()) return height;
+
+    const TRect clip = IntersectRect(area, ClipRect());
+    if (clip.IsEmpty()) return height;
+    std::int64_t top = TextTop(area, lineHeight, count, flags);
+    for (const TTextLine& line : lines) {
+        if (top >= clip.Bottom) break;
+        if (top + lineHeight > clip.Top) {
+            const std::int64_t left = LineLeft(area, line.Width, flags);
+            if (FBrush.Style() == bsSolid)
+                FillColor(FHandle, ClipEdges(left, top, left + line.Width, top + lineHeight, clip), ColorBytesOf(FBrush.Color()));
+            face->DrawLine(FHandle, clip, line.Text, line.Underlined, left, top);
+        }
+        top += lineHeight;
+    }
+    return height;
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
+    FillColor(FHandle, IntersectRect(rect, ClipRect()), ColorBytesOf(FBrush.Color()));
+}
+
+void TCanvas::Rectangle(const TRect& rect) {
+    if (FHandle.Empty()) return;
+    const TRect r = Limit(rect);
+    if (r.IsEmpty()) return;
+    std::int32_t inset = 0;
+    if (FPen.Style() != psClear) {
+        // The outline lies inside the rectangle, as wide as the pen.
+        inset = static_cast<std::int32_t>(
+            std::min<std::int64_t>(FPen.Width(), (std::min(r.Width(), r.Height()) + 1) / 2));
+        if (FPen.Width() == 1 && FPen.Style() != psSolid) {
+            TStroke(FHandle, FPen, FBrush).Outline(r);
+        } else {
+            const TRect clip = ClipRect();
+            const TColorBytes c = ColorBytesOf(FPen.Color());
+            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
+            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
+            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
+            FillColor(FHandle, IntersectRect(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, clip), c);
+        }
+    }
+    if (FBrush.Style() == bsSolid) {
+        const TRect inside{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
+        if (!inside.IsEmpty()) FillColor(FHandle, IntersectRect(inside, ClipRect()), ColorBytesOf(FBrush.Color()));
+    }
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+    if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
+    const TRect r = Limit(rect);
+    if (r.IsEmpty()) return;
+    const TRect clip = ClipRect();
+    const TColorBytes c = ColorBytesOf(FBrush.Color());
+    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, clip), c);
+    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, clip), c);
+    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, clip), c);
+    FillColor(FHandle, IntersectRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, clip), c);
+}
+
+void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint{x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+    const TPoint from = FPenPos;
+    FPenPos = TPoint{x, y};
+    if (FHandle.Empty() || FPen.Style() == psClear) return;
+    const std::int64_t x0 = Limit(from.X);
+    const std::int64_t y0 = Limit(from.Y);
+    const std::int64_t dx = Limit(x) - x0;
+    const std::int64_t dy = Limit(y) - y0;
+    const std::int64_t ax = std::llabs(dx);
+    const std::int64_t ay = std::llabs(dy);
+    const std::int64_t major = std::max(ax, ay);
+    if (major == 0) return;
+    const int sx = dx < 0 ? -1 : 1;
+    const int sy = dy < 0 ? -1 : 1;
+    const bool xMajor = ax >= ay;
+    const std::int64_t minor = xMajor ? ay : ax;
+    // Step i along the major axis puts the minor coordinate at round(i * minor / major); only the
+    // steps whose major coordinate lies on the view are visited. The end point is not drawn.
+    const std::int64_t start = xMajor ? x0 : y0;
+    const int step = xMajor ? sx : sy;
+    const std::int64_t viewLast = (xMajor ? FHandle.Width : FHandle.Height) - 1;
+    // A wide pen reaches half its width to either side of the visited column or row.
+    const std::int64_t reach = FPen.Width() / 2 + 1;
+    std::int64_t first = step > 0 ? -reach - start : start - viewLast - reach;
+    std::int64_t last = step > 0 ? viewLast + reach - start : start + reach;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min(last, major - 1);
+    const std::int32_t width = FPen.Width();
+    TStroke stroke(FHandle, FPen, FBrush);
+    for (std::int64_t i = first; i <= last; ++i) {
+        const std::int64_t offset = (2 * i * minor + major) / (2 * major);
+        const std::int64_t px = xMajor ? x0 + sx * i : x0 + sx * offset;
+        const std::int64_t py = xMajor ? y0 + sy * offset : y0 + sy * i;
+        if (width == 1) {
+            stroke.Plot(px, py, i);
+            continue;
+        }
+        // A wide pen, always solid, stamps a square centred on the line.
+        const std::int64_t left = px - width / 2;
+        const std::int64_t top = py - width / 2;
+        FillColor(FHandle, ClipEdges(left, top, left + width, top + width, ClipRect()), ColorBytesOf(FPen.Color()));
+    }
+}
+
+}  // namespace Kestrova::Platform

@@ -1,0 +1,25 @@
+#include <kestrova/gfx/NineSlice.h>
+
+namespace Kestrova {
+
+using Platform::SaturatedRect;
+
+TNineSlice::TRects TNineSlice::Layout(const TSizes& pieces, Platform::TSize target) {
+    const auto w = [&](TNinePiece piece) { return std::int64_t{pieces[piece].cx}; };
+    const auto h = [&](TNinePiece piece) { return std::int64_t{pieces[piece].cy}; };
+    const std::int64_t W = target.cx;
+    const std::int64_t H = target.cy;
+    TRects r;
+    r[npLeftTop] = SaturatedRect(0, 0, w(npLeftTop), h(npLeftTop));
+    r[npTop] = SaturatedRect(w(npLeftTop), 0, W - w(npRightTop), h(npTop));
+    r[npRightTop] = SaturatedRect(W - w(npRightTop), 0, W, h(npRightTop));
+    r[npLeft] = SaturatedRect(0, h(npLeftTop), w(npLeft), H - h(npLeftBottom));
+    r[npMiddle] = SaturatedRect(w(npLeft), h(npTop), W - w(npRight), H - h(npBottom));
+    r[npRight] = SaturatedRect(W - w(npRight), h(npRightTop), W, H - h(npRightBottom));
+    r[npLeftBottom] = SaturatedRect(0, H - h(npLeftBottom), w(npLeftBottom), H);
+    r[npBottom] = SaturatedRect(w(npLeftBottom), H - h(npBottom), W - w(npRightBottom), H);
+    r[npRightBottom] = SaturatedRect(W - w(npRightBottom), H - h(npRightBottom), W, H);
+    return r;
+}
+
+}  // namespace Kestrova

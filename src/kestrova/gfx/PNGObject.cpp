@@ -1,0 +1,192 @@
+#include <kestrova/gfx/PNGObject.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <kestrova/gfx/PNGCodec.h>
+
+namespace Kestrova::Platform {
+
+namespace {
+
+// A PNG file read from disk (for packing) is never larger than this.
+constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows: the ordinary allocator (large blocks come from the system's own page allocation).
+std::uint8_t* TPNGObject::TPixelAllocator::allocate(std::size_t n) { return std::allocator<std::uint8_t>().allocate(n); }
+
+void TPNGObject::TPixelAllocator::deallocate(std::uint8_t* p, std::size_t n) noexcept {
+    std::allocator<std::uint8_t>().deallocate(p, n);
+}
+#else
+std::uint8_t* TPNGObject::TPixelAllocator::allocate(std::size_t n) {
+    constexpr std::size_t Large = std::size_t{4} << 20;
+    if (n < Large) return std::allocator<std::uint8_t>().allocate(n);
+    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, n, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(p);
+}
+
+void TPNGObject::TPixelAllocator::deallocate(std::uint8_t* p, std::size_t n) noexcept {
+    constexpr std::size_t Large = std::size_t{4} << 20;
+    if (n < Large) {
+        std::allocator<std::uint8_t>().deallocate(p, n);
+    } else {
+        ::munmap(p, n);
+    }
+}
+#endif
+
+// Whether every alpha byte of BGRA pixels is 255.
+static bool EveryAlphaOpaque(const std::uint8_t* pixels, std::size_t bytes) {
+    for (std::size_t i = 3; i < bytes; i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
+std::uint8_t* TPNGObject::ScanLineForWrite(std::int32_t y) {
+    FOriginal.reset();
+    FOpaque = false;
+    if (FPixels.use_count() > 1) FPixels = std::make_shared<TBytes>(*FPixels);
+    return FPixels->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) * 4;
+}
+
+void TPNGObject::SetSize(std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide ||
+        std::int64_t{width} * height > MaxPixels) {
+        throw EPNGError("PNG image size " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is outside the supported range");
+    }
+    FPixels = std::make_shared<TBytes>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    FWidth = width;
+    FHeight = height;
+    FHasAlpha = true;
+    FOpaque = false;
+    FOriginal.reset();
+}
+
+void TPNGObject::LoadFromStream(std::span<const std::uint8_t> stream, TPixelBudget* budget) {
+    Clear();
+    auto pixels = std::make_shared<TBytes>();
+    // Called from inside the codec, which may not be left by an exception there: a failed
+    // allocation reads as nullptr.
+    const TPNGRowsTarget rows{pixels.get(), [](void* target, std::size_t bytes) -> std::uint8_t* {
+        try {
+            auto& block = *static_cast<TBytes*>(target);
+            block.assign(bytes, 0);
+            return block.data();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }};
+    const TPNGDecoded decoded = DecodePNGStream(stream, budget, rows);
+    FWidth = decoded.Width;
+    FHeight = decoded.Height;
+    FHasAlpha = decoded.HasAlpha;
+    FOpaque = EveryAlphaOpaque(pixels->data(), pixels->size());
+    FPixels = std::move(pixels);
+    FOriginal = std::make_shared<const std::vector<std::uint8_t>>(stream.begin(), stream.end());
+}
+
+#ifdef _WIN32
+void TPNGObject::LoadFromFile(const std::string& fileName) {
+    const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw EPNGError(fileName + (std::filesystem::exists(path, error) ? ": not a regular file" : ": cannot open: no such file"));
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw EPNGError(fileName + ": cannot read: " + error.message());
+    if (size > MaxFileBytes) throw EPNGError(fileName + ": larger than 1 GiB");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EPNGError(fileName + ": cannot open: " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+#else
+void TPNGObject::LoadFromFile(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EPNGError(fileName + ": cannot open: " + std::strerror(errno));
+    struct TFd {
+        int Fd;
+        ~TFd() { ::close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw EPNGError(fileName + ": cannot read: " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw EPNGError(fileName + ": not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > MaxFileBytes) throw EPNGError(fileName + ": larger than 1 GiB");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EPNGError(fileName + ": cannot read: " + std::strerror(errno));
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+#endif
+    try {
+        LoadFromStream(bytes);
+    } catch (const EPNGError& e) {
+        throw EPNGError(fileName + ": " + e.what());
+    }
+}
+
+void TPNGObject::SaveToStream(std::vector<std::uint8_t>& stream) const {
+    if (FOriginal) {
+        stream.insert(stream.end(), FOriginal->begin(), FOriginal->end());
+        return;
+    }
+    if (Empty()) throw EPNGError("Cannot encode an empty PNG image");
+    EncodePNGStream(FPixels->data(), FWidth, FHeight, stream);
+}
+
+void TPNGObject::SaveToFile(const std::string& fileName) const {
+    std::vector<std::uint8_t> bytes;
+    SaveToStream(bytes);
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw EPNGError("Cannot write PNG file " + fileName);
+}
+
+void TPNGObject::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TPNGObject*>(&source);
+    if (other == nullptr) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this) return;
+    FWidth = other->FWidth;
+    FHeight = other->FHeight;
+    FHasAlpha = other->FHasAlpha;
+    FOpaque = other->FOpaque;
+    FPixels = other->FPixels;
+    FOriginal = other->FOriginal;
+}
+
+void TPNGObject::Clear() {
+    FWidth = 0;
+    FHeight = 0;
+    FHasAlpha = false;
+    FOpaque = false;
+    FPixels = std::make_shared<TBytes>();
+    FOriginal.reset();
+}
+
+}  // namespace Kestrova::Platform

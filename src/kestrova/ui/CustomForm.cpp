@@ -1,0 +1,596 @@
+#include <kestrova/ui/CustomForm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <kestrova/ui/Application.h>
+#include <kestrova/gfx/Canvas.h>
+#include <kestrova/gfx/TextLayout.h>
+#include <kestrova/platform/KeyCodes.h>
+#include <kestrova/ui/PushButtonLink.h>
+#include <kestrova/ui/Screen.h>
+
+namespace Kestrova::Platform {
+
+namespace {
+
+// Pictures larger than this on either side are not painted: no window system shows them, and the
+// memory they would take is not bounded otherwise.
+constexpr int MaxPaintSide = 16384;
+
+// Fills a view with one opaque colour.
+void FillView(const TPixelView& view, TColor color) {
+    const std::uint32_t rgb = ColorToRGB(color);
+    const std::uint8_t px[4] = {ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb), 255};
+    for (std::int32_t y = 0; y < view.Height; ++y) {
+        std::uint8_t* row = view.Row(y);
+        for (std::int32_t x = 0; x < view.Width; ++x) std::memcpy(row + 4 * x, px, 4);
+    }
+}
+
+// Every windowed control under parent in tab order, depth first, containers before their children.
+void CollectTabOrder(const TWinControl& parent, std::vector<TWinControl*>& out) {
+    for (TWinControl* c : parent.TabList()) {
+        out.push_back(c);
+        CollectTabOrder(*c, out);
+    }
+}
+
+// The character an '&' in text marks, upper-cased when it is an ASCII letter; 0 for none.
+char32_t MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        const char c = text[i + 1];
+        if (c == '&') {
+            ++i;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return 0;
+        return static_cast<char32_t>(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    TControl::ChangeVisible(false);
+    StoreBounds(Bounds(100, 100, 320, 240));
+    Application().Screen().InsertForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    if (OnDestroy) OnDestroy(this);
+    // Owned components may still call back into the form while they are destroyed.
+    DestroyComponents();
+    while (ControlCount() > 0) Controls(ControlCount() - 1)->SetParent(nullptr);
+    // A form on its way out hears no more messages.
+    FActive = false;
+    WindowProc = nullptr;
+    DestroyHandle();
+    Application().FormDestroying(this);
+}
+
+TWindowParams TCustomForm::CreateParams() const {
+    TWindowParams params;
+    params.Bounds = BoundsRect();
+    params.Title = Text();
+    params.Decorated = FBorderStyle != bsNone;
+    params.Sizeable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
+    params.Layered = Layered();
+    params.Visible = Visible();
+    return params;
+}
+
+TWindowHandle TCustomForm::Handle() {
+    if (FHandle == NoWindow) CreateHandle();
+    return FHandle;
+}
+
+void TCustomForm::CreateHandle() {
+    TWindowSystem& ws = Application().WindowSystem();
+    FHandle = ws.CreateNativeWindow(CreateParams());
+    if (FWindowState != wsNormal) ws.SetWindowState(FHandle, FWindowState);
+    if (Cursor() != crDefault) ws.SetCursor(FHandle, Cursor());
+    if (FMinimumSize.cx > 0 || FMinimumSize.cy > 0) ws.SetMinimumSize(FHandle, FMinimumSize);
+    FPaintPending = true;
+}
+
+void TCustomForm::SetMinimumSize(TSize value) {
+    if (value == FMinimumSize) return;
+    FMinimumSize = value;
+    if (FHandle != NoWindow) Application().WindowSystem().SetMinimumSize(FHandle, value);
+}
+
+void TCustomForm::DestroyHandle() {
+    if (FHandle == NoWindow) return;
+    const TWindowHandle handle = FHandle;
+    FHandle = NoWindow;
+    SetActive(false);
+    Application().WindowSystem().DestroyNativeWindow(handle);
+}
+
+void TCustomForm::RecreateWnd() {
+    if (FHandle == NoWindow) return;
+    DestroyHandle();
+    // The new window starts with the default extended style.
+    FExStyle = 0;
+    CreateHandle();
+    if (Visible()) Application().WindowSystem().Activate(FHandle);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+    if (value == FBorderStyle) return;
+    FBorderStyle = value;
+    if (FHandle != NoWindow) Perform(CM_RECREATEWND, 0, 0);
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons value) {
+    if (value == FBorderIcons) return;
+    FBorderIcons = value;
+}
+
+void TCustomForm::SetWindowState(TWindowState value) {
+    if (value == FWindowState) return;
+    const TWindowState previous = FWindowState;
+    if (value == wsMaximized && previous == wsNormal) FRestoreBounds = BoundsRect();
+    FWindowState = value;
+    if (FHandle != NoWindow && !FFromSystem) Application().WindowSystem().SetWindowState(FHandle, value);
+    // Minimizing keeps the bounds (and the picture) for the restore.
+    if (value == wsMaximized) {
+        SetBoundsRect(Application().WindowSystem().WorkArea());
+    } else if (value == wsNormal && previous == wsMaximized) {
+        SetBoundsRect(FRestoreBounds);
+    }
+}
+
+std::uint32_t TCustomForm::SizeKind() const {
+    switch (FWindowState) {
+        case wsMaximized: return SIZE_MAXIMIZED;
+        case wsMinimized: return SIZE_MINIMIZED;
+        case wsNormal: break;
+    }
+    return SIZE_RESTORED;
+}
+
+void TCustomForm::SetCursor(TCursor value) {
+    if (value == Cursor()) return;
+    TControl::SetCursor(value);
+    if (FHandle != NoWindow) Application().WindowSystem().SetCursor(FHandle, value);
+}
+
+void TCustomForm::SetText(const std::string& value) {
+    if (value == Text()) return;
+    TControl::SetText(value);
+    if (FHandle != NoWindow) Application().WindowSystem().SetTitle(FHandle, Text());
+}
+
+void TCustomForm::ChangeVisible(bool value) {
+    if (value == Visible()) return;
+    TControl::ChangeVisible(value);
+    if (value) {
+        TWindowSystem& ws = Application().WindowSystem();
+        const TWindowHandle handle = Handle();
+        ws.SetVisible(handle, true);
+        ws.Activate(handle);
+        FPaintPending = true;
+        if (OnShow) OnShow(this);
+    } else {
+        if (FHandle != NoWindow) Application().WindowSystem().SetVisible(FHandle, false);
+        SetActive(false);
+        if (OnHide) OnHide(this);
+    }
+}
+
+void TCustomForm::BringToFront() {
+    Show();
+    Application().WindowSystem().Activate(Handle());
+}
+
+void TCustomForm::BoundsChanged(bool sized) {
+    // The window follows first, so that the size message finds it already in place.
+    if (FHandle != NoWindow && !FFromSystem) Application().WindowSystem().SetBounds(FHandle, BoundsRect());
+    if (sized) FPaintPending = true;
+    TWinControl::BoundsChanged(sized);
+}
+
+void TCustomForm::SetBoundsFromSystem(const TRect& r) {
+    FFromSystem = true;
+    struct TGuard {
+        bool& Flag;
+        ~TGuard() { Flag = false; }
+    } guard{FFromSystem};
+    SetBoundsRect(r);
+}
+
+void TCustomForm::SetExStyle(std::int32_t value) {
+    if (value == FExStyle) return;
+    const bool wasLayered = Layered();
+    FExStyle = value;
+    if (FHandle != NoWindow && wasLayered != Layered()) {
+        Application().WindowSystem().SetLayered(FHandle, Layered());
+        if (!Layered()) FPaintPending = true;
+    }
+}
+
+void TCustomForm::Close() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    if (!canClose) return;
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == caNone) return;
+    if (Application().MainForm() == this) {
+        // Closing the main form ends the application.
+        Application().Terminate();
+        return;
+    }
+    switch (action) {
+        case caMinimize: SetWindowState(wsMinimized); break;
+        case caFree: Application().ReleaseForm(this); break;
+        default: Hide(); break;
+    }
+}
+
+void TCustomForm::SetActive(bool value) {
+    if (value == FActive) return;
+    FActive = value;
+    TScreen& screen = Application().Screen();
+    if (value) {
+        screen.SetActiveForm(this);
+    } else if (screen.ActiveForm() == this) {
+        screen.SetActiveForm(nullptr);
+    }
+    Perform(WM_NCACTIVATE, value ? 1 : 0, 0);
+    if (value && OnActivate) OnActivate(this);
+    if (!value && OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+    if (control == FActiveControl) return;
+    TWinControl* previous = FActiveControl;
+    FActiveControl = control;
+    if (previous != nullptr) {
+        previous->Perform(WM_KILLFOCUS, 0, 0);
+        previous->DoExit();
+    }
+    // A handler may have moved the focus on already.
+    if (control != nullptr && FActiveControl == control) {
+        control->Perform(WM_SETFOCUS, 0, 0);
+        if (FActiveControl == control) control->DoEnter();
+    }
+}
+
+void TCustomForm::ShowFocusCues() {
+    if (FFocusCues) return;
+    FFocusCues = true;
+    if (FActiveControl != nullptr) FActiveControl->Perform(WM_UPDATEUISTATE, 0, 0);
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+    std::vector<TWinControl*> order;
+    CollectTabOrder(*this, order);
+    std::vector<TWinControl*> stops;
+    for (TWinControl* c : order) {
+        if (c == current || (c->TabStop() && c->CanFocus())) stops.push_back(c);
+    }
+    if (stops.empty()) return;
+    const auto n = static_cast<std::ptrdiff_t>(stops.size());
+    const auto at = std::find(stops.begin(), stops.end(), current);
+    std::ptrdiff_t i = at == stops.end() ? (forward ? -1 : n) : at - stops.begin();
+    // The current control may itself be no stop; every other one is tried once.
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+        i = ((forward ? i + 1 : i - 1) % n + n) % n;
+        TWinControl* c = stops[static_cast<std::size_t>(i)];
+        if (c == current) return;
+        if (c->TabStop() && c->CanFocus()) {
+            c->SetFocus();
+            return;
+        }
+    }
+}
+
+bool TCustomForm::ShowWindowMenu() {
+    if (FHandle == NoWindow) return false;
+    return Application().WindowSystem().ShowWindowMenu(FHandle, TPoint{Left(), Top()});
+}
+
+bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
+    const bool alt = shift.Contains(ssAlt) && !shift.Contains(ssCtrl);
+    const bool plain = !shift.Contains(ssAlt) && !shift.Contains(ssCtrl);
+    // The windowed controls of the form, for default, cancel and mnemonic lookups.
+    const auto find = [this](const std::function<bool(TWinControl&)>& match) -> TWinControl* {
+        std::vector<TWinControl*> order;
+        CollectTabOrder(*this, order);
+        for (TWinControl* c : order) {
+            if (c->CanFocus() && match(*c)) return c;
+        }
+        return nullptr;
+    };
+    if (key == VK_TAB && plain) {
+        SelectNext(FActiveControl, !shift.Contains(ssShift));
+        return true;
+    }
+    if (key == VK_RETURN && plain) {
+        auto* focused = dynamic_cast<TPushButtonLink*>(FActiveControl);
+        if (focused != nullptr && focused->ClicksOnEnter() && FActiveControl->CanFocus()) {
+            focused->KeyboardClick();
+            return true;
+        }
+        TWinControl* button = find([](TWinControl& c) {
+            const auto* b = dynamic_cast<TPushButtonLink*>(&c);
+            return b != nullptr && b->Default();
+        });
+        if (button == nullptr) return false;
+        dynamic_cast<TPushButtonLink*>(button)->KeyboardClick();
+        return true;
+    }
+    if (key == VK_ESCAPE && plain) {
+        TWinControl* button = find([](TWinControl& c) {
+            const auto* b = dynamic_cast<TPushButtonLink*>(&c);
+            return b != nullptr && b->Cancel();
+        });
+        if (button == nullptr) return false;
+        dynamic_cast<TPushButtonLink*>(button)->KeyboardClick();
+        return true;
+    }
+    if (key == VK_F4 && alt && !shift.Contains(ssShift)) {
+        // With a window manager its own binding closes the window before the key reaches us.
+        Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    if ((key == VK_SPACE && alt) || (key == VK_F10 && shift == TShiftState{ssShift})) {
+        ShowWindowMenu();
+        return true;
+    }
+    if (alt && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
+        TWinControl* target = find([key](TWinControl& c) { return MnemonicOf(c.Caption()) == key; });
+        if (target == nullptr) return false;
+        target->MnemonicAction();
+        return true;
+    }
+    return false;
+}
+
+void TCustomForm::HandleKeyEvent(const TWindowEvent& event) {
+    const bool alt = (event.Modifiers & kmAlt) != 0 && (event.Modifiers & kmCtrl) == 0;
+    TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
+    switch (event.Kind) {
+        case TEventKind::KeyDown: {
+            ShowFocusCues();
+            target = FActiveControl != nullptr ? FActiveControl : this;
+            std::int32_t lParam = 1;
+            if (alt) lParam |= KF_ALTDOWN_LPARAM;
+            if (event.Repeat) lParam |= KF_REPEAT_LPARAM;
+            // Alt chords and F10 are system keys, as the menu keys of a window.
+            const bool system = alt || event.Key == VK_F10 || event.Key == VK_MENU;
+            target->Perform(system ? WM_SYSKEYDOWN : WM_KEYDOWN, event.Key, lParam);
+            break;
+        }
+        case TEventKind::KeyUp: {
+            std::uint32_t lParam = 1u | static_cast<std::uint32_t>(KF_REPEAT_LPARAM) | KF_UP_LPARAM;
+            if (alt) lParam |= static_cast<std::uint32_t>(KF_ALTDOWN_LPARAM);
+            const bool system = alt || event.Key == VK_F10 || event.Key == VK_MENU;
+            target->Perform(system ? WM_SYSKEYUP : WM_KEYUP, event.Key, static_cast<std::int32_t>(lParam));
+            break;
+        }
+        case TEventKind::TextInput:
+            for (const char32_t c : DecodeUtf8(event.Text)) {
+                // A handler may move the focus (or free the control) between characters.
+                target = FActiveControl != nullptr ? FActiveControl : this;
+                target->Perform(alt ? WM_SYSCHAR : WM_CHAR, static_cast<std::uint32_t>(c), 1);
+            }
+            break;
+        default: break;
+    }
+}
+
+void TCustomForm::HandleWindowEvent(const TWindowEvent& event) {
+    switch (event.Kind) {
+        case TEventKind::Configure:
+            if (event.Bounds != BoundsRect()) SetBoundsFromSystem(event.Bounds);
+            break;
+        case TEventKind::StateChange:
+            if (event.State != FWindowState) {
+                FFromSystem = true;
+                struct TGuard {
+                    bool& Flag;
+                    ~TGuard() { Flag = false; }
+                } guard{FFromSystem};
+                SetWindowState(event.State);
+            }
+            break;
+        case TEventKind::Activate: SetActive(true); break;
+        case TEventKind::Deactivate: SetActive(false); break;
+        case TEventKind::CloseRequest: Close(); break;
+        case TEventKind::PaintRequest: FPaintPending = true; break;
+        default: break;
+    }
+}
+
+void TCustomForm::WndProc(TMessage& message) {
+    switch (message.Msg) {
+        case WM_SYSCOMMAND: WMSysCommand(message); break;
+        case WM_NCACTIVATE: WMNCActivate(message); break;
+        case CM_RECREATEWND: CMRecreateWnd(message); break;
+        default: TWinControl::WndProc(message); break;
+    }
+}
+
+void TCustomForm::WMSysCommand(TMessage& message) {
+    switch (message.WParam & 0xFFF0) {
+        case SC_MOVE: Application().RunMoveLoop(*this); break;
+        case SC_SIZE: message.Result = Application().RunSizeLoop(*this, message.WParam & 0xF) ? 1 : 0; break;
+        case SC_MINIMIZE:
+            if (Application().MainForm() == this) {
+                Application().Minimize();
+            } else {
+                SetWindowState(wsMinimized);
+            }
+            break;
+        case SC_MAXIMIZE: SetWindowState(wsMaximized); break;
+        case SC_RESTORE: SetWindowState(wsNormal); break;
+        case SC_CLOSE: Close(); break;
+        default: break;
+    }
+}
+
+void TCustomForm::WMNCActivate(TMessage& message) {
+    // The window system draws the frame of an ordinary window; the platform only confirms.
+    message.Result = 1;
+}
+
+void TCustomForm::CMRecreateWnd(TMessage&) { RecreateWnd(); }
+
+void TCustomForm::PaintIfNeeded() {
+    if (!FPaintPending || FHandle == NoWindow || !Visible() || Layered() || FWindowState == wsMinimized) return;
+    FPaintPending = false;
+    const int w = std::max(Width(), 0);
+    const int h = std::max(Height(), 0);
+    if (w == 0 || h == 0 || w > MaxPaintSide || h > MaxPaintSide) return;
+    FPixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+    TPixelView view{FPixels.data(), w, h, static_cast<std::ptrdiff_t>(w) * 4};
+    FillView(view, Color());
+    PaintControls(*this, TPoint{0, 0}, view);
+    // Text drawing leaves alpha 0 where it paints; an ordinary window is opaque everywhere.
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint8_t* row = view.Row(y);
+        for (std::int32_t x = 0; x < w; ++x) row[4 * x + 3] = 255;
+    }
+    Application().WindowSystem().PresentOrdinary(FHandle, view);
+}
+
+void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& view) {
+    auto* parent = dynamic_cast<TWinControl*>(&control);
+    if (parent == nullptr) return;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* child = parent->Controls(i);
+        if (!child->Visible() || child->Width() > MaxPaintSide || child->Height() > MaxPaintSide) continue;
+        const TRect where = Bounds(origin.X + child->Left(), origin.Y + child->Top(), child->Width(), child->Height());
+        const TRect visible = IntersectRect(where, TRect{0, 0, view.Width, view.Height});
+        if (visible.IsEmpty()) continue;
+        // The child paints into a picture of its own size that starts as what lies under it, so
+        // that its canvas coordinates start at its corner even where the form clips it.
+        const int cw = child->Width();
+        const int ch = child->Height();
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch) * 4, 0);
+        TPixelView own{pixels.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4};
+        const int dx = visible.Left - where.Left;
+        const int dy = visible.Top - where.Top;
+        const std::size_t bytes = static_cast<std::size_t>(visible.Width()) * 4;
+        for (int y = 0; y < visible.Height(); ++y) {
+            std::memcpy(own.Row(dy + y) + 4 * dx, view.Row(visible.Top + y) + 4 * visible.Left, bytes);
+        }
+        TCanvas canvas;
+        canvas.SetHandle(own);
+        canvas.SetFont(child->Font());
+        child->PaintControl(canvas);
+        canvas.SetHandle(TPixelView{});
+        for (int y = 0; y < visible.Height(); ++y) {
+            std::memcpy(view.Row(visible.Top + y) + 4 * visible.Left, own.Row(dy + y) + 4 * dx, bytes);
+        }
+        PaintControls(*child, TPoint{where.Left, where.Top}, view);
+    }
+}
+
+std::int32_t GetFormWindowLong(TCustomForm& form, int index) {
+    form.Handle();
+    return index == GWL_EXSTYLE ? form.ExStyle() : 0;
+}
+
+std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value) {
+    form.Handle();
+    if (index != GWL_EXSTYLE) return 0;
+    const std::int32_t previous = form.ExStyle();
+    form.SetExStyle(value);
+    return previous;
+}
+
+// Paints the form's controls over the part of picture the window shows (extent pixels from
+// sourcePoint). Only the rectangle holding the visible controls is painted, into a copy that starts
+// opaque: the canvas leaves alpha 0 on every pixel it touches, so those pixels were painted and
+// become opaque. When no control painted anything the result is empty and picture is shown as it is
+// (skinned controls paint nothing of their own); otherwise shown receives the composed picture.
+// paint draws the form's controls with the form's corner at the given point of the view.
+static TPixelView PaintControlsOverLayer(const TCustomForm& form, TSize extent, const TPixelView& picture,
+                                         TPoint sourcePoint, std::vector<std::uint8_t>& shown,
+                                         const std::function<void(TPoint, TPixelView&)>& paint) {
+    TRect area;
+    for (int i = 0; i < form.ControlCount(); ++i) {
+        const TControl* child = form.Controls(i);
+        if (!child->Visible()) continue;
+        const TRect r = IntersectRect(child->BoundsRect(), TRect{0, 0, extent.cx, extent.cy});
+        if (r.IsEmpty()) continue;
+        area = area.IsEmpty() ? r : TRect{std::min(area.Left, r.Left), std::min(area.Top, r.Top),
+                                          std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom)};
+    }
+    if (area.IsEmpty() || area.Width() > MaxPaintSide || area.Height() > MaxPaintSide) return TPixelView{};
+
+    const std::int32_t aw = area.Width();
+    const std::int32_t ah = area.Height();
+    const std::size_t areaBytes = static_cast<std::size_t>(aw) * 4;
+    std::vector<std::uint8_t> painted(areaBytes * static_cast<std::size_t>(ah));
+    TPixelView view{painted.data(), aw, ah, static_cast<std::ptrdiff_t>(areaBytes)};
+    for (std::int32_t y = 0; y < ah; ++y) {
+        const std::uint8_t* src = picture.Row(sourcePoint.Y + area.Top + y) + 4 * (sourcePoint.X + area.Left);
+        std::uint8_t* dst = view.Row(y);
+        std::memcpy(dst, src, areaBytes);
+        for (std::int32_t x = 0; x < aw; ++x) dst[4 * x + 3] = 255;
+    }
+    paint(TPoint{-area.Left, -area.Top}, view);
+    bool any = false;
+    for (std::size_t i = 3; i < painted.size() && !any; i += 4) any = painted[i] == 0;
+    if (!any) return TPixelView{};
+
+    const std::size_t bytes = static_cast<std::size_t>(extent.cx) * 4;
+    shown.resize(bytes * static_cast<std::size_t>(extent.cy));
+    TPixelView out{shown.data(), extent.cx, extent.cy, static_cast<std::ptrdiff_t>(bytes)};
+    for (std::int32_t y = 0; y < extent.cy; ++y) {
+        std::memcpy(out.Row(y), picture.Row(sourcePoint.Y + y) + 4 * sourcePoint.X, bytes);
+    }
+    for (std::int32_t y = 0; y < ah; ++y) {
+        const std::uint8_t* src = view.Row(y);
+        std::uint8_t* dst = out.Row(area.Top + y) + 4 * area.Left;
+        for (std::int32_t x = 0; x < aw; ++x, src += 4, dst += 4) {
+            if (src[3] != 0) continue;
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = 255;
+        }
+    }
+    return out;
+}
+
+bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
+                         TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags) {
+    if (!form.Layered()) return false;
+    const TPoint at = position != nullptr ? *position : TPoint{form.Left(), form.Top()};
+    const TSize extent = size != nullptr ? *size : TSize{form.Width(), form.Height()};
+    if (extent.cx <= 0 || extent.cy <= 0 || picture.Empty() || sourcePoint.X < 0 || sourcePoint.Y < 0) return false;
+    if (static_cast<std::int64_t>(sourcePoint.X) + extent.cx > picture.Width ||
+        static_cast<std::int64_t>(sourcePoint.Y) + extent.cy > picture.Height) {
+        return false;
+    }
+    const std::uint8_t constantAlpha = (flags & ULW_ALPHA) != 0 ? blend.SourceConstantAlpha : 255;
+    // The form's controls are child windows and show over the layer, opaque where they paint.
+    std::vector<std::uint8_t> shown;
+    const TPixelView overlaid = PaintControlsOverLayer(
+        form, extent, picture, sourcePoint, shown,
+        [&form](TPoint origin, TPixelView& view) { form.PaintControls(form, origin, view); });
+    if (!overlaid.Empty()) {
+        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, overlaid, TPoint{0, 0}, constantAlpha);
+    } else {
+        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, picture, sourcePoint, constantAlpha);
+    }
+    // The window now has these bounds; the form takes them over without a size message.
+    form.StoreBounds(Bounds(at.X, at.Y, extent.cx, extent.cy));
+    return true;
+}
+
+void ReleaseCapture() { Application().SetCaptureControl(nullptr); }
+
+}  // namespace Kestrova::Platform
