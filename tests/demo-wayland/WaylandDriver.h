@@ -99,7 +99,9 @@ public:
         Kestrova::Platform::TPoint o;
         if (Until([&] { return Locate(o); }, 5000)) return ::testing::AssertionSuccess();
         // What weston showed instead, for looking at.
-        Weston->Save(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        Weston->Save(name + ".png");
         return ::testing::AssertionFailure() << "weston does not show the composite: " << FDifference;
     }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/platform/win32/Win32WindowSystem.h>
 
 #include "tests/platform/behaviour/BehaviourCases.h"
@@ -172,6 +174,22 @@ public:
             },
             5000);
         if (same) return ::testing::AssertionSuccess();
+        // What the screen showed instead, for looking at.
+        const TRect b = ShownBounds();
+        if (b.Width() > 0 && b.Height() > 0) {
+            const std::vector<std::uint8_t> shown = ScreenPixels(b);
+            TPNGObject png;
+            png.SetSize(b.Width(), b.Height());
+            for (int y = 0; y < b.Height(); ++y) {
+                std::uint8_t* row = png.ScanLineForWrite(y);
+                std::memcpy(row, shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.Width()) * 4,
+                            static_cast<std::size_t>(b.Width()) * 4);
+                for (int x = 0; x < b.Width(); ++x) row[x * 4 + 3] = 255;
+            }
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');
+            png.SaveToFile(name + ".png");
+        }
         return ::testing::AssertionFailure() << "the screen does not show the composite: " << difference;
     }
 
