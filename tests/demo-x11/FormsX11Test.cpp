@@ -1,16 +1,14 @@
 // Forms of the platform and the skinned form on a real X server, driven with xdotool and read back
-// with XGetImage, without a window manager and with openbox.
+// with XGetImage, without a window manager and with openbox. The drags, the close button and the
+// double click every backend shares are in X11BehaviourTest.cpp.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <kestrova/ui/Button.h>
 #include <kestrova/ui/Form.h>
-#include <kestrova/ui/Timer.h>
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include <kestrova/window/KestrovaForm.h>
@@ -184,55 +182,6 @@ protected:
         return image;
     }
 
-    // The user's hand: presses the left button at from (screen), moves through path and lets go once
-    // arrived holds for the window's bounds, read on a connection of the hand's own, on a thread of
-    // its own while this one handles messages. Under a manager the moves wait until it has taken
-    // the pointer (its grab cursor shows). Whether the window arrived.
-    bool Drag(TPoint from, const std::vector<TPoint>& path, const std::function<bool(const TRect&)>& arrived) {
-        auto cursorSerial = [](Display* d) {
-            XFixesCursorImage* c = XFixesGetCursorImage(d);
-            const unsigned long serial = c ? c->cursor_serial : 0;
-            if (c) XFree(c);
-            return serial;
-        };
-        auto within = [](const std::function<bool()>& condition) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!condition()) {
-                if (std::chrono::steady_clock::now() > deadline) return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            return true;
-        };
-        auto at = [](int v) { return std::to_string(v); };
-        Session->Xdotool({"mousemove", at(from.X), at(from.Y)});
-        const unsigned long before = cursorSerial(Probe());
-        const bool manager = GetParam() == TDesk::Managed;
-        const std::string display = Session->Name();
-        const Window native = Native(*Form);
-        std::atomic<bool> done = false;
-        bool reached = false;
-        std::thread hand([&] {
-            Display* own = XOpenDisplay(display.c_str());
-            Session->Xdotool({"mousedown", "1"});
-            if (manager) within([&] { return cursorSerial(own) != before; });
-            for (const TPoint& p : path) Session->Xdotool({"mousemove", at(p.X), at(p.Y)});
-            reached = within([&] {
-                XWindowAttributes a{};
-                XGetWindowAttributes(own, native, &a);
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(own, native, DefaultRootWindow(own), 0, 0, &x, &y, &child);
-                return arrived(Bounds(x, y, a.width, a.height));
-            });
-            Session->Xdotool({"mouseup", "1"});
-            XCloseDisplay(own);
-            done = true;
-        });
-        Until([&] { return done.load(); }, 30000);
-        hand.join();
-        return reached;
-    }
-
     TForm* Form = nullptr;
     TKestrovaLib* Lib = nullptr;
     TKestrovaForm* Skinned = nullptr;
@@ -275,63 +224,7 @@ TEST_P(X11SkinnedFormTest, TransparentCornerShowsTheRootWithoutACompositor) {
     EXPECT_EQ(ReadPixels(d, root, b.Left + 170, b.Top + 150, 1, 1).at(0), middle & 0xFFFFFFu);
 }
 
-TEST_P(X11SkinnedFormTest, SystemButtonShowsHoverAndPushAndCloseEndsTheLoop) {
-    const TRect close = Skinned->GetButtonRect(sbClose);
-    const TPoint middle{(close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2};
-    const auto normal = Region(close);
-    PointAt(*Form, middle.X, middle.Y);
-    ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsHoverState; }));
-    ASSERT_TRUE(ShowsComposite());
-    const auto hover = Region(close);
-    EXPECT_NE(hover, normal);
-
-    Session->Xdotool({"mousedown", "1"});
-    ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsPushState; }));
-    ASSERT_TRUE(ShowsComposite());
-    const auto push = Region(close);
-    EXPECT_NE(push, hover);
-    EXPECT_NE(push, normal);
-
-    // Leaving the button while it is held gives it up; releasing away from it closes nothing.
-    PointAt(*Form, 170, 150);
-    ASSERT_TRUE(Until([&] { return Skinned->ButtonState(sbClose) == bsNormalState; }));
-    const int ups = Recorder->ButtonUps();
-    Session->Xdotool({"mouseup", "1"});
-    ASSERT_TRUE(Until([&] { return Recorder->ButtonUps() > ups; }));
-    EXPECT_FALSE(App->Terminated());
-    EXPECT_TRUE(ShowsComposite());
-    EXPECT_EQ(Region(close), normal);
-
-    // A click on it ends the message loop; a timer ends it too, but only if the click did not.
-    bool timedOut = false;
-    auto* guard = new TTimer(Form);
-    guard->SetInterval(10000);
-    guard->OnTimer = [&](TObject*) {
-        timedOut = true;
-        App->Terminate();
-    };
-    const TRect b = ServerBounds(*Form);
-    // The click waits in the server's queue until the loop reads it.
-    const pid_t click = Session->XdotoolAsync(
-        {"mousemove", std::to_string(b.Left + middle.X), std::to_string(b.Top + middle.Y), "click", "1"});
-    App->Run();
-    EXPECT_EQ(TXSession::WaitXdotool(click), 0);
-    EXPECT_FALSE(timedOut) << "the close button did not end the loop";
-}
-
-TEST_P(X11SkinnedFormTest, DraggingTheCaptionMovesTheWindow) {
-    const TRect start = ServerBounds(*Form);
-    const TRect moved = Bounds(start.Left + 100, start.Top + 80, start.Width(), start.Height());
-    EXPECT_TRUE(Drag(TPoint{start.Left + 60, start.Top + 15},
-                     {TPoint{start.Left + 100, start.Top + 45}, TPoint{start.Left + 160, start.Top + 95}},
-                     [&](const TRect& b) { return b == moved; }));
-    EXPECT_TRUE(Until([&] { return ServerBounds(*Form) == moved; }, 3000)) << "server bounds stay "
-                                                                            << ServerBounds(*Form).Left;
-    EXPECT_TRUE(Until([&] { return Form->Left() == moved.Left && Form->Top() == moved.Top; }, 3000));
-    EXPECT_TRUE(ShowsComposite());
-}
-
-TEST_P(X11SkinnedFormTest, EdgesShowSizingCursorsAndTheCornerSizesNotBelowTheMinimum) {
+TEST_P(X11SkinnedFormTest, EdgesShowTheFontCursorsForSizing) {
     const TRect start = ServerBounds(*Form);
     struct TCase {
         TPoint At;  // in window coordinates
@@ -350,49 +243,6 @@ TEST_P(X11SkinnedFormTest, EdgesShowSizingCursorsAndTheCornerSizesNotBelowTheMin
         PointAt(*Form, 170, 150);
         ASSERT_TRUE(Until([&] { return Form->Cursor() == crDefault; }));
         EXPECT_NE(CursorImage(), expected);
-    }
-    const TPoint corner{start.Right - 5, start.Bottom - 5};
-
-    // Larger by the pointer's travel.
-    const TRect larger = Bounds(start.Left, start.Top, start.Width() + 60, start.Height() + 40);
-    EXPECT_TRUE(Drag(corner, {TPoint{corner.X + 30, corner.Y + 20}, TPoint{corner.X + 60, corner.Y + 40}},
-                     [&](const TRect& b) { return b == larger; }));
-    EXPECT_TRUE(Until([&] { return ServerBounds(*Form) == larger; }, 3000));
-    EXPECT_EQ(Form->Width(), larger.Width());
-    EXPECT_EQ(Form->Height(), larger.Height());
-    EXPECT_TRUE(ShowsComposite());
-
-    // Pulled far up and left: the skin's minimum of 200 x 120 holds.
-    const TPoint newCorner{larger.Right - 5, larger.Bottom - 5};
-    // Without a manager the form's own loop takes the last step that stays above the minimum; a
-    // manager that sizes the window (openbox) stops it at the minimum the size hints give.
-    const TSize smallest = GetParam() == TDesk::Managed ? TSize{200, 120}
-                                                         : TSize{larger.Width() - 150, larger.Height() - 100};
-    EXPECT_TRUE(Drag(newCorner, {TPoint{newCorner.X - 150, newCorner.Y - 100}, TPoint{newCorner.X - 400, newCorner.Y - 400}},
-                     [&](const TRect& b) { return b.Width() == smallest.cx && b.Height() == smallest.cy; }));
-    EXPECT_TRUE(Until([&] {
-        return Form->Width() == smallest.cx && Form->Height() == smallest.cy &&
-               ServerBounds(*Form) == Bounds(Form->Left(), Form->Top(), Form->Width(), Form->Height());
-    }, 3000)) << Form->Width() << " x " << Form->Height();
-    EXPECT_EQ(Form->Left(), larger.Left);
-    EXPECT_EQ(Form->Top(), larger.Top);
-    EXPECT_TRUE(ShowsComposite());
-}
-
-TEST_P(X11SkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestores) {
-    const TRect start = ServerBounds(*Form);
-    const TRect area = X11->WorkArea();
-    for (const TWindowState state : {wsMaximized, wsNormal}) {
-        SCOPED_TRACE(state);
-        const TRect target = state == wsMaximized ? area : start;
-        const TRect b = ServerBounds(*Form);
-        Session->Xdotool({"mousemove", std::to_string(b.Left + 60), std::to_string(b.Top + 15), "click", "--repeat",
-                          "2", "--delay", "80", "1"});
-        EXPECT_TRUE(Until([&] {
-            return Form->WindowState() == state && Form->BoundsRect() == target && ServerBounds(*Form) == target;
-        })) << ServerBounds(*Form).Width() << " x " << ServerBounds(*Form).Height();
-        EXPECT_NE(Skinned->ButtonState(sbMaximize), bsPushState);
-        EXPECT_TRUE(ShowsComposite());
     }
 }
 

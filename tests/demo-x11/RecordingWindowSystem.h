@@ -67,13 +67,16 @@ public:
     TPoint CursorPos() const override { return FInner->CursorPos(); }
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override {
         FInner->RunMoveLoop(window, dispatch);
+        ++FLoopsEnded;
     }
     bool ShowWindowMenu(TWindowHandle window, TPoint position) override {
         return FInner->ShowWindowMenu(window, position);
     }
     bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
                      const std::function<void(const TWindowEvent&)>& dispatch) override {
-        return FInner->RunSizeLoop(window, edge, dispatch);
+        const bool ran = FInner->RunSizeLoop(window, edge, dispatch);
+        if (ran) ++FLoopsEnded;
+        return ran;
     }
     void SetMinimumSize(TWindowHandle window, TSize size) override { FInner->SetMinimumSize(window, size); }
     bool NextEvent(TWindowEvent& event, int timeoutMs) override {
@@ -81,8 +84,10 @@ public:
         if (got && event.Kind == TEventKind::ButtonUp) ++FButtonUps;
         return got;
     }
-    // How many button releases the program has taken so far.
+    // How many button releases the program has taken so far, and how many move or size loops
+    // (which take the release of their drag themselves) have ended.
     int ButtonUps() const { return FButtonUps; }
+    int LoopsEnded() const { return FLoopsEnded; }
     std::uint64_t TickCount() const override { return FInner->TickCount(); }
 
 private:
@@ -110,6 +115,7 @@ private:
 
     std::unique_ptr<TWindowSystem> FInner;
     int FButtonUps = 0;
+    int FLoopsEnded = 0;
     std::map<TWindowHandle, TPushedPicture> FPictures;
     std::map<TWindowHandle, int> FCounts;
 };

@@ -1,6 +1,6 @@
-// An application whose window system is the X11 backend on a private Xvfb (with or without openbox),
-// recorded so the pictures pushed can be compared with what the server shows; plus the read-back
-// helpers the end-to-end tests share.
+// TX11Desk: an application whose window system is the X11 backend on a private Xvfb (with or without
+// openbox), recorded so the pictures pushed can be compared with what the server shows; plus the
+// read-back helpers the end-to-end tests share, and X11DeskTest, the fixture that opens one per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -61,12 +61,15 @@ inline std::string FirstDifference(const std::vector<std::uint32_t>& got, const 
     return {};
 }
 
-class X11DeskTest : public ::testing::TestWithParam<TDesk> {
-protected:
-    void SetUp() override {
+class TX11Desk {
+public:
+    // Starts the server (and openbox on a managed desk) and the application on it; a failure when
+    // Xvfb is not installed.
+    void Open(TDesk desk) {
         if (!TXSession::ServerInstalled()) GTEST_FAIL() << TXSession::NotInstalledMessage;
+        Kind = desk;
         Session = std::make_unique<TXSession>();
-        if (GetParam() == TDesk::Managed) Session->StartWindowManager();
+        if (desk == TDesk::Managed) Session->StartWindowManager();
         auto x11 = std::make_unique<Kestrova::Platform::TX11WindowSystem>(Session->Name());
         X11 = x11.get();
         X11->OnError = [this](const std::string& text) { Errors.push_back(text); };
@@ -74,7 +77,8 @@ protected:
         Recorder = recording.get();
         App = std::make_unique<Kestrova::Platform::TApplication>(std::move(recording));
     }
-    void TearDown() override {
+    // Ends the application, then the server; the server may have reported no error meanwhile.
+    void Close() {
         if (App) {
             X11->Sync();
             App.reset();
@@ -162,11 +166,18 @@ protected:
         Session->Xdotool({"mousemove", std::to_string(b.Left + x), std::to_string(b.Top + y)});
     }
 
+    TDesk Kind = TDesk::Bare;
     std::unique_ptr<TXSession> Session;
     Kestrova::Platform::TX11WindowSystem* X11 = nullptr;
     TRecordingWindowSystem* Recorder = nullptr;
     std::unique_ptr<Kestrova::Platform::TApplication> App;
     std::vector<std::string> Errors;
+};
+
+class X11DeskTest : public ::testing::TestWithParam<TDesk>, protected TX11Desk {
+protected:
+    void SetUp() override { Open(GetParam()); }
+    void TearDown() override { Close(); }
 };
 
 }  // namespace KestrovaTest

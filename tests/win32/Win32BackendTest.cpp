@@ -1,10 +1,12 @@
 // The Win32 backend on real windows (Wine on an X server): a skinned form is shown as a layered
 // window, and input is injected through SendInput as a user's hand would give it. The screen is
-// read back through the screen's device context.
+// read back through the screen's device context. The behaviour cases every backend shares run here
+// through TWin32Driver.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -12,18 +14,18 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
-#include <kestrova/ui/Application.h>
-#include <kestrova/ui/Form.h>
+#include <kestrova/gfx/PNGObject.h>
 #include <kestrova/platform/win32/Win32WindowSystem.h>
-#include <kestrova/gfx/DIBSection.h>
-#include <kestrova/storage/KestrovaLib.h>
-#include <kestrova/window/KestrovaForm.h>
+
+#include "tests/platform/behaviour/BehaviourCases.h"
 
 using namespace Kestrova;
 using namespace Kestrova::Platform;
 
+namespace KestrovaTest {
 namespace {
 
 // Moves the pointer to (x, y) on the screen, with the left button as given (down, up or as it is).
@@ -36,160 +38,202 @@ void Inject(int x, int y, DWORD buttons = 0) {
     ::SendInput(1, &in, sizeof in);
 }
 
-class Win32Backend : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "needs an X server for Wine (DISPLAY): scripts/test-windows.sh starts Xvfb";
-        auto system = std::make_unique<TWin32WindowSystem>();
-        FSystem = system.get();
-        FApplication = std::make_unique<TApplication>(std::move(system));
-        FForm = FApplication->CreateForm<TForm>();
-        FForm->SetBorderStyle(bsSizeable);
-        FForm->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
-        FForm->SetBounds(100, 80, 320, 240);
-        FForm->SetCaption("");
-        FLibrary = FForm->Create<TKestrovaLib>();
-        FLibrary->LoadFromFile(KESTROVA_DEFAULT_SKIN);
-        ASSERT_GT(FLibrary->Items()->Count(), 0);
-        FSkinned = FForm->Create<TKestrovaForm>();
-        FSkinned->SetKLibrary(FLibrary);
-        FForm->Show();
-        FSkinned->Attach();
-        ASSERT_TRUE(FSkinned->Attached());
-        FApplication->ProcessMessages();
-        ASSERT_TRUE(RunUntil([&] { return ::IsWindowVisible(Hwnd()) != FALSE; }));
+// Waits on the hand's thread until condition holds, at most 10 s.
+bool Within(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
+}
 
-    HWND Hwnd() const { return static_cast<HWND>(FSystem->NativeWindow(FForm->Handle())); }
-
-    // Runs the message loop until done() holds, at most for the deadline.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            FApplication->ProcessMessages();
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        return true;
-    }
-
-    // A press at from, moves to to in steps, a release there, given from another thread as a hand
-    // would while the program runs its loops; returns when the program has seen the release.
-    bool Drag(POINT from, POINT to) {
-        std::atomic<bool> finished{false};
-        std::thread hand([&] {
-            Inject(from.x, from.y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Inject(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            constexpr int Steps = 10;
-            for (int i = 1; i <= Steps; ++i) {
-                Inject(from.x + (to.x - from.x) * i / Steps, from.y + (to.y - from.y) * i / Steps);
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Inject(to.x, to.y, MOUSEEVENTF_LEFTUP);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            finished = true;
-        });
-        const bool done = RunUntil([&] { return finished.load(); }, std::chrono::seconds(20));
-        hand.join();
-        FApplication->ProcessMessages();
-        return done;
-    }
-
-    TWin32WindowSystem* FSystem = nullptr;
-    std::unique_ptr<TApplication> FApplication;
-    TForm* FForm = nullptr;
-    TKestrovaLib* FLibrary = nullptr;
-    TKestrovaForm* FSkinned = nullptr;
-};
-
-TEST_F(Win32Backend, LayeredWindowShowsThePushedComposite) {
-    const HWND hwnd = Hwnd();
-    EXPECT_NE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+TRect WindowRect(HWND hwnd) {
     RECT r{};
     ::GetWindowRect(hwnd, &r);
-    ASSERT_EQ(r.right - r.left, 320);
-    ASSERT_EQ(r.bottom - r.top, 240);
-    const TDIBSection& composite = *FSkinned->Composite();
+    return TRect{r.left, r.top, r.right, r.bottom};
+}
 
-    // The screen's pixels under the window, read through the screen's device context.
-    const auto matches = [&]() {
-        HDC screen = ::GetDC(nullptr);
-        HDC memory = ::CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = 320;
-        info.bmiHeader.biHeight = -240;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::BitBlt(memory, 0, 0, 320, 240, screen, r.left, r.top, SRCCOPY);
-        ::GdiFlush();
-        int opaque = 0;
-        int different = 0;
-        for (int y = 0; y < 240; ++y) {
-            const std::uint8_t* want = composite.ScanLine(y);
-            const std::uint8_t* got = static_cast<const std::uint8_t*>(bits) + y * 320 * 4;
-            for (int x = 0; x < 320; ++x) {
-                // Opaque pixels show as they are whatever lies below; others blend with it.
-                if (want[x * 4 + 3] != 255) continue;
-                ++opaque;
-                if (std::memcmp(want + x * 4, got + x * 4, 3) != 0) ++different;
-            }
+// The screen's pixels in r, top-down BGRA, read through the screen's device context.
+std::vector<std::uint8_t> ScreenPixels(const TRect& r) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * 4);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.Width();
+    info.bmiHeader.biHeight = -r.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, r.Width(), r.Height(), screen, r.Left, r.Top, SRCCOPY);
+    ::GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size());
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+class TWin32Driver : public TBehaviourDriver {
+public:
+    TWin32Driver() : FThread(::GetCurrentThreadId()) {
+        if (std::getenv("DISPLAY") == nullptr) {
+            ADD_FAILURE() << "needs an X server for Wine (DISPLAY): scripts/test-windows.sh starts Xvfb";
+            return;
         }
-        ::SelectObject(memory, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(memory);
-        ::ReleaseDC(nullptr, screen);
-        return opaque > 320 * 200 && different == 0;
-    };
-    EXPECT_TRUE(RunUntil(matches, std::chrono::seconds(5)));
+        auto system = std::make_unique<TWin32WindowSystem>();
+        FSystem = system.get();
+        FApp = std::make_unique<TApplication>(std::move(system));
+    }
+    ~TWin32Driver() override { FApp.reset(); }
+
+    bool Opened() const { return FApp != nullptr; }
+    TApplication& App() override { return *FApp; }
+    HWND Hwnd() { return static_cast<HWND>(FSystem->NativeWindow(Form().Handle())); }
+
+    void MoveTo(TPoint at) override {
+        const TRect b = ShownBounds();
+        FPointer = TPoint{b.Left + at.X, b.Top + at.Y};
+        Inject(FPointer.X, FPointer.Y);
+    }
+    void Press() override { Inject(FPointer.X, FPointer.Y, MOUSEEVENTF_LEFTDOWN); }
+    void Release() override { Inject(FPointer.X, FPointer.Y, MOUSEEVENTF_LEFTUP); }
+
+    // The hand works on a thread of its own while this one runs the program, which the system's
+    // move or size loop holds from the press to the release.
+    bool Drag(TPoint from, const std::vector<TDragStop>& path) override {
+        const TRect b = ShownBounds();
+        const HWND hwnd = Hwnd();
+        const auto inLoop = [this] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return ::GetGUIThreadInfo(FThread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+        };
+        std::atomic<bool> finished{false};
+        bool arrived = true;
+        std::thread hand([&] {
+            Inject(b.Left + from.X - 1, b.Top + from.Y);
+            Inject(b.Left + from.X, b.Top + from.Y);
+            Inject(b.Left + from.X, b.Top + from.Y, MOUSEEVENTF_LEFTDOWN);
+            if (!Within(inLoop)) arrived = false;
+            TPoint last{b.Left + from.X, b.Top + from.Y};
+            for (const TDragStop& stop : path) {
+                last = TPoint{b.Left + stop.At.X, b.Top + stop.At.Y};
+                Inject(last.X, last.Y);
+                if (stop.Arrived && !Within([&] { return stop.Arrived(WindowRect(hwnd)); })) arrived = false;
+            }
+            Inject(last.X, last.Y, MOUSEEVENTF_LEFTUP);
+            if (!Within([&] { return !inLoop(); })) arrived = false;
+            FPointer = last;
+            finished = true;
+        });
+        const bool done = Until([&] { return finished.load(); }, 60000);
+        hand.join();
+        return done && arrived;
+    }
+
+    void DoubleClick(TPoint at) override {
+        MoveTo(at);
+        INPUT in[4]{};
+        for (int i = 0; i < 4; ++i) {
+            in[i].type = INPUT_MOUSE;
+            in[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        }
+        ::SendInput(4, in, sizeof in[0]);
+    }
+
+    TRect ShownBounds() override { return WindowRect(Hwnd()); }
+
+    // Opaque pixels of the composite show as they are whatever lies below; the others blend with it.
+    ::testing::AssertionResult ShowsComposite() override {
+        std::string difference;
+        const bool same = Until(
+            [&] {
+                const TDIBSection* c = Skinned().Composite();
+                const TRect b = ShownBounds();
+                if (c == nullptr || b.Width() != c->Width() || b.Height() != c->Height()) {
+                    difference = "the window's size is not the composite's";
+                    return false;
+                }
+                const std::vector<std::uint8_t> shown = ScreenPixels(b);
+                for (int y = 0; y < c->Height(); ++y) {
+                    const std::uint8_t* want = c->ScanLine(y);
+                    const std::uint8_t* got = shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c->Width()) * 4;
+                    for (int x = 0; x < c->Width(); ++x) {
+                        if (want[x * 4 + 3] != 255 || std::memcmp(want + x * 4, got + x * 4, 3) == 0) continue;
+                        difference = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+                        return false;
+                    }
+                }
+                return true;
+            },
+            5000);
+        if (same) return ::testing::AssertionSuccess();
+        // What the screen showed instead, for looking at.
+        const TRect b = ShownBounds();
+        if (b.Width() > 0 && b.Height() > 0) {
+            const std::vector<std::uint8_t> shown = ScreenPixels(b);
+            TPNGObject png;
+            png.SetSize(b.Width(), b.Height());
+            for (int y = 0; y < b.Height(); ++y) {
+                std::uint8_t* row = png.ScanLineForWrite(y);
+                std::memcpy(row, shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.Width()) * 4,
+                            static_cast<std::size_t>(b.Width()) * 4);
+                for (int x = 0; x < b.Width(); ++x) row[x * 4 + 3] = 255;
+            }
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');
+            png.SaveToFile(name + ".png");
+        }
+        return ::testing::AssertionFailure() << "the screen does not show the composite: " << difference;
+    }
+
+protected:
+    void Shown() override {
+        ASSERT_TRUE(Until([&] { return ::IsWindowVisible(Hwnd()) != FALSE && Form().Active(); }));
+        ASSERT_TRUE(ShowsComposite());
+    }
+    void Wait() override { ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT); }
+
+private:
+    DWORD FThread = 0;
+    TWin32WindowSystem* FSystem = nullptr;
+    std::unique_ptr<TApplication> FApp;
+    TPoint FPointer;
+};
+
+class Win32Behaviour : public ::testing::TestWithParam<TBehaviourCase> {};
+
+TEST_P(Win32Behaviour, Holds) {
+    TWin32Driver driver;
+    if (!driver.Opened()) return;
+    GetParam().Run(driver);
 }
 
-TEST_F(Win32Backend, CaptionDragMovesTheWindowByThePointersTravel) {
-    const TRect before = FForm->BoundsRect();
-    const POINT from{before.Left + 60, before.Top + 15};
-    ASSERT_TRUE(Drag(from, POINT{from.x + 130, from.y + 70}));
-    ASSERT_TRUE(RunUntil([&] { return FForm->BoundsRect() != before; }));
-    const TRect after = FForm->BoundsRect();
-    EXPECT_EQ(after.Left - before.Left, 130);
-    EXPECT_EQ(after.Top - before.Top, 70);
-    EXPECT_EQ(after.Width(), before.Width());
-    RECT r{};
-    ::GetWindowRect(Hwnd(), &r);
-    EXPECT_EQ(r.left, after.Left);
-    EXPECT_EQ(r.top, after.Top);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, Win32Behaviour, ::testing::ValuesIn(Behaviour::Cases), CaseName);
 
-TEST_F(Win32Backend, EdgeDragSizesTheWindowButNotBelowTheSkinsMinimum) {
-    const TRect before = FForm->BoundsRect();
-    // The right edge, half way down: wider by the travel.
-    ASSERT_TRUE(Drag(POINT{before.Right - 2, before.Top + 120}, POINT{before.Right + 58, before.Top + 120}));
-    ASSERT_TRUE(RunUntil([&] { return FForm->Width() != before.Width(); }));
-    EXPECT_EQ(FForm->Width(), before.Width() + 60);
-    EXPECT_EQ(FForm->Height(), before.Height());
-    EXPECT_EQ(FSkinned->Composite()->Width(), FForm->Width());
-    // Far to the left: the skin's minimum width (200) holds. The press starts a pixel away from
-    // where the last drag ended, so that the form sees the pointer arrive on its edge.
-    const TRect wide = FForm->BoundsRect();
-    ASSERT_TRUE(Drag(POINT{wide.Right - 3, wide.Top + 120}, POINT{wide.Left + 20, wide.Top + 120}));
-    ASSERT_TRUE(RunUntil([&] { return FForm->Width() != wide.Width(); }));
-    EXPECT_EQ(FForm->Width(), 200);
-    EXPECT_EQ(FForm->Left(), wide.Left);
-}
-
-TEST_F(Win32Backend, CloseButtonClosesTheForm) {
-    const TRect close = FSkinned->GetButtonRect(sbClose);
-    const TRect bounds = FForm->BoundsRect();
-    const POINT p{bounds.Left + (close.Left + close.Right) / 2, bounds.Top + (close.Top + close.Bottom) / 2};
-    ASSERT_TRUE(Drag(p, p));
-    // Closing the main form ends the application's loop.
-    EXPECT_TRUE(RunUntil([&] { return FApplication->Terminated(); }));
+TEST(Win32Backend, LayeredWindowShowsThePushedCompositeWithTheSkinsFrame) {
+    TWin32Driver driver;
+    if (!driver.Opened()) return;
+    driver.Start(Bounds(100, 80, 320, 240));
+    if (::testing::Test::HasFatalFailure()) return;
+    const HWND hwnd = driver.Hwnd();
+    EXPECT_NE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(driver.ShownBounds(), Bounds(100, 80, 320, 240));
+    // Most of the skinned window is opaque, so that the comparison says something.
+    const TDIBSection& composite = *driver.Skinned().Composite();
+    int opaque = 0;
+    for (int y = 0; y < composite.Height(); ++y)
+        for (int x = 0; x < composite.Width(); ++x) opaque += composite.ScanLine(y)[x * 4 + 3] == 255;
+    EXPECT_GT(opaque, 320 * 200);
+    EXPECT_TRUE(driver.ShowsComposite());
 }
 
 }  // namespace
+}  // namespace KestrovaTest

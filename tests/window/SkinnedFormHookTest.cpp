@@ -107,14 +107,6 @@ TEST_F(SkinnedFormTest, CloseButtonStateMachine) {
     }
 }
 
-TEST_F(SkinnedFormTest, ClosingTheMainFormEndsTheApplication) {
-    AttachTestSkin();
-    Mouse(WM_LBUTTONDOWN, ClosePoint);
-    Mouse(WM_LBUTTONUP, ClosePoint);
-    EXPECT_TRUE(App->Terminated());
-    EXPECT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
-}
-
 TEST_F(SkinnedFormTest, MaximizeReleasedOutsideKeepsPushUntilTheNextMove) {
     AttachTestSkin();
     Mouse(WM_LBUTTONDOWN, MaximizePoint);
@@ -183,23 +175,6 @@ TEST_F(SkinnedFormTest, DisabledButtonIsPressedThrough) {
     EXPECT_EQ(Window().LayeredPresents, presents);
     Mouse(WM_LBUTTONUP, MinimizePoint);
     EXPECT_EQ(Form->WindowState(), wsNormal);
-}
-
-TEST_F(SkinnedFormTest, CaptionDragMovesTheWindowThroughTheMoveLoop) {
-    AttachTestSkin();
-    const TPoint start{100 + 60, 100 + 6};  // screen point in the caption area
-    Ws->PressButton(start);
-    Ws->MovePointer(TPoint{start.X + 15, start.Y + 25});
-    Ws->MovePointer(TPoint{start.X + 40, start.Y + 30});
-    Ws->ReleaseButton(TPoint{start.X + 40, start.Y + 30});
-    App->ProcessMessages();
-    EXPECT_EQ(Form->Left(), 140);
-    EXPECT_EQ(Form->Top(), 130);
-    EXPECT_FALSE(Skinned->Sizing());
-    // The next push shows the picture where the window now is.
-    Mouse(WM_MOUSEMOVE, ClosePoint);
-    EXPECT_EQ(Skinned->LayerPosition(), (TPoint{140, 130}));
-    EXPECT_EQ(Window().Bounds.Left, 140);
 }
 
 TEST_F(SkinnedFormTest, DoubleClickOnTheCaptionMaximizesAndRestoresWhenTheFormMayBeMaximized) {
@@ -331,6 +306,37 @@ TEST_F(SkinnedFormTest, CursorsFollowTheSizingAreas) {
         Mouse(WM_MOUSEMOVE, TPoint{1, 100});
         EXPECT_EQ(Skinned->SizeEdge(), 0);
         EXPECT_EQ(Form->Cursor(), crDefault);
+    }
+}
+
+// Where the window system places windows itself and no manager takes size drags, the form sizes
+// itself from the right and bottom only: moving the left or top edge would need a place for the
+// window that the program cannot give.
+TEST(SkinnedFormPlacementTest, WithoutPlacementOrAManagerOnlyTheRightAndBottomEdgesSize) {
+    auto screen = std::make_unique<THeadlessWindowSystem>(TSize{640, 480}, THeadlessPlacement::ByScreen);
+    TApplication app(std::move(screen));
+    TForm* form = app.CreateForm<TForm>();
+    form->SetBounds(100, 100, 300, 200);
+    form->Show();
+    auto* lib = form->Create<TKestrovaLib>();
+    BuildTestSkin(*lib);
+    auto* skinned = form->Create<TKestrovaForm>();
+    skinned->SetKLibrary(lib);
+    skinned->Attach();
+    struct TCase {
+        TPoint At;
+        std::int32_t Edge;
+        TCursor Cursor;
+    };
+    const TCase cases[] = {
+        {{296, 196}, 1, crSizeNWSE}, {{1, 1}, 0, crDefault},   {{1, 198}, 0, crDefault}, {{298, 1}, 0, crDefault},
+        {{150, 1}, 0, crDefault},    {{150, 198}, 6, crSizeNS}, {{298, 100}, 7, crSizeWE}, {{1, 100}, 0, crDefault},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.At.X << "," << c.At.Y);
+        form->Perform(WM_MOUSEMOVE, 0, PointToLParam(c.At));
+        EXPECT_EQ(skinned->SizeEdge(), c.Edge);
+        EXPECT_EQ(form->Cursor(), c.Cursor);
     }
 }
 

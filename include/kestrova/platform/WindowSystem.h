@@ -1,6 +1,6 @@
 // The one narrow interface between the platform and a window system: top-level windows, the pictures
-// they show, the pointer, and the event stream. Backends: headless (tests, snapshots) and x11.
-// Everything above the platform reaches the window system only through the platform's forms.
+// they show, the pointer, and the event stream. Everything above the platform reaches the window
+// system only through the platform's forms; backends build on TWindowSystemBase.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -33,7 +33,7 @@ struct KESTROVA_API TWindowParams {
 };
 
 enum class TEventKind : std::uint8_t {
-    PointerMove,   // Position: pointer in screen coordinates
+    PointerMove,   // Position: the pointer, in screen coordinates (see GlobalPointer)
     ButtonDown,    // Position, Button
     ButtonUp,      // Position, Button
     PointerLeave,  // the pointer left the window (no capture held)
@@ -70,12 +70,24 @@ struct KESTROVA_API TWindowEvent {
     std::string Text;
 };
 
-// What the desktop around the program does by itself, as a window system declares it. The platform
-// asks these instead of each backend deciding them anew inside every call.
+// What the desktop around the program does by itself, and what the window system lets a program
+// know and do, as a backend declares it (with named initialisers). The layers above ask these instead
+// of each backend deciding them anew inside every call, or making up what it cannot know.
 struct TWindowSystemCapabilities {
     bool WindowManager = false;    // a manager frames, places, focuses, minimizes and maximizes windows
     bool ManagerMoveSize = false;  // a move or size started with the pointer can be handed to the manager
     bool Compositor = false;       // the per-pixel alpha of layered windows is blended with what lies below
+    // Windows show where the program puts them, and the window system tells where the user moved
+    // them: the positions of SetBounds and PresentLayered are applied, and Configure reports true
+    // positions. Without it the window system places windows itself and tells no one where: only
+    // sizes count, Configure carries the size with Left and Top 0, and the layers above keep the
+    // positions they set as the origin of each window's own coordinates.
+    bool PlacesWindows = false;
+    // The pointer's place on the whole screen is known: CursorPos answers it wherever the pointer
+    // is, and pointer events carry screen positions. Without it pointer events (and the position of
+    // ShowWindowMenu) are in their window's own coordinates, the client area's top-left corner
+    // being 0, 0, and CursorPos means nothing.
+    bool GlobalPointer = false;
 };
 
 class KESTROVA_API TWindowSystem {
@@ -128,8 +140,8 @@ public:
     // no limit beyond one pixel).
     virtual void SetMinimumSize(TWindowHandle window, TSize size) = 0;
 
-    // Opens the window manager's menu for window (move, size, close...) at position in screen
-    // coordinates; false when no window manager offers one.
+    // Opens the window manager's menu for window (move, size, close...) at position, in screen
+    // coordinates (the window's own without a global pointer); false when no window manager offers one.
     virtual bool ShowWindowMenu(TWindowHandle window, TPoint position) {
         (void)window;
         (void)position;

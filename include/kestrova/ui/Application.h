@@ -75,6 +75,9 @@ public:
     const std::vector<std::string>& ExceptionMessages() const { return FExceptionMessages; }
 
     // Mouse state shared by all forms.
+    // The pointer in screen coordinates: the window system's answer where it knows the pointer's
+    // place on the whole screen, else the last place a pointer event gave, on its form.
+    TPoint CursorPos();
     TControl* CaptureControl() const { return FCaptureControl; }
     void SetCaptureControl(TControl* control);
     TControl* MouseControl() const { return FMouseControl; }
@@ -129,6 +132,7 @@ private:
 
     TControl* FCaptureControl = nullptr;
     TControl* FMouseControl = nullptr;
+    TPoint FPointerPos;          // the last pointer position an event gave, in screen coordinates
     std::uint32_t FButtons = 0;  // MK_* flags of the buttons held
     TShiftState FKeyShift;
     std::uint32_t FDoubleClickTime = 500;
@@ -141,7 +145,7 @@ private:
 // The current application: the most recently created one still alive, else the process's own.
 KESTROVA_API TApplication& Application();
 
-// The pointer position in screen coordinates, as the window system last reported it.
+// The pointer position in screen coordinates (TApplication::CursorPos of the current application).
 KESTROVA_API TPoint GetCursorPos();
 
 }  // namespace Kestrova::Platform

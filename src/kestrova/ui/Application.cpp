@@ -34,7 +34,7 @@ TApplication& Application() {
     return process;
 }
 
-TPoint GetCursorPos() { return Application().WindowSystem().CursorPos(); }
+TPoint GetCursorPos() { return Application().CursorPos(); }
 
 TApplication::TApplication() : TComponent(nullptr), FPrevious(GCurrentApplication) { GCurrentApplication = this; }
 
@@ -125,6 +125,11 @@ void TApplication::Guarded(const std::function<void()>& action) {
     } catch (...) {
         HandleException(this);
     }
+}
+
+TPoint TApplication::CursorPos() {
+    TWindowSystem& ws = WindowSystem();
+    return ws.Capabilities().GlobalPointer ? ws.CursorPos() : FPointerPos;
 }
 
 void TApplication::SetCaptureControl(TControl* control) {
@@ -260,8 +265,13 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
         UpdateMouseControl(nullptr);
         return;
     }
+    // Without a global pointer the position is in the form's own coordinates, whose origin is the
+    // place the program gave the form; from here on it is a screen point like any other.
+    const TPoint screen =
+        WindowSystem().Capabilities().GlobalPointer ? event.Position : form.ClientToScreen(event.Position);
+    FPointerPos = screen;
     // The enabled control under the pointer: a disabled one passes its input to its parent.
-    const TPoint p = form.ScreenToClient(event.Position);
+    const TPoint p = form.ScreenToClient(screen);
     TControl* hit = nullptr;
     if (PtInRect(form.ClientRect(), p)) {
         hit = form.ControlAtPos(p, true);
@@ -275,7 +285,7 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
         case TEventKind::PointerMove:
             if (target == nullptr) return;
             UpdateCursor(form, hit);
-            target->Perform(WM_MOUSEMOVE, FButtons, PointToLParam(target->ScreenToClient(event.Position)));
+            target->Perform(WM_MOUSEMOVE, FButtons, PointToLParam(target->ScreenToClient(screen)));
             break;
         case TEventKind::ButtonDown: {
             FButtons |= ButtonFlag(event.Button);
@@ -294,8 +304,8 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
                 }
                 const bool doubleClick = FLastPressValid && FLastPressWindow == event.Window &&
                                          event.Time >= FLastPressTime && event.Time - FLastPressTime <= FDoubleClickTime &&
-                                         std::abs(event.Position.X - FLastPressPos.X) <= DoubleClickDistance &&
-                                         std::abs(event.Position.Y - FLastPressPos.Y) <= DoubleClickDistance;
+                                         std::abs(screen.X - FLastPressPos.X) <= DoubleClickDistance &&
+                                         std::abs(screen.Y - FLastPressPos.Y) <= DoubleClickDistance;
                 if (doubleClick) {
                     // A third quick press starts over as a plain press.
                     FLastPressValid = false;
@@ -303,11 +313,11 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
                 } else {
                     FLastPressValid = true;
                     FLastPressTime = event.Time;
-                    FLastPressPos = event.Position;
+                    FLastPressPos = screen;
                     FLastPressWindow = event.Window;
                 }
             }
-            target->Perform(msg, FButtons, PointToLParam(target->ScreenToClient(event.Position)));
+            target->Perform(msg, FButtons, PointToLParam(target->ScreenToClient(screen)));
             break;
         }
         case TEventKind::ButtonUp: {
@@ -316,7 +326,7 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
             const std::uint32_t msg = event.Button == mbLeft ? WM_LBUTTONUP
                                       : event.Button == mbRight ? WM_RBUTTONUP
                                                                 : WM_MBUTTONUP;
-            target->Perform(msg, FButtons, PointToLParam(target->ScreenToClient(event.Position)));
+            target->Perform(msg, FButtons, PointToLParam(target->ScreenToClient(screen)));
             break;
         }
         default: break;

@@ -295,7 +295,9 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
 
 bool TCustomForm::ShowWindowMenu() {
     if (FHandle == NoWindow) return false;
-    return Application().WindowSystem().ShowWindowMenu(FHandle, TPoint{Left(), Top()});
+    // At the window's top-left corner, in the frame of pointer positions.
+    TWindowSystem& ws = Application().WindowSystem();
+    return ws.ShowWindowMenu(FHandle, ws.Capabilities().GlobalPointer ? TPoint{Left(), Top()} : TPoint{0, 0});
 }
 
 bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
@@ -390,9 +392,15 @@ void TCustomForm::HandleKeyEvent(const TWindowEvent& event) {
 
 void TCustomForm::HandleWindowEvent(const TWindowEvent& event) {
     switch (event.Kind) {
-        case TEventKind::Configure:
-            if (event.Bounds != BoundsRect()) SetBoundsFromSystem(event.Bounds);
+        case TEventKind::Configure: {
+            // A window system that places windows itself tells the size only: the form keeps the
+            // place the program gave it, the origin of its own coordinates.
+            const TRect bounds = Application().WindowSystem().Capabilities().PlacesWindows
+                                     ? event.Bounds
+                                     : Bounds(Left(), Top(), event.Bounds.Width(), event.Bounds.Height());
+            if (bounds != BoundsRect()) SetBoundsFromSystem(bounds);
             break;
+        }
         case TEventKind::StateChange:
             if (event.State != FWindowState) {
                 FFromSystem = true;

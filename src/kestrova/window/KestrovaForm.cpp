@@ -66,6 +66,14 @@ const TSizingArea* SizingAreaOf(std::int32_t code) {
     return nullptr;
 }
 
+// Whether a window can be sized from area: by the window manager where it takes size drags, else by
+// the form's own steps, which move the left or top edge only where the window system puts windows
+// where the program says.
+bool CanSizeFrom(const TSizingArea& area, const TWindowSystemCapabilities& capabilities) {
+    if (capabilities.ManagerMoveSize || capabilities.PlacesWindows) return true;
+    return area.Horizontal != heLeft && area.Vertical != veTop;
+}
+
 constexpr const char* ButtonPositionItems[] = {"window_pos_button_close", "window_pos_button_minimize",
                                                "window_pos_button_maximize"};
 
@@ -596,8 +604,9 @@ void TKestrovaForm::WMMouseMove(const TMessage& message) {
     FSizeEdge = 0;
     TCursor cursor = crDefault;
     if (form->WindowState() == wsNormal) {
+        const TWindowSystemCapabilities capabilities = Application().WindowSystem().Capabilities();
         for (const TSizingArea& area : SizingAreas) {
-            if (PtInRect(RectOf(area.Name), p)) {
+            if (CanSizeFrom(area, capabilities) && PtInRect(RectOf(area.Name), p)) {
                 FSizeEdge = area.Code;
                 cursor = area.Cursor;
                 break;

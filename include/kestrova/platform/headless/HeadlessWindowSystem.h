@@ -1,7 +1,8 @@
 // THeadlessWindowSystem: a virtual screen for tests and snapshots. It keeps every window's state and
 // last pictures for reading back, takes input that tests queue (each at a tick of a virtual clock
 // that only moves when the program waits or a test advances it), and composes the whole screen into
-// a picture that can be saved as PNG.
+// a picture that can be saved as PNG. It can also stand for a window system that places windows
+// itself and keeps the pointer's place on the screen to itself, as Wayland does.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/WindowSystemBase.h>
 
 namespace Kestrova::Platform {
 
@@ -28,22 +29,14 @@ struct KESTROVA_API THeadlessPicture {
     }
 };
 
-struct KESTROVA_API THeadlessWindow {
-    TWindowHandle Handle = NoWindow;
-    TRect Bounds;
-    std::string Title;
-    bool Decorated = true;
-    bool Sizeable = true;
-    bool Layered = false;
-    bool Visible = false;
-    TWindowState State = wsNormal;
-    TCursor Cursor = crDefault;
-    TSize MinimumSize;  // as SetMinimumSize gave it
+// A window of the virtual screen: the record every backend keeps, and the last pictures it was given.
+struct KESTROVA_API THeadlessWindow : TWindowRecord {
     THeadlessPicture Ordinary;       // the last picture of PresentOrdinary
     THeadlessPicture LayeredPicture; // the last picture of PresentLayered, premultiplied
     std::uint8_t ConstantAlpha = 255;
     int OrdinaryPresents = 0;
     int LayeredPresents = 0;
+    TPoint Placed;  // where a screen that places windows itself put the window while not maximized
 };
 
 enum class THeadlessInputKind : std::uint8_t {
@@ -84,26 +77,38 @@ inline THeadlessInput PointerInput(THeadlessInputKind kind, std::uint64_t due, T
     return input;
 }
 
-class KESTROVA_API THeadlessWindowSystem : public TWindowSystem {
+// How the virtual screen behaves where window systems differ.
+enum class THeadlessPlacement : std::uint8_t {
+    ByProgram,  // windows show where the program puts them; the pointer is known everywhere
+    // The screen places windows itself (new ones at PlacedOrigin, moved only by the user) and
+    // tells the program neither where they are nor where the pointer is outside its windows.
+    ByScreen,
+};
+
+class KESTROVA_API THeadlessWindowSystem : public TWindowSystemBase {
 public:
-    explicit THeadlessWindowSystem(TSize screenSize = TSize{1024, 768});
+    explicit THeadlessWindowSystem(TSize screenSize = TSize{1024, 768},
+                                   THeadlessPlacement placement = THeadlessPlacement::ByProgram);
+    ~THeadlessWindowSystem() override;
 
     std::string Name() const override { return "headless"; }
     TRect WorkArea() const override { return TRect{0, 0, FScreenSize.cx, FScreenSize.cy}; }
     // The virtual screen blends layered windows itself and has no manager to hand moves to.
-    TWindowSystemCapabilities Capabilities() const override { return {false, false, true}; }
-    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
-    void DestroyNativeWindow(TWindowHandle window) override;
+    TWindowSystemCapabilities Capabilities() const override {
+        const bool byProgram = FPlacement == THeadlessPlacement::ByProgram;
+        return {.WindowManager = false,
+                .ManagerMoveSize = false,
+                .Compositor = true,
+                .PlacesWindows = byProgram,
+                .GlobalPointer = byProgram};
+    }
     void SetBounds(TWindowHandle window, const TRect& bounds) override;
-    void SetTitle(TWindowHandle window, const std::string& title) override;
-    void SetVisible(TWindowHandle window, bool visible) override;
     void SetWindowState(TWindowHandle window, TWindowState state) override;
     void SetLayered(TWindowHandle window, bool layered) override;
     void Activate(TWindowHandle window) override;
     void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                         TPoint sourceOrigin, std::uint8_t constantAlpha) override;
-    void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetCapture(TWindowHandle window) override;
     void ReleaseCapture() override;
     TPoint CursorPos() const override { return FCursorPos; }
@@ -112,9 +117,11 @@ public:
     bool RunSizeLoop(TWindowHandle, TSizeEdge, const std::function<void(const TWindowEvent&)>&) override {
         return false;
     }
-    void SetMinimumSize(TWindowHandle window, TSize size) override;
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override { return FClock; }
+
+    // Where the screen puts a new window when it places windows itself.
+    static constexpr TPoint PlacedOrigin{37, 23};
 
     // Reading back.
     const THeadlessWindow* Window(TWindowHandle window) const;
@@ -152,7 +159,7 @@ public:
     // Window-menu requests the program made, as (window, position); the virtual screen shows none.
     const std::vector<std::pair<TWindowHandle, TPoint>>& WindowMenuRequests() const { return FMenuRequests; }
     bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
-    bool InputPending() const { return !FInputs.empty() || !FEvents.empty(); }
+    bool InputPending() const { return !FInputs.empty() || EventsQueued(); }
 
     // Moves the clock forward; timers that come due fire at the program's next look at its events.
     void AdvanceClock(std::uint64_t ms) { FClock += ms; }
@@ -166,24 +173,38 @@ public:
     static constexpr int TitleBarHeight = 22;
     static constexpr int FrameWidth = 1;
 
+    // A move loop that runs out of queued input asks this for more (a test's hand, which queues the
+    // next step and answers true); without it, or when it answers false, that counts as the release.
+    std::function<bool()> OnInputWanted;
+
+protected:
+    std::unique_ptr<TWindowRecord> NewWindow() override;
+    void CreateNative(TWindowRecord& window) override;
+    void DestroyNative(TWindowRecord& window) override;
+    void ApplyVisible(TWindowRecord& window) override;
+
 private:
-    THeadlessWindow* Find(TWindowHandle window);
+    THeadlessWindow* Find(TWindowHandle window) const;
     TWindowHandle WindowAt(TPoint p) const;
     void Raise(TWindowHandle window);
     void Emit(TEventKind kind, TWindowHandle window, std::uint64_t time);
-    // Turns one input into the events it causes, appended to FEvents.
+    // A screen point as the program is told it for window: unchanged where the program places
+    // windows, else in the window's own coordinates.
+    TPoint Reported(TPoint p, TWindowHandle window) const;
+    // Where a screen that places windows itself shows w: the work area's corner when maximized.
+    TPoint ScreenPlace(const THeadlessWindow& w) const;
+    // Turns one input into the events it causes, queued for NextEvent.
     void Translate(const THeadlessInput& input);
 
     TSize FScreenSize;
-    std::vector<THeadlessWindow> FWindows;  // stacking order, bottom first
-    TWindowHandle FNextHandle = 1;
+    THeadlessPlacement FPlacement = THeadlessPlacement::ByProgram;
+    std::vector<TWindowHandle> FStack;  // stacking order, bottom first
     TWindowHandle FActive = NoWindow;
     TWindowHandle FCapture = NoWindow;
     TWindowHandle FHover = NoWindow;
     TPoint FCursorPos;
     std::uint64_t FClock = 0;
     std::deque<THeadlessInput> FInputs;  // sorted by Due, stable
-    std::deque<TWindowEvent> FEvents;    // translated, ready to hand out
     std::vector<std::pair<TWindowHandle, TPoint>> FMenuRequests;
 };
 

@@ -99,74 +99,74 @@ struct TScreenBuffer {
 
 }  // namespace
 
-THeadlessWindowSystem::THeadlessWindowSystem(TSize screenSize) : FScreenSize(screenSize) {
+THeadlessWindowSystem::THeadlessWindowSystem(TSize screenSize, THeadlessPlacement placement)
+    : FScreenSize(screenSize), FPlacement(placement) {
     if (FScreenSize.cx <= 0 || FScreenSize.cy <= 0 || FScreenSize.cx > 16384 || FScreenSize.cy > 16384) {
         throw std::invalid_argument("Headless screen size out of range");
     }
 }
 
-THeadlessWindow* THeadlessWindowSystem::Find(TWindowHandle window) {
-    for (THeadlessWindow& w : FWindows) {
-        if (w.Handle == window) return &w;
+THeadlessWindowSystem::~THeadlessWindowSystem() { DestroyAllWindows(); }
+
+THeadlessWindow* THeadlessWindowSystem::Find(TWindowHandle window) const {
+    return static_cast<THeadlessWindow*>(FindRecord(window));
+}
+
+const THeadlessWindow* THeadlessWindowSystem::Window(TWindowHandle window) const { return Find(window); }
+
+std::vector<TWindowHandle> THeadlessWindowSystem::Windows() const { return FStack; }
+
+std::unique_ptr<TWindowRecord> THeadlessWindowSystem::NewWindow() { return std::make_unique<THeadlessWindow>(); }
+
+void THeadlessWindowSystem::CreateNative(TWindowRecord& window) {
+    auto& w = static_cast<THeadlessWindow&>(window);
+    if (FPlacement == THeadlessPlacement::ByScreen) {
+        w.Placed = PlacedOrigin;
+        w.Bounds = Bounds(PlacedOrigin.X, PlacedOrigin.Y, w.Bounds.Width(), w.Bounds.Height());
     }
-    return nullptr;
+    FStack.push_back(w.Handle);
 }
 
-const THeadlessWindow* THeadlessWindowSystem::Window(TWindowHandle window) const {
-    for (const THeadlessWindow& w : FWindows) {
-        if (w.Handle == window) return &w;
-    }
-    return nullptr;
+TPoint THeadlessWindowSystem::ScreenPlace(const THeadlessWindow& w) const {
+    return w.State == wsMaximized ? TPoint{0, 0} : w.Placed;
 }
 
-std::vector<TWindowHandle> THeadlessWindowSystem::Windows() const {
-    std::vector<TWindowHandle> result;
-    for (const THeadlessWindow& w : FWindows) result.push_back(w.Handle);
-    return result;
+void THeadlessWindowSystem::DestroyNative(TWindowRecord& window) {
+    const TWindowHandle handle = window.Handle;
+    if (FCapture == handle) FCapture = NoWindow;
+    if (FHover == handle) FHover = NoWindow;
+    if (FActive == handle) FActive = NoWindow;
+    std::erase(FStack, handle);
 }
 
-TWindowHandle THeadlessWindowSystem::CreateNativeWindow(const TWindowParams& params) {
-    THeadlessWindow w;
-    w.Handle = FNextHandle++;
-    w.Bounds = params.Bounds;
-    w.Title = params.Title;
-    w.Decorated = params.Decorated;
-    w.Sizeable = params.Sizeable;
-    w.Layered = params.Layered;
-    w.Visible = params.Visible;
-    FWindows.push_back(std::move(w));
-    return FWindows.back().Handle;
-}
-
-void THeadlessWindowSystem::DestroyNativeWindow(TWindowHandle window) {
-    if (FCapture == window) FCapture = NoWindow;
-    if (FHover == window) FHover = NoWindow;
-    if (FActive == window) FActive = NoWindow;
-    std::erase_if(FWindows, [window](const THeadlessWindow& w) { return w.Handle == window; });
-    // Nothing more is reported for a window that is gone.
-    std::erase_if(FEvents, [window](const TWindowEvent& e) { return e.Window == window; });
+TPoint THeadlessWindowSystem::Reported(TPoint p, TWindowHandle window) const {
+    const THeadlessWindow* w = Find(window);
+    if (FPlacement == THeadlessPlacement::ByProgram || w == nullptr) return p;
+    return TPoint{p.X - w->Bounds.Left, p.Y - w->Bounds.Top};
 }
 
 void THeadlessWindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
-    if (THeadlessWindow* w = Find(window)) w->Bounds = bounds;
-}
-
-void THeadlessWindowSystem::SetTitle(TWindowHandle window, const std::string& title) {
-    if (THeadlessWindow* w = Find(window)) w->Title = title;
-}
-
-void THeadlessWindowSystem::SetVisible(TWindowHandle window, bool visible) {
     THeadlessWindow* w = Find(window);
     if (w == nullptr) return;
-    w->Visible = visible;
-    if (!visible && FActive == window) {
+    // A screen that places windows itself takes the size only.
+    const TPoint at = FPlacement == THeadlessPlacement::ByProgram ? TPoint{bounds.Left, bounds.Top} : ScreenPlace(*w);
+    w->Bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());
+}
+
+void THeadlessWindowSystem::ApplyVisible(TWindowRecord& window) {
+    if (!window.Visible && FActive == window.Handle) {
         FActive = NoWindow;
-        Emit(TEventKind::Deactivate, window, FClock);
+        Emit(TEventKind::Deactivate, window.Handle, FClock);
     }
 }
 
 void THeadlessWindowSystem::SetWindowState(TWindowHandle window, TWindowState state) {
-    if (THeadlessWindow* w = Find(window)) w->State = state;
+    THeadlessWindow* w = Find(window);
+    if (w == nullptr) return;
+    w->State = state;
+    if (FPlacement == THeadlessPlacement::ByProgram) return;
+    const TPoint at = ScreenPlace(*w);
+    w->Bounds = Bounds(at.X, at.Y, w->Bounds.Width(), w->Bounds.Height());
 }
 
 void THeadlessWindowSystem::SetLayered(TWindowHandle window, bool layered) {
@@ -179,9 +179,9 @@ void THeadlessWindowSystem::SetLayered(TWindowHandle window, bool layered) {
 }
 
 void THeadlessWindowSystem::Raise(TWindowHandle window) {
-    auto it = std::find_if(FWindows.begin(), FWindows.end(), [window](const THeadlessWindow& w) { return w.Handle == window; });
-    if (it == FWindows.end()) return;
-    std::rotate(it, it + 1, FWindows.end());
+    auto it = std::find(FStack.begin(), FStack.end(), window);
+    if (it == FStack.end()) return;
+    std::rotate(it, it + 1, FStack.end());
 }
 
 void THeadlessWindowSystem::Activate(TWindowHandle window) {
@@ -205,14 +205,11 @@ void THeadlessWindowSystem::PresentLayered(TWindowHandle window, TPoint position
     THeadlessWindow* w = Find(window);
     if (w == nullptr || size.cx <= 0 || size.cy <= 0) return;
     if (size.cx > 16384 || size.cy > 16384) return;
+    if (FPlacement == THeadlessPlacement::ByScreen) position = ScreenPlace(*w);
     w->Bounds = Bounds(position.X, position.Y, size.cx, size.cy);
     CopyPicture(w->LayeredPicture, picture, sourceOrigin, size);
     w->ConstantAlpha = constantAlpha;
     ++w->LayeredPresents;
-}
-
-void THeadlessWindowSystem::SetCursor(TWindowHandle window, TCursor cursor) {
-    if (THeadlessWindow* w = Find(window)) w->Cursor = cursor;
 }
 
 void THeadlessWindowSystem::SetCapture(TWindowHandle window) {
@@ -328,8 +325,9 @@ bool THeadlessWindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position
 }
 
 TWindowHandle THeadlessWindowSystem::WindowAt(TPoint p) const {
-    for (auto it = FWindows.rbegin(); it != FWindows.rend(); ++it) {
-        if (it->Visible && it->State != wsMinimized && PtInRect(it->Bounds, p)) return it->Handle;
+    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
+        const THeadlessWindow* w = Find(*it);
+        if (w->Visible && w->State != wsMinimized && PtInRect(w->Bounds, p)) return w->Handle;
     }
     return NoWindow;
 }
@@ -338,9 +336,8 @@ void THeadlessWindowSystem::Emit(TEventKind kind, TWindowHandle window, std::uin
     TWindowEvent e;
     e.Kind = kind;
     e.Window = window;
-    e.Position = FCursorPos;
-    e.Time = time;
-    FEvents.push_back(e);
+    e.Position = Reported(FCursorPos, window);
+    PushAt(std::move(e), time);
 }
 
 void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
@@ -363,10 +360,9 @@ void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
                      : input.Kind == THeadlessInputKind::Press ? TEventKind::ButtonDown
                                                                : TEventKind::ButtonUp;
             e.Window = target;
-            e.Position = input.Position;
+            e.Position = Reported(input.Position, target);
             e.Button = input.Button;
-            e.Time = input.Due;
-            FEvents.push_back(e);
+            PushAt(std::move(e), input.Due);
             return;
         }
         case THeadlessInputKind::KeyDown:
@@ -378,13 +374,12 @@ void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
                      : input.Kind == THeadlessInputKind::KeyUp ? TEventKind::KeyUp
                                                                : TEventKind::TextInput;
             e.Window = FActive;
-            e.Position = FCursorPos;
-            e.Time = input.Due;
+            e.Position = Reported(FCursorPos, FActive);
             e.Key = input.Key;
             e.Modifiers = input.Modifiers;
             e.Repeat = input.Repeat;
             e.Text = input.Text;
-            FEvents.push_back(std::move(e));
+            PushAt(std::move(e), input.Due);
             return;
         }
         case THeadlessInputKind::Activate: Activate(input.Window); return;
@@ -400,15 +395,31 @@ void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
         case THeadlessInputKind::Bounds:
             if (THeadlessWindow* w = Find(input.Window)) {
                 w->Bounds = input.Bounds;
-                Emit(TEventKind::Configure, input.Window, input.Due);
-                FEvents.back().Bounds = input.Bounds;
+                if (w->State != wsMaximized) w->Placed = TPoint{input.Bounds.Left, input.Bounds.Top};
+                TWindowEvent e;
+                e.Kind = TEventKind::Configure;
+                e.Window = input.Window;
+                e.Position = Reported(FCursorPos, input.Window);
+                // Where the screen places windows the program is told the size only.
+                e.Bounds = FPlacement == THeadlessPlacement::ByProgram
+                               ? input.Bounds
+                               : Bounds(0, 0, input.Bounds.Width(), input.Bounds.Height());
+                PushAt(std::move(e), input.Due);
             }
             return;
         case THeadlessInputKind::State:
             if (THeadlessWindow* w = Find(input.Window)) {
                 w->State = input.State;
-                Emit(TEventKind::StateChange, input.Window, input.Due);
-                FEvents.back().State = input.State;
+                if (FPlacement == THeadlessPlacement::ByScreen) {
+                    const TPoint at = ScreenPlace(*w);
+                    w->Bounds = Bounds(at.X, at.Y, w->Bounds.Width(), w->Bounds.Height());
+                }
+                TWindowEvent e;
+                e.Kind = TEventKind::StateChange;
+                e.Window = input.Window;
+                e.Position = Reported(FCursorPos, input.Window);
+                e.State = input.State;
+                PushAt(std::move(e), input.Due);
             }
             return;
     }
@@ -416,11 +427,7 @@ void THeadlessWindowSystem::Translate(const THeadlessInput& input) {
 
 bool THeadlessWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     for (;;) {
-        if (!FEvents.empty()) {
-            event = FEvents.front();
-            FEvents.pop_front();
-            return true;
-        }
+        if (TakeEvent(event)) return true;
         if (!FInputs.empty() && FInputs.front().Due <= FClock) {
             const THeadlessInput input = FInputs.front();
             FInputs.pop_front();
@@ -437,10 +444,6 @@ bool THeadlessWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     }
 }
 
-void THeadlessWindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
-    if (THeadlessWindow* w = Find(window)) w->MinimumSize = size;
-}
-
 void THeadlessWindowSystem::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
     THeadlessWindow* w = Find(window);
     if (w == nullptr) return;
@@ -448,13 +451,9 @@ void THeadlessWindowSystem::RunMoveLoop(TWindowHandle window, const std::functio
     const TRect origin = w->Bounds;
     FCapture = NoWindow;
     // Events already translated are delivered first.
-    while (!FEvents.empty()) {
-        const TWindowEvent e = FEvents.front();
-        FEvents.pop_front();
-        dispatch(e);
-    }
+    DeliverQueued(dispatch);
     // The loop waits for input without limit; running out of input counts as the release.
-    while (!FInputs.empty()) {
+    while (!FInputs.empty() || (OnInputWanted && OnInputWanted() && !FInputs.empty())) {
         const THeadlessInput input = FInputs.front();
         FInputs.pop_front();
         if (input.Due > FClock) FClock = input.Due;
@@ -466,23 +465,23 @@ void THeadlessWindowSystem::RunMoveLoop(TWindowHandle window, const std::functio
                                        origin.Width(), origin.Height());
             if (moved != moving->Bounds) {
                 moving->Bounds = moved;
-                TWindowEvent e;
-                e.Kind = TEventKind::Configure;
-                e.Window = window;
-                e.Bounds = moved;
-                e.Position = FCursorPos;
-                e.Time = FClock;
-                dispatch(e);
+                moving->Placed = TPoint{moved.Left, moved.Top};
+                // A screen that places windows itself tells no one where they went.
+                if (FPlacement == THeadlessPlacement::ByProgram) {
+                    TWindowEvent e;
+                    e.Kind = TEventKind::Configure;
+                    e.Window = window;
+                    e.Bounds = moved;
+                    e.Position = FCursorPos;
+                    e.Time = FClock;
+                    dispatch(e);
+                }
             }
             if (input.Kind == THeadlessInputKind::Release && input.Button == mbLeft) break;
             continue;
         }
         Translate(input);
-        while (!FEvents.empty()) {
-            const TWindowEvent e = FEvents.front();
-            FEvents.pop_front();
-            dispatch(e);
-        }
+        DeliverQueued(dispatch);
     }
     FHover = WindowAt(FCursorPos);
 }
@@ -501,7 +500,8 @@ THeadlessPicture THeadlessWindowSystem::Snapshot() const {
     canvas.Font().SetHeight(-12);
     canvas.Font().SetStyle(TFontStyles{fsBold});
     canvas.Font().SetColor(clWhite);
-    for (const THeadlessWindow& w : FWindows) {
+    for (const TWindowHandle handle : FStack) {
+        const THeadlessWindow& w = *Find(handle);
         if (!w.Visible || w.State == wsMinimized) continue;
         if (w.Layered) {
             if (!w.LayeredPicture.Empty()) buffer.Blend(w.LayeredPicture, w.Bounds.Left, w.Bounds.Top, w.ConstantAlpha);

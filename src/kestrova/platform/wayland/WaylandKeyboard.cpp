@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <kestrova/platform/KeyCodes.h>
+#include <kestrova/platform/XkbKeyTable.h>
 
 namespace Kestrova::Platform {
 
@@ -51,8 +52,8 @@ std::uint16_t TWaylandKeyboard::KeyOf(std::uint32_t keycode) const {
     const xkb_layout_index_t layout = xkb_state_key_get_layout(FState.Get(), keycode);
     const xkb_keysym_t* syms = nullptr;
     const int count = xkb_keymap_key_get_syms_by_level(FKeymap.Get(), keycode, layout, 0, &syms);
-    const std::uint16_t key = count > 0 ? KeyFromKeysym(syms[0]) : 0;
-    return key != 0 ? key : KeyFromKeycode(keycode);
+    const std::uint16_t key = count > 0 ? TXkbKeyTable::KeyFromKeysym(syms[0]) : 0;
+    return key != 0 ? key : TXkbKeyTable::KeyFromKeycode(keycode);
 }
 
 std::uint8_t TWaylandKeyboard::Modifiers() const {
@@ -144,90 +145,6 @@ void TWaylandKeyboard::Press(TWindowHandle window, std::uint32_t keycode, bool r
         typed.Text = std::move(text);
         push(typed);
     }
-}
-
-std::uint16_t TWaylandKeyboard::KeyFromKeysym(std::uint32_t keysym) {
-    if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z) return static_cast<std::uint16_t>('A' + (keysym - XKB_KEY_a));
-    if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z) return static_cast<std::uint16_t>('A' + (keysym - XKB_KEY_A));
-    if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) return static_cast<std::uint16_t>('0' + (keysym - XKB_KEY_0));
-    if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F24) return static_cast<std::uint16_t>(VK_F1 + (keysym - XKB_KEY_F1));
-    if (keysym >= XKB_KEY_KP_0 && keysym <= XKB_KEY_KP_9)
-        return static_cast<std::uint16_t>(VK_NUMPAD0 + (keysym - XKB_KEY_KP_0));
-    switch (keysym) {
-        case XKB_KEY_BackSpace: return VK_BACK;
-        case XKB_KEY_Tab:
-        case XKB_KEY_ISO_Left_Tab: return VK_TAB;
-        case XKB_KEY_Return:
-        case XKB_KEY_KP_Enter: return VK_RETURN;
-        case XKB_KEY_Shift_L:
-        case XKB_KEY_Shift_R: return VK_SHIFT;
-        case XKB_KEY_Control_L:
-        case XKB_KEY_Control_R: return VK_CONTROL;
-        case XKB_KEY_Alt_L:
-        case XKB_KEY_Alt_R:
-        case XKB_KEY_Meta_L:
-        case XKB_KEY_Meta_R: return VK_MENU;
-        case XKB_KEY_Pause: return VK_PAUSE;
-        case XKB_KEY_Caps_Lock: return VK_CAPITAL;
-        case XKB_KEY_Escape: return VK_ESCAPE;
-        case XKB_KEY_space: return VK_SPACE;
-        case XKB_KEY_Prior:
-        case XKB_KEY_KP_Prior: return VK_PRIOR;
-        case XKB_KEY_Next:
-        case XKB_KEY_KP_Next: return VK_NEXT;
-        case XKB_KEY_End:
-        case XKB_KEY_KP_End: return VK_END;
-        case XKB_KEY_Home:
-        case XKB_KEY_KP_Home: return VK_HOME;
-        case XKB_KEY_Left:
-        case XKB_KEY_KP_Left: return VK_LEFT;
-        case XKB_KEY_Up:
-        case XKB_KEY_KP_Up: return VK_UP;
-        case XKB_KEY_Right:
-        case XKB_KEY_KP_Right: return VK_RIGHT;
-        case XKB_KEY_Down:
-        case XKB_KEY_KP_Down: return VK_DOWN;
-        case XKB_KEY_Insert:
-        case XKB_KEY_KP_Insert: return VK_INSERT;
-        case XKB_KEY_Delete:
-        case XKB_KEY_KP_Delete: return VK_DELETE;
-        case XKB_KEY_Super_L: return VK_LWIN;
-        case XKB_KEY_Super_R: return VK_RWIN;
-        case XKB_KEY_Menu: return VK_APPS;
-        case XKB_KEY_KP_Multiply: return VK_MULTIPLY;
-        case XKB_KEY_KP_Add: return VK_ADD;
-        case XKB_KEY_KP_Subtract: return VK_SUBTRACT;
-        case XKB_KEY_KP_Decimal: return VK_DECIMAL;
-        case XKB_KEY_KP_Divide: return VK_DIVIDE;
-        case XKB_KEY_Num_Lock: return VK_NUMLOCK;
-        case XKB_KEY_Scroll_Lock: return VK_SCROLL;
-        case XKB_KEY_semicolon: return VK_OEM_1;
-        case XKB_KEY_equal: return VK_OEM_PLUS;
-        case XKB_KEY_comma: return VK_OEM_COMMA;
-        case XKB_KEY_minus: return VK_OEM_MINUS;
-        case XKB_KEY_period: return VK_OEM_PERIOD;
-        case XKB_KEY_slash: return VK_OEM_2;
-        case XKB_KEY_grave: return VK_OEM_3;
-        case XKB_KEY_bracketleft: return VK_OEM_4;
-        case XKB_KEY_backslash: return VK_OEM_5;
-        case XKB_KEY_bracketright: return VK_OEM_6;
-        case XKB_KEY_apostrophe: return VK_OEM_7;
-        case XKB_KEY_less: return VK_OEM_102;
-        default: return 0;
-    }
-}
-
-std::uint16_t TWaylandKeyboard::KeyFromKeycode(std::uint32_t keycode) {
-    // The letters and digits of a US keyboard by their XKB keycode (the kernel's key number plus 8).
-    static constexpr char Rows[][2] = {
-        {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'},
-        {19, '0'}, {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'},
-        {32, 'O'}, {33, 'P'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'},
-        {45, 'K'}, {46, 'L'}, {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
-    };
-    for (const auto& row : Rows)
-        if (static_cast<std::uint32_t>(row[0]) == keycode) return static_cast<std::uint16_t>(row[1]);
-    return 0;
 }
 
 }  // namespace Kestrova::Platform

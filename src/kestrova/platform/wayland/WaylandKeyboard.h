@@ -54,9 +54,6 @@ public:
     std::uint64_t RepeatDue() const { return FRepeatKey != 0 ? FRepeatAt : 0; }
     void Repeat(std::uint64_t now, const std::function<void(TWindowEvent)>& push);
 
-    static std::uint16_t KeyFromKeysym(std::uint32_t keysym);
-    static std::uint16_t KeyFromKeycode(std::uint32_t keycode);
-
 private:
     void Press(TWindowHandle window, std::uint32_t keycode, bool repeat, const std::function<void(TWindowEvent)>& push);
     std::uint8_t Modifiers() const;

@@ -40,23 +40,21 @@ bool DifferingColumns(const std::uint32_t* a, const std::uint32_t* b, std::int32
 
 }  // namespace
 
-TWaylandWindow::TWaylandWindow(const TWaylandGlobals& globals, TWindowHandle handle, const TWindowParams& params,
-                               TSink sink)
-    : FGlobals(globals),
-      FHandle(handle),
-      FSink(std::move(sink)),
-      FBounds(params.Bounds),
-      FTitle(params.Title),
-      FDecorated(params.Decorated),
-      FSizeable(params.Sizeable),
-      FLayered(params.Layered),
-      FPool(globals.Shm) {
+TWaylandWindow::TWaylandWindow(const TWaylandGlobals& globals, TSink sink)
+    : FGlobals(globals), FSink(std::move(sink)), FPool(globals.Shm) {}
+
+TWaylandWindow::~TWaylandWindow() { Destroy(); }
+
+void TWaylandWindow::Create() {
     FSurface.Reset(wl_compositor_create_surface(FGlobals.Compositor));
     wl_surface_set_user_data(FSurface.Get(), this);
-    if (params.Visible) SetVisible(true);
 }
 
-TWaylandWindow::~TWaylandWindow() { DestroyRole(); }
+void TWaylandWindow::Destroy() {
+    DestroyRole();
+    FNext = nullptr;
+    FSurface.Reset();
+}
 
 // ---- the toplevel role -------------------------------------------------------------------------------
 
@@ -67,7 +65,7 @@ void TWaylandWindow::CreateRole() {
     FShown = nullptr;
     // A decorated window gets its frame from the compositor where it offers one, else from libdecor.
     libdecor* decor = nullptr;
-    if (FDecorated && FGlobals.Decorations == nullptr && FGlobals.Decor) decor = FGlobals.Decor();
+    if (Decorated && FGlobals.Decorations == nullptr && FGlobals.Decor) decor = FGlobals.Decor();
     if (decor != nullptr) {
         CreateFrame();
     } else {
@@ -87,18 +85,18 @@ void TWaylandWindow::CreateToplevel() {
     xdg_surface_add_listener(FXdgSurface.Get(), &surfaceListener, this);
     FToplevel.Reset(xdg_surface_get_toplevel(FXdgSurface.Get()));
     xdg_toplevel_add_listener(FToplevel.Get(), &toplevelListener, this);
-    xdg_toplevel_set_title(FToplevel.Get(), FTitle.c_str());
+    xdg_toplevel_set_title(FToplevel.Get(), Title.c_str());
     xdg_toplevel_set_app_id(FToplevel.Get(), "kestrova");
     if (FGlobals.Decorations != nullptr) {
         // Skinned windows draw their own frame; ordinary ones ask the compositor for one.
         FDecoration.Reset(zxdg_decoration_manager_v1_get_toplevel_decoration(FGlobals.Decorations, FToplevel.Get()));
         zxdg_toplevel_decoration_v1_add_listener(FDecoration.Get(), &decorationListener, this);
-        zxdg_toplevel_decoration_v1_set_mode(FDecoration.Get(), FDecorated
+        zxdg_toplevel_decoration_v1_set_mode(FDecoration.Get(), Decorated
                                                                     ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
                                                                     : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
     }
     ApplyLimits();
-    if (FState == wsMaximized) xdg_toplevel_set_maximized(FToplevel.Get());
+    if (State == wsMaximized) xdg_toplevel_set_maximized(FToplevel.Get());
     // The first commit has no buffer: it asks for the first configure.
     wl_surface_commit(FSurface.Get());
 }
@@ -113,11 +111,11 @@ void TWaylandWindow::CreateFrame() {
         .reserved4 = nullptr, .reserved5 = nullptr, .reserved6 = nullptr, .reserved7 = nullptr,
         .reserved8 = nullptr, .reserved9 = nullptr};
     FFrame = libdecor_decorate(FGlobals.Decor(), FSurface.Get(), &frameInterface, this);
-    libdecor_frame_set_title(FFrame, FTitle.c_str());
+    libdecor_frame_set_title(FFrame, Title.c_str());
     libdecor_frame_set_app_id(FFrame, "kestrova");
     ApplyLimits();
     libdecor_frame_map(FFrame);
-    if (FState == wsMaximized) libdecor_frame_set_maximized(FFrame);
+    if (State == wsMaximized) libdecor_frame_set_maximized(FFrame);
 }
 
 void TWaylandWindow::DestroyRole() {
@@ -142,11 +140,11 @@ void TWaylandWindow::DestroyRole() {
 }
 
 void TWaylandWindow::ApplyLimits() {
-    TSize low = FMinimumSize;
+    TSize low = MinimumSize;
     TSize high{0, 0};
     // A window the user may not size keeps its size, except in a size drag the program started
     // itself (a skinned window's own edges).
-    if (!FSizeable && !FCompositorSizing) low = high = TSize{FBounds.Width(), FBounds.Height()};
+    if (!Sizeable && !FCompositorSizing) low = high = TSize{Bounds.Width(), Bounds.Height()};
     if (FToplevel) {
         xdg_toplevel_set_min_size(FToplevel.Get(), std::max(low.cx, 0), std::max(low.cy, 0));
         xdg_toplevel_set_max_size(FToplevel.Get(), std::max(high.cx, 0), std::max(high.cy, 0));
@@ -159,23 +157,20 @@ void TWaylandWindow::ApplyLimits() {
 // ---- the interface ---------------------------------------------------------------------------------
 
 void TWaylandWindow::SetBounds(const TRect& bounds) {
-    const bool sized = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();
-    FBounds = bounds;
+    const bool sized = bounds.Width() != Bounds.Width() || bounds.Height() != Bounds.Height();
+    Bounds = bounds;
     if (!sized) return;
-    if (!FSizeable) ApplyLimits();
-    if (!FLayered) Emit(TEventKind::PaintRequest);
+    if (!Sizeable) ApplyLimits();
+    if (!Layered) Emit(TEventKind::PaintRequest);
 }
 
-void TWaylandWindow::SetTitle(const std::string& title) {
-    FTitle = title;
-    if (FToplevel) xdg_toplevel_set_title(FToplevel.Get(), FTitle.c_str());
-    if (FFrame != nullptr) libdecor_frame_set_title(FFrame, FTitle.c_str());
+void TWaylandWindow::ApplyTitle() {
+    if (FToplevel) xdg_toplevel_set_title(FToplevel.Get(), Title.c_str());
+    if (FFrame != nullptr) libdecor_frame_set_title(FFrame, Title.c_str());
 }
 
-void TWaylandWindow::SetVisible(bool visible) {
-    if (visible == FVisible) return;
-    FVisible = visible;
-    if (visible) {
+void TWaylandWindow::ApplyVisible() {
+    if (Visible) {
         CreateRole();
     } else {
         DestroyRole();
@@ -183,15 +178,15 @@ void TWaylandWindow::SetVisible(bool visible) {
 }
 
 void TWaylandWindow::SetLayered(bool layered) {
-    if (layered == FLayered) return;
-    FLayered = layered;
-    if (!FLayered) Emit(TEventKind::PaintRequest);
+    if (layered == Layered) return;
+    Layered = layered;
+    if (!Layered) Emit(TEventKind::PaintRequest);
 }
 
 void TWaylandWindow::SetState(TWindowState state) {
-    if (state == FState) return;
-    const TWindowState old = FState;
-    FState = state;
+    if (state == State) return;
+    const TWindowState old = State;
+    State = state;
     if (!FToplevel && FFrame == nullptr) return;  // applied when the window is shown
     if (state == wsMinimized) {
         if (FToplevel) xdg_toplevel_set_minimized(FToplevel.Get());
@@ -207,11 +202,6 @@ void TWaylandWindow::SetState(TWindowState state) {
     }
 }
 
-void TWaylandWindow::SetMinimumSize(TSize size) {
-    FMinimumSize = size;
-    ApplyLimits();
-}
-
 bool TWaylandWindow::Move(wl_seat* seat, std::uint32_t serial) {
     if (FToplevel) {
         xdg_toplevel_move(FToplevel.Get(), seat, serial);
@@ -224,7 +214,7 @@ bool TWaylandWindow::Move(wl_seat* seat, std::uint32_t serial) {
 }
 
 bool TWaylandWindow::Resize(wl_seat* seat, std::uint32_t serial, TSizeEdge edge) {
-    if (FToplevel && !FSizeable) {
+    if (FToplevel && !Sizeable) {
         // The lifted limits reach the compositor with a commit before the request.
         FCompositorSizing = true;
         FSawResizing = false;
@@ -255,7 +245,7 @@ bool TWaylandWindow::ShowMenu(wl_seat* seat, std::uint32_t serial, TPoint at) {
 void TWaylandWindow::Emit(TEventKind kind) {
     TWindowEvent event;
     event.Kind = kind;
-    event.Window = FHandle;
+    event.Window = Handle;
     FSink(std::move(event));
 }
 
@@ -323,15 +313,15 @@ void TWaylandWindow::CommitNext() {
     TWaylandShmBuffer& buffer = *std::exchange(FNext, nullptr);
     // The size a restore left to the window returns to: the last one shown in the normal state
     // (not a maximized picture the program shows before the compositor's configure comes).
-    if (!FAckedMaximized && FState != wsMaximized) FRestoreSize = size;
-    if (FFrame != nullptr && (size.cx != FBounds.Width() || size.cy != FBounds.Height())) {
+    if (!FAckedMaximized && State != wsMaximized) FRestoreSize = size;
+    if (FFrame != nullptr && (size.cx != Bounds.Width() || size.cy != Bounds.Height())) {
         // libdecor sizes its frame around the content it is told of.
         libdecor_state* state = libdecor_state_new(size.cx, size.cy);
         libdecor_frame_commit(FFrame, state, nullptr);
         libdecor_state_free(state);
     }
-    FBounds.Right = FBounds.Left + size.cx;
-    FBounds.Bottom = FBounds.Top + size.cy;
+    Bounds.Right = Bounds.Left + size.cx;
+    Bounds.Bottom = Bounds.Top + size.cy;
     wl_surface_attach(FSurface.Get(), buffer.Buffer(), 0, 0);
     if (!FNextDamage.IsEmpty()) {
         wl_surface_damage_buffer(FSurface.Get(), FNextDamage.Left, FNextDamage.Top, FNextDamage.Width(),
@@ -395,8 +385,8 @@ void TWaylandWindow::TakeConfigure(TSize size, bool maximized, bool activated, b
     // Not every compositor holds a size drag to the minimum size it was given (weston 10 does not);
     // the window never takes a size below it.
     if (!maximized && size.cx > 0 && size.cy > 0) {
-        size.cx = std::max(size.cx, FMinimumSize.cx);
-        size.cy = std::max(size.cy, FMinimumSize.cy);
+        size.cx = std::max(size.cx, MinimumSize.cx);
+        size.cy = std::max(size.cy, MinimumSize.cy);
     }
     if (resizing) FSawResizing = true;
     if (FCompositorSizing && FSawResizing && !resizing) {
@@ -410,35 +400,36 @@ void TWaylandWindow::TakeConfigure(TSize size, bool maximized, bool activated, b
     FConfiguredMaximizedBefore = maximized;
     if (restored && (size.cx <= 0 || size.cy <= 0) && FRestoreSize.cx > 0) size = FRestoreSize;
     // States first, so that a form maximized from outside takes its new size as a maximized one.
-    if (maximized && FState != wsMaximized) {
-        FState = wsMaximized;
+    if (maximized && State != wsMaximized) {
+        State = wsMaximized;
         TWindowEvent event;
         event.Kind = TEventKind::StateChange;
-        event.Window = FHandle;
+        event.Window = Handle;
         event.State = wsMaximized;
         FSink(event);
-    } else if (!maximized && FState == wsMaximized && FConfigured) {
-        FState = wsNormal;
+    } else if (!maximized && State == wsMaximized && FConfigured) {
+        State = wsNormal;
         TWindowEvent event;
         event.Kind = TEventKind::StateChange;
-        event.Window = FHandle;
+        event.Window = Handle;
         event.State = wsNormal;
         FSink(event);
-    } else if (activated && FState == wsMinimized) {
+    } else if (activated && State == wsMinimized) {
         // Wayland tells no client that it was minimized or restored; a minimized window that is
         // active again has been restored.
-        FState = wsNormal;
+        State = wsNormal;
         TWindowEvent event;
         event.Kind = TEventKind::StateChange;
-        event.Window = FHandle;
+        event.Window = Handle;
         event.State = wsNormal;
         FSink(event);
     }
-    if (size.cx > 0 && size.cy > 0 && (size.cx != FBounds.Width() || size.cy != FBounds.Height())) {
+    if (size.cx > 0 && size.cy > 0 && (size.cx != Bounds.Width() || size.cy != Bounds.Height())) {
         TWindowEvent event;
         event.Kind = TEventKind::Configure;
-        event.Window = FHandle;
-        event.Bounds = Platform::Bounds(FBounds.Left, FBounds.Top, size.cx, size.cy);
+        event.Window = Handle;
+        // The compositor tells the size only: where the window is, no client learns.
+        event.Bounds = Platform::Bounds(0, 0, size.cx, size.cy);
         FSink(event);
     }
     if (activated != FActive) {
@@ -457,14 +448,14 @@ void TWaylandWindow::ConfigureDone(std::uint32_t serial) {
     FAckSerial = serial;
     FAckPending = true;
     const bool resized = FConfiguredSize.cx > 0 && FConfiguredSize.cy > 0 &&
-                         (FConfiguredSize.cx != FBounds.Width() || FConfiguredSize.cy != FBounds.Height());
+                         (FConfiguredSize.cx != Bounds.Width() || FConfiguredSize.cy != Bounds.Height());
     if (!resized && FNext == nullptr) {
         // Nothing new to show: the state change is taken with the picture already there, at once
         // (a commit without a new picture does not wait for a frame).
-        AckIfDue(TSize{FBounds.Width(), FBounds.Height()});
+        AckIfDue(TSize{Bounds.Width(), Bounds.Height()});
         if (FHasContent) wl_surface_commit(FSurface.Get());
     }
-    if (first && !FLayered) Emit(TEventKind::PaintRequest);
+    if (first && !Layered) Emit(TEventKind::PaintRequest);
     CommitNext();
 }
 
@@ -490,13 +481,13 @@ void TWaylandWindow::OnFrameConfigure(libdecor_frame* frame, libdecor_configurat
     const bool maximized = (state & (LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_FULLSCREEN)) != 0;
     self->TakeConfigure(TSize{width, height}, maximized, (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0, false);
     // libdecor acknowledges the configure with this commit of the content size.
-    const TSize size = width > 0 && height > 0 ? TSize{width, height} : TSize{self->FBounds.Width(), self->FBounds.Height()};
+    const TSize size = width > 0 && height > 0 ? TSize{width, height} : TSize{self->Bounds.Width(), self->Bounds.Height()};
     libdecor_state* committed = libdecor_state_new(std::max(size.cx, 1), std::max(size.cy, 1));
     libdecor_frame_commit(frame, committed, configuration);
     libdecor_state_free(committed);
     const bool first = !self->FConfigured;
     self->FConfigured = true;
-    if (first && !self->FLayered) self->Emit(TEventKind::PaintRequest);
+    if (first && !self->Layered) self->Emit(TEventKind::PaintRequest);
     // The frame's parts are subsurfaces: what libdecor changed in them (their input regions among
     // it) takes effect with a commit of this surface, which must not wait for the next picture.
     if (self->FHasContent && (self->FFrameCallback || self->FNext == nullptr)) wl_surface_commit(self->FSurface.Get());

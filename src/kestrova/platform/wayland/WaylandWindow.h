@@ -1,5 +1,5 @@
-// TWaylandWindow: one top-level window of the Wayland backend: a wl_surface with the xdg_toplevel
-// role, the pictures it shows (shared-memory buffers from its own pool, committed at most once per
+// TWaylandWindow: the Wayland backend's native part of a top-level window (the record every backend
+// keeps comes from TWindowRecord): a wl_surface with the xdg_toplevel role, the pictures it shows (shared-memory buffers from its own pool, committed at most once per
 // frame of the compositor, damage limited to what changed), the configure handshake that turns
 // compositor-driven sizes and states into the platform's events, and the moves and sizes it hands to
 // the compositor. Internal to the backend.
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/WindowSystemBase.h>
 #include <kestrova/platform/wayland/WaylandBufferPool.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
@@ -50,32 +50,27 @@ struct TWaylandGlobals {
     std::function<libdecor*()> Decor;
 };
 
-class TWaylandWindow {
+// The record's fields are the window's state as the platform sees it; Bounds' Left and Top are
+// never applied (Wayland places windows itself), only its size.
+class TWaylandWindow : public TWindowRecord {
 public:
     using TSink = std::function<void(TWindowEvent)>;
 
-    TWaylandWindow(const TWaylandGlobals& globals, TWindowHandle handle, const TWindowParams& params, TSink sink);
-    ~TWaylandWindow();
-    TWaylandWindow(const TWaylandWindow&) = delete;
-    TWaylandWindow& operator=(const TWaylandWindow&) = delete;
+    TWaylandWindow(const TWaylandGlobals& globals, TSink sink);
+    ~TWaylandWindow() override;
 
-    TWindowHandle Handle() const { return FHandle; }
+    // Makes the surface, once the record holds the window's parameters; Destroy lets it go.
+    void Create();
+    void Destroy();
     wl_surface* Surface() const { return FSurface.Get(); }
-    // Left and Top are the position the program set: Wayland places windows itself and tells no
-    // client where, so the backend keeps them as the origin of the window's own coordinates.
-    const TRect& Bounds() const { return FBounds; }
     void SetBounds(const TRect& bounds);
-    void SetTitle(const std::string& title);
-    void SetVisible(bool visible);
-    bool Visible() const { return FVisible; }
+    // Apply the record's title, visibility and minimum size.
+    void ApplyTitle();
+    void ApplyVisible();
+    void ApplyLimits();
     void SetLayered(bool layered);
-    bool Layered() const { return FLayered; }
     void SetState(TWindowState state);
-    TWindowState State() const { return FState; }
     bool Active() const { return FActive; }
-    void SetMinimumSize(TSize size);
-    TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor cursor) { FCursor = cursor; }
     // Whether the frame around the content comes from libdecor (drawn by this program).
     bool ClientSideFrame() const { return FFrame != nullptr; }
     bool ServerSideFrame() const { return FServerFrame; }
@@ -105,7 +100,6 @@ private:
     void DestroyRole();
     void CreateToplevel();
     void CreateFrame();
-    void ApplyLimits();
     void CommitNext();
     void AckIfDue(TSize committed);
     void Emit(TEventKind kind);
@@ -123,18 +117,8 @@ private:
     static void OnFrameCommit(libdecor_frame* frame, void* data);
 
     TWaylandGlobals FGlobals;
-    TWindowHandle FHandle = NoWindow;
     TSink FSink;
-    TRect FBounds;
-    std::string FTitle;
-    bool FDecorated = true;
-    bool FSizeable = true;
-    bool FLayered = false;
-    bool FVisible = false;
     bool FActive = false;
-    TWindowState FState = wsNormal;
-    TSize FMinimumSize;
-    TCursor FCursor = crDefault;
 
     TWaylandHandle<wl_surface, TDestroyWlSurface> FSurface;
     TWaylandHandle<xdg_surface, TDestroyXdgSurface> FXdgSurface;

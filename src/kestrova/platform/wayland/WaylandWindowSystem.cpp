@@ -64,7 +64,7 @@ TWaylandWindowSystem::TWaylandWindowSystem(const std::string& displayName) {
 }
 
 TWaylandWindowSystem::~TWaylandWindowSystem() {
-    FWindows.clear();
+    DestroyAllWindows();
     FCursors.reset();
     FKeyboard.reset();
     if (FDecor != nullptr) libdecor_unref(FDecor);
@@ -182,9 +182,14 @@ void TWaylandWindowSystem::OnSeatCapabilities(void* data, wl_seat* seat, std::ui
     }
 }
 
-TPoint TWaylandWindowSystem::ScreenPoint(TWaylandWindow& w, double x, double y) const {
-    return TPoint{w.Bounds().Left + static_cast<std::int32_t>(x), w.Bounds().Top + static_cast<std::int32_t>(y)};
+namespace {
+
+// A pointer position of the wire (surface-local, fixed point) in the window's own coordinates.
+TPoint WindowPoint(wl_fixed_t x, wl_fixed_t y) {
+    return TPoint{static_cast<std::int32_t>(wl_fixed_to_double(x)), static_cast<std::int32_t>(wl_fixed_to_double(y))};
 }
+
+}  // namespace
 
 void TWaylandWindowSystem::OnPointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface,
                                           std::int32_t x, std::int32_t y) {
@@ -193,23 +198,23 @@ void TWaylandWindowSystem::OnPointerEnter(void* data, wl_pointer* pointer, std::
     TWaylandWindow* w = self->FindSurface(surface);
     // libdecor's frame surfaces are not ours; their pointer handling is libdecor's.
     if (w == nullptr) return;
-    self->FPointerWindow = w->Handle();
-    self->FCursors->Apply(pointer, serial, w->Cursor());
+    self->FPointerWindow = w->Handle;
+    self->FCursors->Apply(pointer, serial, w->Cursor);
     TWindowEvent event;
     event.Kind = TEventKind::PointerMove;
-    event.Window = w->Handle();
-    event.Position = self->FCursorPos = self->ScreenPoint(*w, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    event.Window = w->Handle;
+    event.Position = self->FCursorPos = WindowPoint(x, y);
     self->Push(event);
 }
 
 void TWaylandWindowSystem::OnPointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
     auto* self = static_cast<TWaylandWindowSystem*>(data);
     TWaylandWindow* w = self->FindSurface(surface);
-    if (w == nullptr || self->FPointerWindow != w->Handle()) return;
+    if (w == nullptr || self->FPointerWindow != w->Handle) return;
     self->FPointerWindow = NoWindow;
     TWindowEvent event;
     event.Kind = TEventKind::PointerLeave;
-    event.Window = w->Handle();
+    event.Window = w->Handle;
     self->Push(event);
 }
 
@@ -219,8 +224,8 @@ void TWaylandWindowSystem::OnPointerMotion(void* data, wl_pointer*, std::uint32_
     if (w == nullptr) return;
     TWindowEvent event;
     event.Kind = TEventKind::PointerMove;
-    event.Window = w->Handle();
-    event.Position = self->FCursorPos = self->ScreenPoint(*w, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    event.Window = w->Handle;
+    event.Position = self->FCursorPos = WindowPoint(x, y);
     self->Push(event);
 }
 
@@ -230,7 +235,7 @@ void TWaylandWindowSystem::OnPointerButton(void* data, wl_pointer*, std::uint32_
     TWaylandWindow* w = self->Find(self->FPointerWindow);
     if (w == nullptr) return;
     TWindowEvent event;
-    event.Window = w->Handle();
+    event.Window = w->Handle;
     event.Position = self->FCursorPos;
     unsigned bit = 0;
     switch (button) {
@@ -257,7 +262,7 @@ void TWaylandWindowSystem::OnKeymap(void* data, wl_keyboard*, std::uint32_t form
 void TWaylandWindowSystem::OnKeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
     auto* self = static_cast<TWaylandWindowSystem*>(data);
     TWaylandWindow* w = self->FindSurface(surface);
-    self->FKeyboardWindow = w != nullptr ? w->Handle() : NoWindow;
+    self->FKeyboardWindow = w != nullptr ? w->Handle : NoWindow;
 }
 
 void TWaylandWindowSystem::OnKeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
@@ -286,34 +291,27 @@ void TWaylandWindowSystem::OnRepeatInfo(void* data, wl_keyboard*, std::int32_t r
 // ---- windows -------------------------------------------------------------------------------------------
 
 TWaylandWindow* TWaylandWindowSystem::Find(TWindowHandle window) const {
-    const auto it = FWindows.find(window);
-    return it == FWindows.end() ? nullptr : it->second.get();
+    return static_cast<TWaylandWindow*>(FindRecord(window));
 }
 
 TWaylandWindow* TWaylandWindowSystem::FindSurface(wl_surface* surface) const {
     if (surface == nullptr) return nullptr;
-    for (const auto& [handle, w] : FWindows)
-        if (w->Surface() == surface) return w.get();
-    return nullptr;
-}
-
-void TWaylandWindowSystem::Push(TWindowEvent event) {
-    event.Time = TickCount();
-    FPending.push_back(std::move(event));
+    return FindRecordIf<TWaylandWindow>([surface](const TWaylandWindow& w) { return w.Surface() == surface; });
 }
 
 TRect TWaylandWindowSystem::WorkArea() const { return Bounds(0, 0, FOutputSize.cx, FOutputSize.cy); }
 
 TWindowSystemCapabilities TWaylandWindowSystem::Capabilities() const {
-    TWindowSystemCapabilities c;
-    c.WindowManager = true;
-    c.ManagerMoveSize = FSeat != nullptr;
-    c.Compositor = true;
-    return c;
+    // The compositor frames, places and blends every window and tells no client where a window or
+    // the pointer is; moves and sizes can be handed to it from a seat's pointer.
+    return {.WindowManager = true,
+            .ManagerMoveSize = FSeat != nullptr,
+            .Compositor = true,
+            .PlacesWindows = false,
+            .GlobalPointer = false};
 }
 
-TWindowHandle TWaylandWindowSystem::CreateNativeWindow(const TWindowParams& params) {
-    const TWindowHandle handle = FNextHandle++;
+std::unique_ptr<TWindowRecord> TWaylandWindowSystem::NewWindow() {
     TWaylandGlobals globals;
     globals.Display = FDisplay;
     globals.Compositor = FCompositor;
@@ -322,18 +320,20 @@ TWindowHandle TWaylandWindowSystem::CreateNativeWindow(const TWindowParams& para
     globals.Decorations = FDecorations;
     globals.Seat = FSeat;
     globals.Decor = [this] { return Decor(); };
-    FWindows.emplace(handle, std::make_unique<TWaylandWindow>(globals, handle, params,
-                                                              [this](TWindowEvent e) { Push(std::move(e)); }));
-    wl_display_flush(FDisplay);
-    return handle;
+    return std::make_unique<TWaylandWindow>(globals, [this](TWindowEvent e) { Push(std::move(e)); });
 }
 
-void TWaylandWindowSystem::DestroyNativeWindow(TWindowHandle window) {
-    if (FWindows.erase(window) == 0) return;
-    if (FCapture == window) FCapture = NoWindow;
-    if (FPointerWindow == window) FPointerWindow = NoWindow;
-    if (FKeyboardWindow == window) FKeyboardWindow = NoWindow;
-    std::erase_if(FPending, [window](const TWindowEvent& e) { return e.Window == window; });
+void TWaylandWindowSystem::CreateNative(TWindowRecord& window) {
+    static_cast<TWaylandWindow&>(window).Create();
+    wl_display_flush(FDisplay);
+}
+
+void TWaylandWindowSystem::DestroyNative(TWindowRecord& window) {
+    const TWindowHandle handle = window.Handle;
+    if (FCapture == handle) FCapture = NoWindow;
+    if (FPointerWindow == handle) FPointerWindow = NoWindow;
+    if (FKeyboardWindow == handle) FKeyboardWindow = NoWindow;
+    static_cast<TWaylandWindow&>(window).Destroy();
     wl_display_flush(FDisplay);
 }
 
@@ -341,13 +341,13 @@ void TWaylandWindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) 
     if (TWaylandWindow* w = Find(window)) w->SetBounds(bounds);
 }
 
-void TWaylandWindowSystem::SetTitle(TWindowHandle window, const std::string& title) {
-    if (TWaylandWindow* w = Find(window)) w->SetTitle(title);
+void TWaylandWindowSystem::ApplyTitle(TWindowRecord& window) {
+    static_cast<TWaylandWindow&>(window).ApplyTitle();
     wl_display_flush(FDisplay);
 }
 
-void TWaylandWindowSystem::SetVisible(TWindowHandle window, bool visible) {
-    if (TWaylandWindow* w = Find(window)) w->SetVisible(visible);
+void TWaylandWindowSystem::ApplyVisible(TWindowRecord& window) {
+    static_cast<TWaylandWindow&>(window).ApplyVisible();
     wl_display_flush(FDisplay);
 }
 
@@ -373,18 +373,15 @@ void TWaylandWindowSystem::PresentLayered(TWindowHandle window, TPoint position,
                                           TPoint sourceOrigin, std::uint8_t constantAlpha) {
     TWaylandWindow* w = Find(window);
     if (w == nullptr) return;
-    // The position is kept as the window's origin; the compositor places the window.
+    // The position is not applied: the compositor places the window.
     w->SetBounds(Bounds(position.X, position.Y, size.cx, size.cy));
     w->Present(picture, sourceOrigin, size, constantAlpha, false);
     wl_display_flush(FDisplay);
 }
 
-void TWaylandWindowSystem::SetCursor(TWindowHandle window, TCursor cursor) {
-    TWaylandWindow* w = Find(window);
-    if (w == nullptr || w->Cursor() == cursor) return;
-    w->SetCursor(cursor);
-    if (FPointer != nullptr && FPointerWindow == window) {
-        FCursors->Apply(FPointer, FEnterSerial, cursor);
+void TWaylandWindowSystem::ApplyCursor(TWindowRecord& window) {
+    if (FPointer != nullptr && FPointerWindow == window.Handle) {
+        FCursors->Apply(FPointer, FEnterSerial, window.Cursor);
         wl_display_flush(FDisplay);
     }
 }
@@ -395,29 +392,21 @@ void TWaylandWindowSystem::ReleaseCapture() { FCapture = NoWindow; }
 
 TPoint TWaylandWindowSystem::CursorPos() const { return FCursorPos; }
 
-void TWaylandWindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
-    if (TWaylandWindow* w = Find(window)) w->SetMinimumSize(size);
+void TWaylandWindowSystem::ApplyMinimumSize(TWindowRecord& window) {
+    static_cast<TWaylandWindow&>(window).ApplyLimits();
     wl_display_flush(FDisplay);
 }
 
 bool TWaylandWindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position) {
     TWaylandWindow* w = Find(window);
     if (w == nullptr || FSeat == nullptr || (FButtonsDown & 3) == 0) return false;
-    const bool shown = w->ShowMenu(FSeat, FPressSerial, TPoint{position.X - w->Bounds().Left,
-                                                               position.Y - w->Bounds().Top});
+    // Without a global pointer the position is in the window's own coordinates already.
+    const bool shown = w->ShowMenu(FSeat, FPressSerial, position);
     wl_display_flush(FDisplay);
     return shown;
 }
 
 // ---- moves and sizes -------------------------------------------------------------------------------------
-
-void TWaylandWindowSystem::DrainTo(const std::function<void(const TWindowEvent&)>& dispatch) {
-    while (!FPending.empty()) {
-        const TWindowEvent event = FPending.front();
-        FPending.pop_front();
-        if (dispatch) dispatch(event);
-    }
-}
 
 void TWaylandWindowSystem::RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) {
     TWaylandWindow* w = Find(window);
@@ -427,7 +416,7 @@ void TWaylandWindowSystem::RunMoveLoop(TWindowHandle window, const std::function
     // Once the compositor has the request it owns the pointer until the release, which it keeps.
     Roundtrip();
     FButtonsDown &= ~1u;
-    DrainTo(dispatch);
+    DeliverQueued(dispatch);
 }
 
 bool TWaylandWindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
@@ -437,7 +426,7 @@ bool TWaylandWindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
     if (!w->Resize(FSeat, FPressSerial, edge)) return false;
     Roundtrip();
     FButtonsDown &= ~1u;
-    DrainTo(dispatch);
+    DeliverQueued(dispatch);
     return true;
 }
 
@@ -480,11 +469,7 @@ bool TWaylandWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     for (;;) {
         CheckConnection();
         DispatchQueued();
-        if (!FPending.empty()) {
-            event = std::move(FPending.front());
-            FPending.pop_front();
-            return true;
-        }
+        if (TakeEvent(event)) return true;
         // Read what the compositor sent, waiting for it at most until the deadline or the next
         // repeat of a held key.
         while (wl_display_prepare_read(FDisplay) != 0) DispatchQueued();
@@ -510,7 +495,7 @@ bool TWaylandWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
             if (FKeyboard) FKeyboard->Repeat(NowMs(), [this](TWindowEvent e) { Push(std::move(e)); });
         }
         DispatchQueued();
-        if (!FPending.empty()) continue;
+        if (EventsQueued()) continue;
         if (timeoutMs >= 0 && NowMs() - start >= static_cast<std::uint64_t>(timeoutMs)) return false;
     }
 }

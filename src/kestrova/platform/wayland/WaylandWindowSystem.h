@@ -4,21 +4,18 @@
 // handed to the compositor, and frames for ordinary windows from the compositor (xdg-decoration) or
 // from libdecor.
 //
-// Wayland tells no client where its windows are, nor where the pointer is on the screen. A window's
-// Left and Top are kept as the program set them and mean only this: the origin of that window's
-// own coordinates. Pointer positions are reported as that origin plus the pointer's place in the
-// window, so converting them back to the window gives the true place, and CursorPos answers the
-// last position so formed. Nothing depends on where the compositor really shows a window.
+// Wayland tells no client where its windows are, nor where the pointer is on the screen, and the
+// capabilities say so (PlacesWindows and GlobalPointer false): the positions the program gives are
+// not applied, Configure carries sizes only, and pointer positions (and CursorPos, the last of them)
+// are in the window's own coordinates. Nothing depends on where the compositor really shows a window.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
-#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/WindowSystemBase.h>
 #include <kestrova/platform/wayland/WaylandError.h>
 
 struct wl_display;
@@ -52,7 +49,7 @@ struct TWaylandWindowFigures {
     bool ClientSideFrame = false;
 };
 
-class TWaylandWindowSystem : public TWindowSystem {
+class TWaylandWindowSystem : public TWindowSystemBase {
 public:
     // Connects to displayName (empty: WAYLAND_DISPLAY, else "wayland-0"); EWaylandError when no
     // compositor answers there or it lacks wl_compositor, wl_shm or xdg_wm_base.
@@ -66,12 +63,8 @@ public:
     TRect WorkArea() const override;
     TWindowSystemCapabilities Capabilities() const override;
 
-    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
-    void DestroyNativeWindow(TWindowHandle window) override;
-    // Sizes take effect with the next picture; Left and Top are kept, not applied.
+    // Sizes take effect with the next picture; Left and Top are not applied.
     void SetBounds(TWindowHandle window, const TRect& bounds) override;
-    void SetTitle(TWindowHandle window, const std::string& title) override;
-    void SetVisible(TWindowHandle window, bool visible) override;
     void SetWindowState(TWindowHandle window, TWindowState state) override;
     void SetLayered(TWindowHandle window, bool layered) override;
     // A Wayland client cannot take the focus by itself: the compositor decides. Does nothing.
@@ -81,7 +74,6 @@ public:
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                         TPoint sourceOrigin, std::uint8_t constantAlpha) override;
 
-    void SetCursor(TWindowHandle window, TCursor cursor) override;
     // The compositor keeps pointer events with the window while a button is held; capture beyond
     // that does not exist on Wayland, so it is only recorded.
     void SetCapture(TWindowHandle window) override;
@@ -94,7 +86,6 @@ public:
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
     bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
                      const std::function<void(const TWindowEvent&)>& dispatch) override;
-    void SetMinimumSize(TWindowHandle window, TSize size) override;
     bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
@@ -108,14 +99,20 @@ public:
     // Whether the compositor draws frames (xdg-decoration).
     bool ServerSideDecorations() const { return FDecorations != nullptr; }
 
+protected:
+    std::unique_ptr<TWindowRecord> NewWindow() override;
+    void CreateNative(TWindowRecord& window) override;
+    void DestroyNative(TWindowRecord& window) override;
+    void ApplyTitle(TWindowRecord& window) override;
+    void ApplyVisible(TWindowRecord& window) override;
+    void ApplyCursor(TWindowRecord& window) override;
+    void ApplyMinimumSize(TWindowRecord& window) override;
+
 private:
     TWaylandWindow* Find(TWindowHandle window) const;
     TWaylandWindow* FindSurface(wl_surface* surface) const;
-    void Push(TWindowEvent event);
     void CheckConnection();
     void DispatchQueued();
-    void DrainTo(const std::function<void(const TWindowEvent&)>& dispatch);
-    TPoint ScreenPoint(TWaylandWindow& w, double x, double y) const;
     libdecor* Decor();
 
     // Listeners: registry, wm base, seat, pointer, keyboard, output.
@@ -158,16 +155,13 @@ private:
     std::unique_ptr<TWaylandCursors> FCursors;
     std::unique_ptr<TWaylandKeyboard> FKeyboard;
 
-    std::map<TWindowHandle, std::unique_ptr<TWaylandWindow>> FWindows;
-    TWindowHandle FNextHandle = 1;
     TWindowHandle FCapture = NoWindow;
     TWindowHandle FPointerWindow = NoWindow;   // the window under the pointer
     TWindowHandle FKeyboardWindow = NoWindow;  // the window with the keyboard focus
     std::uint32_t FEnterSerial = 0;            // the pointer's entry, for setting its cursor
     std::uint32_t FPressSerial = 0;            // the last button press, for moves and sizes
     unsigned FButtonsDown = 0;                 // bit n: button n held (0 left, 1 right, 2 middle)
-    TPoint FCursorPos;
-    std::deque<TWindowEvent> FPending;
+    TPoint FCursorPos;  // the pointer's last place, in the coordinates of the window it was over
 };
 
 }  // namespace Kestrova::Platform

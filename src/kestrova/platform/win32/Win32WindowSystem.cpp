@@ -13,17 +13,10 @@
 
 namespace Kestrova::Platform {
 
-// One native window and what the backend remembers of it.
-struct TWin32Window {
-    TWindowHandle Handle = NoWindow;
+// The native part of a window: its HWND and what the backend keeps of it beside the record every
+// backend keeps (whose Bounds is the client area in screen coordinates, as last reported).
+struct TWin32Window : TWindowRecord {
     HWND Native = nullptr;
-    bool Decorated = true;
-    bool Sizeable = true;
-    bool Layered = false;
-    TCursor Cursor = crDefault;
-    TSize MinimumSize;
-    TRect Bounds;                 // the client area in screen coordinates, as last reported
-    TWindowState State = wsNormal;
     bool TrackingLeave = false;
     int Quiet = 0;                // nonzero while the backend itself moves or sizes the window
     std::vector<std::uint8_t> Picture;  // the ordinary window's last picture, top-down BGRA
@@ -130,9 +123,7 @@ TWin32WindowSystem::TWin32WindowSystem() {
     }
 }
 
-TWin32WindowSystem::~TWin32WindowSystem() {
-    while (!FWindows.empty()) DestroyNativeWindow(FWindows.begin()->first);
-}
+TWin32WindowSystem::~TWin32WindowSystem() { DestroyAllWindows(); }
 
 TRect TWin32WindowSystem::WorkArea() const {
     RECT r{};
@@ -141,8 +132,7 @@ TRect TWin32WindowSystem::WorkArea() const {
 }
 
 TWin32Window* TWin32WindowSystem::Find(TWindowHandle window) const {
-    const auto it = FWindows.find(window);
-    return it == FWindows.end() ? nullptr : it->second.get();
+    return static_cast<TWin32Window*>(FindRecord(window));
 }
 
 void* TWin32WindowSystem::NativeWindow(TWindowHandle window) const {
@@ -164,42 +154,29 @@ TRect TWin32WindowSystem::ClientBounds(const TWin32Window& w) const {
     return TRect{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
 }
 
-TWindowHandle TWin32WindowSystem::CreateNativeWindow(const TWindowParams& params) {
-    auto w = std::make_unique<TWin32Window>();
-    w->Handle = FNextHandle++;
-    w->Decorated = params.Decorated;
-    w->Sizeable = params.Sizeable;
-    w->Layered = params.Layered;
-    w->Bounds = params.Bounds;
-    const TRect outer = OuterRect(*w, params.Bounds);
-    const std::wstring title = Wide(params.Title);
-    HWND hwnd = ::CreateWindowExW(ExStyleOf(*w), ClassName, title.c_str(), StyleOf(*w), outer.Left, outer.Top,
-                                  outer.Width(), outer.Height(), nullptr, nullptr, ::GetModuleHandleW(nullptr), w.get());
+std::unique_ptr<TWindowRecord> TWin32WindowSystem::NewWindow() { return std::make_unique<TWin32Window>(); }
+
+void TWin32WindowSystem::CreateNative(TWindowRecord& window) {
+    auto& w = static_cast<TWin32Window&>(window);
+    const TRect outer = OuterRect(w, w.Bounds);
+    const std::wstring title = Wide(w.Title);
+    // The procedure finds the record through the creation parameter, and reports for it once
+    // Native is set.
+    HWND hwnd = ::CreateWindowExW(ExStyleOf(w), ClassName, title.c_str(), StyleOf(w), outer.Left, outer.Top,
+                                  outer.Width(), outer.Height(), nullptr, nullptr, ::GetModuleHandleW(nullptr), &w);
     if (hwnd == nullptr) throw std::runtime_error("win32: cannot create a window");
     ::SetPropW(hwnd, L"KestrovaSystem", this);
-    w->Native = hwnd;
-    const TWindowHandle handle = w->Handle;
-    TWin32Window& ref = *w;
-    FWindows.emplace(handle, std::move(w));
-    if (params.Visible) {
-        TQuiet quiet(ref);
-        ::ShowWindow(hwnd, SW_SHOW);
-    }
-    ref.Bounds = ClientBounds(ref);
-    return handle;
+    w.Native = hwnd;
+    w.Bounds = ClientBounds(w);
 }
 
-void TWin32WindowSystem::DestroyNativeWindow(TWindowHandle window) {
-    const auto it = FWindows.find(window);
-    if (it == FWindows.end()) return;
-    std::unique_ptr<TWin32Window> w = std::move(it->second);
-    FWindows.erase(it);
-    HWND hwnd = w->Native;
-    w->Native = nullptr;  // the procedure no longer reports for it
+void TWin32WindowSystem::DestroyNative(TWindowRecord& window) {
+    auto& w = static_cast<TWin32Window&>(window);
+    HWND hwnd = w.Native;
+    w.Native = nullptr;  // the procedure no longer reports for it
     ::RemovePropW(hwnd, L"KestrovaSystem");
     ::DestroyWindow(hwnd);
-    FreeLayer(*w);
-    std::erase_if(FEvents, [window](const TWindowEvent& e) { return e.Window == window; });
+    FreeLayer(w);
 }
 
 void TWin32WindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
@@ -224,20 +201,20 @@ void TWin32WindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
     w->Bounds = ClientBounds(*w);
 }
 
-void TWin32WindowSystem::SetTitle(TWindowHandle window, const std::string& title) {
-    if (TWin32Window* w = Find(window)) ::SetWindowTextW(w->Native, Wide(title).c_str());
+void TWin32WindowSystem::ApplyTitle(TWindowRecord& window) {
+    auto& w = static_cast<TWin32Window&>(window);
+    ::SetWindowTextW(w.Native, Wide(w.Title).c_str());
 }
 
-void TWin32WindowSystem::SetVisible(TWindowHandle window, bool visible) {
-    TWin32Window* w = Find(window);
-    if (w == nullptr) return;
-    TQuiet quiet(*w);
-    if (!visible) {
-        ::ShowWindow(w->Native, SW_HIDE);
+void TWin32WindowSystem::ApplyVisible(TWindowRecord& window) {
+    auto& w = static_cast<TWin32Window&>(window);
+    TQuiet quiet(w);
+    if (!w.Visible) {
+        ::ShowWindow(w.Native, SW_HIDE);
         return;
     }
-    ::ShowWindow(w->Native, w->State == wsMinimized ? SW_SHOWMINIMIZED : w->State == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
-    w->Bounds = ClientBounds(*w);
+    ::ShowWindow(w.Native, w.State == wsMinimized ? SW_SHOWMINIMIZED : w.State == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    w.Bounds = ClientBounds(w);
 }
 
 void TWin32WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) {
@@ -346,13 +323,11 @@ void TWin32WindowSystem::PresentLayered(TWindowHandle window, TPoint position, T
     w->Bounds = ClientBounds(*w);
 }
 
-void TWin32WindowSystem::SetCursor(TWindowHandle window, TCursor cursor) {
-    TWin32Window* w = Find(window);
-    if (w == nullptr) return;
-    w->Cursor = cursor;
+void TWin32WindowSystem::ApplyCursor(TWindowRecord& window) {
+    auto& w = static_cast<TWin32Window&>(window);
     POINT p{};
     ::GetCursorPos(&p);
-    if (::WindowFromPoint(p) == w->Native) ::SetCursor(::LoadCursorW(nullptr, CursorName(cursor)));
+    if (::WindowFromPoint(p) == w.Native) ::SetCursor(::LoadCursorW(nullptr, CursorName(w.Cursor)));
 }
 
 void TWin32WindowSystem::SetCapture(TWindowHandle window) {
@@ -370,11 +345,7 @@ TPoint TWin32WindowSystem::CursorPos() const {
 void TWin32WindowSystem::RunSystemLoop(TWin32Window& w, std::uintptr_t command,
                                        const std::function<void(const TWindowEvent&)>& dispatch) {
     // What is queued happened before the loop began.
-    while (!FEvents.empty()) {
-        const TWindowEvent e = FEvents.front();
-        FEvents.pop_front();
-        dispatch(e);
-    }
+    DeliverQueued(dispatch);
     const auto* previous = FLoopDispatch;
     const TWindowHandle previousWindow = FLoopWindow;
     FLoopDispatch = &dispatch;
@@ -414,17 +385,13 @@ bool TWin32WindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
     return true;
 }
 
-void TWin32WindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
-    if (TWin32Window* w = Find(window)) w->MinimumSize = size;
-}
-
-void TWin32WindowSystem::Push(TWindowEvent event) {
-    event.Time = TickCount();
-    if (FLoopDispatch != nullptr) {
-        (*FLoopDispatch)(event);
+void TWin32WindowSystem::Report(TWindowEvent event) {
+    if (FLoopDispatch == nullptr) {
+        Push(std::move(event));
         return;
     }
-    FEvents.push_back(std::move(event));
+    event.Time = TickCount();
+    (*FLoopDispatch)(event);
 }
 
 void TWin32WindowSystem::ReportBounds(TWin32Window& w) {
@@ -437,7 +404,7 @@ void TWin32WindowSystem::ReportBounds(TWin32Window& w) {
     e.Kind = TEventKind::Configure;
     e.Window = w.Handle;
     e.Bounds = bounds;
-    Push(e);
+    Report(e);
 }
 
 void TWin32WindowSystem::ReportState(TWin32Window& w) {
@@ -451,22 +418,67 @@ void TWin32WindowSystem::ReportState(TWin32Window& w) {
     e.Kind = TEventKind::StateChange;
     e.Window = w.Handle;
     e.State = state;
-    Push(e);
+    Report(e);
 }
 
 std::intptr_t TWin32WindowSystem::HandleMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
                                                 std::intptr_t lParam) {
-    HWND hwnd = w.Native;
+    std::optional<std::intptr_t> answer = PointerMessage(w, message, wParam, lParam);
+    if (!answer) answer = KeyMessage(w, message, wParam, lParam);
+    if (!answer) answer = FrameMessage(w, message, wParam, lParam);
+    if (!answer) answer = PaintMessage(w, message);
+    if (answer) return *answer;
+    return static_cast<std::intptr_t>(::DefWindowProcW(w.Native, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)));
+}
+
+std::optional<std::intptr_t> TWin32WindowSystem::PointerMessage(TWin32Window& w, unsigned message, std::uintptr_t,
+                                                                std::intptr_t lParam) {
     const auto pointerEvent = [&](TEventKind kind, TMouseButton button) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ::ClientToScreen(hwnd, &p);
+        ::ClientToScreen(w.Native, &p);
         TWindowEvent e;
         e.Kind = kind;
         e.Window = w.Handle;
         e.Position = TPoint{p.x, p.y};
         e.Button = button;
-        Push(e);
+        Report(e);
+        return std::intptr_t{0};
     };
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (!w.TrackingLeave) {
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, w.Native, 0};
+                w.TrackingLeave = ::TrackMouseEvent(&track) != FALSE;
+            }
+            return pointerEvent(TEventKind::PointerMove, mbLeft);
+        case WM_MOUSELEAVE: {
+            w.TrackingLeave = false;
+            TWindowEvent e;
+            e.Kind = TEventKind::PointerLeave;
+            e.Window = w.Handle;
+            Report(e);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: return pointerEvent(TEventKind::ButtonDown, mbLeft);
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: return pointerEvent(TEventKind::ButtonDown, mbRight);
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK: return pointerEvent(TEventKind::ButtonDown, mbMiddle);
+        case WM_LBUTTONUP: return pointerEvent(TEventKind::ButtonUp, mbLeft);
+        case WM_RBUTTONUP: return pointerEvent(TEventKind::ButtonUp, mbRight);
+        case WM_MBUTTONUP: return pointerEvent(TEventKind::ButtonUp, mbMiddle);
+        case WM_SETCURSOR:
+            // The client area shows the window's cursor; the frame's edges show the system's.
+            if (LOWORD(lParam) != HTCLIENT) return std::nullopt;
+            ::SetCursor(::LoadCursorW(nullptr, CursorName(w.Cursor)));
+            return TRUE;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<std::intptr_t> TWin32WindowSystem::KeyMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                                            std::intptr_t lParam) {
     const auto keyEvent = [&](TEventKind kind) {
         TWindowEvent e;
         e.Kind = kind;
@@ -474,43 +486,20 @@ std::intptr_t TWin32WindowSystem::HandleMessage(TWin32Window& w, unsigned messag
         e.Key = static_cast<std::uint16_t>(wParam);
         e.Modifiers = Modifiers();
         e.Repeat = kind == TEventKind::KeyDown && (lParam & (1 << 30)) != 0;
-        Push(e);
+        Report(e);
     };
     switch (message) {
-        case WM_MOUSEMOVE:
-            if (!w.TrackingLeave) {
-                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
-                w.TrackingLeave = ::TrackMouseEvent(&track) != FALSE;
-            }
-            pointerEvent(TEventKind::PointerMove, mbLeft);
-            return 0;
-        case WM_MOUSELEAVE: {
-            w.TrackingLeave = false;
-            TWindowEvent e;
-            e.Kind = TEventKind::PointerLeave;
-            e.Window = w.Handle;
-            Push(e);
-            return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: pointerEvent(TEventKind::ButtonDown, mbLeft); return 0;
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK: pointerEvent(TEventKind::ButtonDown, mbRight); return 0;
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK: pointerEvent(TEventKind::ButtonDown, mbMiddle); return 0;
-        case WM_LBUTTONUP: pointerEvent(TEventKind::ButtonUp, mbLeft); return 0;
-        case WM_RBUTTONUP: pointerEvent(TEventKind::ButtonUp, mbRight); return 0;
-        case WM_MBUTTONUP: pointerEvent(TEventKind::ButtonUp, mbMiddle); return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             keyEvent(TEventKind::KeyDown);
             // Alt+F4 closes through the system, as everywhere on the desktop.
-            if (message == WM_SYSKEYDOWN && wParam == VK_F4) break;
+            if (message == WM_SYSKEYDOWN && wParam == VK_F4) return std::nullopt;
             return 0;
         case WM_KEYUP:
         case WM_SYSKEYUP: keyEvent(TEventKind::KeyUp); return 0;
         case WM_CHAR:
         case WM_SYSCHAR: {
+            // Characters beyond the first plane come as two UTF-16 units, the high one first.
             static thread_local wchar_t high = 0;
             const auto unit = static_cast<wchar_t>(wParam);
             if (unit >= 0xD800 && unit < 0xDC00) {
@@ -530,27 +519,28 @@ std::intptr_t TWin32WindowSystem::HandleMessage(TWin32Window& w, unsigned messag
             e.Window = w.Handle;
             e.Modifiers = Modifiers();
             AppendUtf8(e.Text, c);
-            Push(e);
+            Report(e);
             return 0;
         }
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT) {
-                ::SetCursor(::LoadCursorW(nullptr, CursorName(w.Cursor)));
-                return TRUE;
-            }
-            break;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<std::intptr_t> TWin32WindowSystem::FrameMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                                              std::intptr_t lParam) {
+    switch (message) {
         case WM_ACTIVATE: {
             TWindowEvent e;
             e.Kind = LOWORD(wParam) == WA_INACTIVE ? TEventKind::Deactivate : TEventKind::Activate;
             e.Window = w.Handle;
-            Push(e);
-            break;
+            Report(e);
+            return std::nullopt;  // the system moves the focus
         }
         case WM_CLOSE: {
             TWindowEvent e;
             e.Kind = TEventKind::CloseRequest;
             e.Window = w.Handle;
-            Push(e);
+            Report(e);
             return 0;
         }
         case WM_GETMINMAXINFO: {
@@ -572,51 +562,52 @@ std::intptr_t TWin32WindowSystem::HandleMessage(TWin32Window& w, unsigned messag
             ReportState(w);
             ReportBounds(w);
             return 0;  // no WM_SIZE or WM_MOVE: the backend reports from here
-        case WM_TIMER:
-            if (wParam == LoopTimer && FLoopDispatch != nullptr) {
-                // Lets the platform's timers run while the system loop owns the thread.
-                TWindowEvent e;
-                e.Kind = TEventKind::Configure;
-                e.Window = w.Handle;
-                e.Bounds = w.Bounds;
-                Push(e);
-                return 0;
-            }
-            break;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(hwnd, &ps);
-            RECT client{};
-            ::GetClientRect(hwnd, &client);
-            if (!w.Layered && !w.Picture.empty()) {
-                BITMAPINFO info{};
-                info.bmiHeader.biSize = sizeof info.bmiHeader;
-                info.bmiHeader.biWidth = w.PictureSize.cx;
-                info.bmiHeader.biHeight = -w.PictureSize.cy;
-                info.bmiHeader.biPlanes = 1;
-                info.bmiHeader.biBitCount = 32;
-                info.bmiHeader.biCompression = BI_RGB;
-                ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w.PictureSize.cx), static_cast<DWORD>(w.PictureSize.cy), 0, 0,
-                                    0, static_cast<UINT>(w.PictureSize.cy), w.Picture.data(), &info, DIB_RGB_COLORS);
-            }
-            ::EndPaint(hwnd, &ps);
-            if (!w.Layered && (w.PictureSize.cx != client.right || w.PictureSize.cy != client.bottom)) {
-                TWindowEvent e;
-                e.Kind = TEventKind::PaintRequest;
-                e.Window = w.Handle;
-                Push(e);
-            }
+        case WM_TIMER: {
+            if (wParam != LoopTimer || FLoopDispatch == nullptr) return std::nullopt;
+            // Lets the platform's timers run while the system loop owns the thread.
+            TWindowEvent e;
+            e.Kind = TEventKind::Configure;
+            e.Window = w.Handle;
+            e.Bounds = w.Bounds;
+            Report(e);
             return 0;
         }
-        default: break;
+        default: return std::nullopt;
     }
-    return static_cast<std::intptr_t>(::DefWindowProcW(hwnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)));
+}
+
+std::optional<std::intptr_t> TWin32WindowSystem::PaintMessage(TWin32Window& w, unsigned message) {
+    if (message == WM_ERASEBKGND) return 1;  // the picture covers the whole client area
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(w.Native, &ps);
+    RECT client{};
+    ::GetClientRect(w.Native, &client);
+    if (!w.Layered && !w.Picture.empty()) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w.PictureSize.cx;
+        info.bmiHeader.biHeight = -w.PictureSize.cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w.PictureSize.cx), static_cast<DWORD>(w.PictureSize.cy), 0, 0, 0,
+                            static_cast<UINT>(w.PictureSize.cy), w.Picture.data(), &info, DIB_RGB_COLORS);
+    }
+    ::EndPaint(w.Native, &ps);
+    if (!w.Layered && (w.PictureSize.cx != client.right || w.PictureSize.cy != client.bottom)) {
+        // The picture no longer fits the window: the platform paints a new one.
+        TWindowEvent e;
+        e.Kind = TEventKind::PaintRequest;
+        e.Window = w.Handle;
+        Report(e);
+    }
+    return 0;
 }
 
 void TWin32WindowSystem::Pump() {
     MSG msg;
-    while (FEvents.empty() && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!EventsQueued() && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
@@ -626,11 +617,7 @@ bool TWin32WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     const std::uint64_t start = TickCount();
     for (;;) {
         Pump();
-        if (!FEvents.empty()) {
-            event = std::move(FEvents.front());
-            FEvents.pop_front();
-            return true;
-        }
+        if (TakeEvent(event)) return true;
         DWORD wait = INFINITE;
         if (timeoutMs >= 0) {
             const std::uint64_t passed = TickCount() - start;

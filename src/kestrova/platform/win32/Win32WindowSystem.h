@@ -5,19 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/WindowSystemBase.h>
 
 namespace Kestrova::Platform {
 
 struct TWin32Window;
 
-class TWin32WindowSystem : public TWindowSystem {
+class TWin32WindowSystem : public TWindowSystemBase {
 public:
     TWin32WindowSystem();
     ~TWin32WindowSystem() override;
@@ -26,14 +25,17 @@ public:
 
     std::string Name() const override { return "win32"; }
     TRect WorkArea() const override;
-    // The system frames, moves, sizes and blends layered windows itself.
-    TWindowSystemCapabilities Capabilities() const override { return TWindowSystemCapabilities{true, true, true}; }
+    // The system frames, moves, sizes and blends layered windows itself, puts windows where the
+    // program says, and knows the pointer everywhere.
+    TWindowSystemCapabilities Capabilities() const override {
+        return {.WindowManager = true,
+                .ManagerMoveSize = true,
+                .Compositor = true,
+                .PlacesWindows = true,
+                .GlobalPointer = true};
+    }
 
-    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
-    void DestroyNativeWindow(TWindowHandle window) override;
     void SetBounds(TWindowHandle window, const TRect& bounds) override;
-    void SetTitle(TWindowHandle window, const std::string& title) override;
-    void SetVisible(TWindowHandle window, bool visible) override;
     void SetWindowState(TWindowHandle window, TWindowState state) override;
     void SetLayered(TWindowHandle window, bool layered) override;
     void Activate(TWindowHandle window) override;
@@ -42,7 +44,6 @@ public:
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                         TPoint sourceOrigin, std::uint8_t constantAlpha) override;
 
-    void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetCapture(TWindowHandle window) override;
     void ReleaseCapture() override;
     TPoint CursorPos() const override;
@@ -50,7 +51,6 @@ public:
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
     bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
                      const std::function<void(const TWindowEvent&)>& dispatch) override;
-    void SetMinimumSize(TWindowHandle window, TSize size) override;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
@@ -58,12 +58,31 @@ public:
     // The native window (HWND) showing window; null if none.
     void* NativeWindow(TWindowHandle window) const;
 
-    // The window procedure's way in; not for callers.
+    // The window procedure's way in; not for callers. Each family of messages has its handler;
+    // what none of them answers goes to the system's default handling.
     std::intptr_t HandleMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
+protected:
+    std::unique_ptr<TWindowRecord> NewWindow() override;
+    void CreateNative(TWindowRecord& window) override;
+    void DestroyNative(TWindowRecord& window) override;
+    void ApplyTitle(TWindowRecord& window) override;
+    void ApplyVisible(TWindowRecord& window) override;
+    void ApplyCursor(TWindowRecord& window) override;
+
 private:
+    // Message families: the answer to give, or none for the system's default handling.
+    std::optional<std::intptr_t> PointerMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                                std::intptr_t lParam);
+    std::optional<std::intptr_t> KeyMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                            std::intptr_t lParam);
+    std::optional<std::intptr_t> FrameMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                              std::intptr_t lParam);
+    std::optional<std::intptr_t> PaintMessage(TWin32Window& w, unsigned message);
+
     TWin32Window* Find(TWindowHandle window) const;
-    void Push(TWindowEvent event);
+    // Queues event, or hands it straight to the dispatch of a system loop that runs.
+    void Report(TWindowEvent event);
     void ReportBounds(TWin32Window& w);
     void ReportState(TWin32Window& w);
     TRect ClientBounds(const TWin32Window& w) const;
@@ -72,12 +91,9 @@ private:
                        const std::function<void(const TWindowEvent&)>& dispatch);
     void Pump();
 
-    std::map<TWindowHandle, std::unique_ptr<TWin32Window>> FWindows;
-    std::deque<TWindowEvent> FEvents;
     // While a system loop runs, events go straight to its dispatch instead of the queue.
     const std::function<void(const TWindowEvent&)>* FLoopDispatch = nullptr;
     TWindowHandle FLoopWindow = NoWindow;
-    TWindowHandle FNextHandle = 1;
 };
 
 }  // namespace Kestrova::Platform

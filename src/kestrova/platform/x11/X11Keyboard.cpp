@@ -5,12 +5,12 @@
 
 #include <kestrova/platform/KeyCodes.h>
 #include <kestrova/core/Utf8.h>
+#include <kestrova/platform/XkbKeyTable.h>
 
 // Xlib's macros come after our names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 namespace Kestrova::Platform {
 
@@ -72,91 +72,6 @@ std::uint8_t TX11Keyboard::ModifiersFromState(unsigned state) {
     return m;
 }
 
-std::uint16_t TX11Keyboard::KeyFromKeysym(unsigned long keysym) {
-    if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::uint16_t>('A' + (keysym - XK_a));
-    if (keysym >= XK_A && keysym <= XK_Z) return static_cast<std::uint16_t>('A' + (keysym - XK_A));
-    if (keysym >= XK_0 && keysym <= XK_9) return static_cast<std::uint16_t>('0' + (keysym - XK_0));
-    if (keysym >= XK_F1 && keysym <= XK_F24) return static_cast<std::uint16_t>(VK_F1 + (keysym - XK_F1));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<std::uint16_t>(VK_NUMPAD0 + (keysym - XK_KP_0));
-    switch (keysym) {
-        case XK_BackSpace: return VK_BACK;
-        case XK_Tab:
-        case XK_ISO_Left_Tab: return VK_TAB;
-        case XK_Return:
-        case XK_KP_Enter: return VK_RETURN;
-        case XK_Shift_L:
-        case XK_Shift_R: return VK_SHIFT;
-        case XK_Control_L:
-        case XK_Control_R: return VK_CONTROL;
-        case XK_Alt_L:
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R: return VK_MENU;
-        case XK_Pause: return VK_PAUSE;
-        case XK_Caps_Lock: return VK_CAPITAL;
-        case XK_Escape: return VK_ESCAPE;
-        case XK_space: return VK_SPACE;
-        case XK_Prior:
-        case XK_KP_Prior: return VK_PRIOR;
-        case XK_Next:
-        case XK_KP_Next: return VK_NEXT;
-        case XK_End:
-        case XK_KP_End: return VK_END;
-        case XK_Home:
-        case XK_KP_Home: return VK_HOME;
-        case XK_Left:
-        case XK_KP_Left: return VK_LEFT;
-        case XK_Up:
-        case XK_KP_Up: return VK_UP;
-        case XK_Right:
-        case XK_KP_Right: return VK_RIGHT;
-        case XK_Down:
-        case XK_KP_Down: return VK_DOWN;
-        case XK_Insert:
-        case XK_KP_Insert: return VK_INSERT;
-        case XK_Delete:
-        case XK_KP_Delete: return VK_DELETE;
-        case XK_Super_L: return VK_LWIN;
-        case XK_Super_R: return VK_RWIN;
-        case XK_Menu: return VK_APPS;
-        case XK_KP_Multiply: return VK_MULTIPLY;
-        case XK_KP_Add: return VK_ADD;
-        case XK_KP_Subtract: return VK_SUBTRACT;
-        case XK_KP_Decimal: return VK_DECIMAL;
-        case XK_KP_Divide: return VK_DIVIDE;
-        case XK_Num_Lock: return VK_NUMLOCK;
-        case XK_Scroll_Lock: return VK_SCROLL;
-        case XK_semicolon: return VK_OEM_1;
-        case XK_equal: return VK_OEM_PLUS;
-        case XK_comma: return VK_OEM_COMMA;
-        case XK_minus: return VK_OEM_MINUS;
-        case XK_period: return VK_OEM_PERIOD;
-        case XK_slash: return VK_OEM_2;
-        case XK_grave: return VK_OEM_3;
-        case XK_bracketleft: return VK_OEM_4;
-        case XK_backslash: return VK_OEM_5;
-        case XK_bracketright: return VK_OEM_6;
-        case XK_apostrophe: return VK_OEM_7;
-        case XK_less: return VK_OEM_102;
-        default: return 0;
-    }
-}
-
-std::uint16_t TX11Keyboard::KeyFromKeycode(unsigned keycode) {
-    // XKB keycodes of the evdev rules are the kernel's key numbers plus 8; the letters and digits
-    // of a US keyboard, by position.
-    static constexpr char Rows[][2] = {
-        {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'},
-        {19, '0'}, {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'},
-        {32, 'O'}, {33, 'P'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'},
-        {45, 'K'}, {46, 'L'}, {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
-    };
-    for (const auto& row : Rows) {
-        if (static_cast<unsigned>(row[0]) == keycode) return static_cast<std::uint16_t>(row[1]);
-    }
-    return 0;
-}
-
 void TX11Keyboard::Translate(XEvent& e, TWindowHandle handle, const std::function<void(TWindowEvent)>& push) {
     if (e.type == FocusIn || e.type == FocusOut) {
         if (XIC context = Context(e.xfocus.window)) {
@@ -179,8 +94,8 @@ void TX11Keyboard::Translate(XEvent& e, TWindowHandle handle, const std::functio
     out.Modifiers = ModifiersFromState(key.state);
     // The key's own symbol, unshifted and in the first group, names it; a layout without Latin
     // letters names letter and digit keys by their place.
-    out.Key = KeyFromKeysym(XLookupKeysym(&key, 0));
-    if (out.Key == 0) out.Key = KeyFromKeycode(key.keycode);
+    out.Key = TXkbKeyTable::KeyFromKeysym(static_cast<std::uint32_t>(XLookupKeysym(&key, 0)));
+    if (out.Key == 0) out.Key = TXkbKeyTable::KeyFromKeycode(key.keycode);
 
     if (e.type == KeyRelease) {
         FDown.erase(key.keycode);

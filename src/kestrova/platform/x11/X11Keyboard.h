@@ -36,10 +36,6 @@ public:
     void Forget(unsigned long native);
     bool HasInputMethod() const { return FInputMethod != nullptr; }
 
-    // The platform key code for a keysym (0 when none), and for an XKB keycode of the standard
-    // evdev layout (letters, digits), used when the keysym gives none.
-    static std::uint16_t KeyFromKeysym(unsigned long keysym);
-    static std::uint16_t KeyFromKeycode(unsigned keycode);
     static std::uint8_t ModifiersFromState(unsigned state);
 
 private:

@@ -38,7 +38,7 @@ bool TX11WindowSystem::LeftButtonHeld() const {
 
 void TX11WindowSystem::DrainEvents(const std::function<void(const TWindowEvent&)>& dispatch) {
     TWindowEvent e;
-    while (!FPending.empty() || XPending(FDisplay)) {
+    while (EventsQueued() || XPending(FDisplay)) {
         if (!NextEvent(e, 0)) break;
         if (dispatch) dispatch(e);
     }
@@ -131,11 +131,7 @@ bool TX11WindowSystem::FollowGrabbedMotion(TWindowHandle window, unsigned long n
     }
     if (e.type != MotionNotify) {
         Translate(e);
-        while (!FPending.empty()) {
-            const TWindowEvent event = FPending.front();
-            FPending.pop_front();
-            if (dispatch) dispatch(event);
-        }
+        DeliverQueued(dispatch);
         return true;
     }
     // Only the latest position matters.

@@ -76,10 +76,10 @@ bool ScaleNoticingAlpha(std::uint8_t* d, const std::uint8_t* s, std::size_t n, s
 void TX11WindowSystem::SetUseSharedMemory(bool value) {
     if (FUseShm == value) return;
     FUseShm = value;
-    for (auto& [handle, w] : FWindows) {
-        w->Image->SetUseSharedMemory(value);
-        w->Shown = {};
-    }
+    ForEachRecord<TX11Window>([value](TX11Window& w) {
+        w.Image->SetUseSharedMemory(value);
+        w.Shown = {};
+    });
 }
 
 void TX11WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
@@ -209,11 +209,11 @@ void TX11WindowSystem::CheckCompositor() {
     const bool present = CompositorOwned();
     if (present == FCapabilities.Compositor) return;
     FCapabilities.Compositor = present;
-    for (auto& [handle, w] : FWindows) {
-        if (!w->Layered) continue;
-        ApplyShape(*w);
-        if (w->Shown.cx > 0) Repaint(*w);
-    }
+    ForEachRecord<TX11Window>([this](TX11Window& w) {
+        if (!w.Layered) return;
+        ApplyShape(w);
+        if (w.Shown.cx > 0) Repaint(w);
+    });
     XFlush(FDisplay);
 }
 

@@ -1,5 +1,6 @@
-// TX11Window: what the X11 backend keeps for one top-level window, and the small helpers that the
-// backend's source files share. Internal to the backend.
+// TX11Window: the X11 backend's native part of a top-level window (the record every backend keeps
+// comes from TWindowRecord), and the small helpers that the backend's source files share. Internal
+// to the backend.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include <kestrova/core/Types.h>
-#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/WindowSystemBase.h>
 #include <kestrova/platform/x11/X11Image.h>
 
 namespace Kestrova::Platform {
@@ -34,30 +35,20 @@ inline TRect X11ClampBounds(const TRect& r) {
     return Bounds(r.Left, r.Top, w, h);
 }
 
-struct TX11Window {
-    TWindowHandle Handle = NoWindow;
+struct TX11Window : TWindowRecord {
     Window Native = 0;
     Colormap Map = 0;  // layered windows own a colormap for their 32-bit visual
     GC Gc = nullptr;
     Visual* Vis = nullptr;
     int Depth = 0;
-    bool Layered = false;
-    bool Decorated = true;
-    bool Sizeable = true;
     TSize HintedSize;   // the size the WM_NORMAL_HINTS last fixed for a window that is not sizeable
-    TSize MinimumSize;  // the smallest size the user may size the window to (0: no limit)
     bool ManagerSizing = false;  // a size drag handed to the manager runs: the size is not held
-    bool Visible = false;
     bool Mapped = false;
     bool MapAsked = false;  // we asked for the window to be mapped (and not unmapped since)
     bool FocusWhenMapped = false;  // asked to take the focus (no window manager) before it was viewable
     bool Active = false;
     bool PointerInside = false;
-    TRect Bounds;
     TRect RestoreBounds;  // bounds before a maximize done without a window manager
-    std::string Title;
-    TCursor Cursor = crDefault;
-    TWindowState State = wsNormal;
     // Until this time the window manager is still carrying out a state we asked for; the states
     // it passes through on the way are not changes from outside.
     std::uint64_t StateSettles = 0;

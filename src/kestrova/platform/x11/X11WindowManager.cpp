@@ -63,7 +63,7 @@ void TX11WindowSystem::ApplyIdentity(TX11Window& w) {
     }
 }
 
-void TX11WindowSystem::ApplyTitle(TX11Window& w) {
+void TX11WindowSystem::WriteTitle(TX11Window& w) {
     // WM_NAME is read in the encoding its type names: STRING (Latin-1) where that holds the title,
     // else COMPOUND_TEXT, or UTF8_STRING where the locale's converters cannot express every
     // character in compound text. A title that is not valid UTF-8 keeps its ASCII characters only.
@@ -116,11 +116,9 @@ void TX11WindowSystem::ApplySizeHints(TX11Window& w, const TRect& b) {
     w.HintedSize = TSize{b.Width(), b.Height()};
 }
 
-void TX11WindowSystem::SetMinimumSize(TWindowHandle window, TSize size) {
-    TX11Window* w = Find(window);
-    if (!w || (w->MinimumSize.cx == size.cx && w->MinimumSize.cy == size.cy)) return;
-    w->MinimumSize = size;
-    ApplySizeHints(*w, X11ClampBounds(w->Bounds));
+void TX11WindowSystem::ApplyMinimumSize(TWindowRecord& window) {
+    auto& w = static_cast<TX11Window&>(window);
+    ApplySizeHints(w, X11ClampBounds(w.Bounds));
     XFlush(FDisplay);
 }
 

@@ -60,8 +60,7 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) {
 }
 
 TX11WindowSystem::~TX11WindowSystem() {
-    for (auto& [handle, w] : FWindows) DestroyNative(*w);
-    FWindows.clear();
+    DestroyAllWindows();
     for (auto& [shape, cursor] : FCursors) XFreeCursor(FDisplay, cursor);
     FKeyboard.reset();
     XCloseDisplay(FDisplay);
@@ -71,14 +70,11 @@ TX11WindowSystem::~TX11WindowSystem() {
 // ---- lookups, reporting and capabilities -----------------------------------------------------------
 
 TX11Window* TX11WindowSystem::Find(TWindowHandle window) const {
-    const auto it = FWindows.find(window);
-    return it == FWindows.end() ? nullptr : it->second.get();
+    return static_cast<TX11Window*>(FindRecord(window));
 }
 
 TX11Window* TX11WindowSystem::FindNative(unsigned long native) const {
-    for (const auto& [handle, w] : FWindows)
-        if (w->Native == native) return w.get();
-    return nullptr;
+    return FindRecordIf<TX11Window>([native](const TX11Window& w) { return w.Native == native; });
 }
 
 unsigned long TX11WindowSystem::NativeWindow(TWindowHandle window) const {
@@ -99,11 +95,6 @@ void TX11WindowSystem::ReportErrors() {
 void TX11WindowSystem::Sync() {
     XSync(FDisplay, False);
     ReportErrors();
-}
-
-void TX11WindowSystem::Push(TWindowEvent event) {
-    event.Time = TickCount();
-    FPending.push_back(event);
 }
 
 std::uint64_t TX11WindowSystem::TickCount() const { return X11NowMs(); }
@@ -131,13 +122,19 @@ bool TX11WindowSystem::ReadWindowManagerPresent() {
 }
 
 void TX11WindowSystem::RefreshCapabilities() {
-    FCapabilities.WindowManager = ReadWindowManagerPresent();
-    FCapabilities.ManagerMoveSize = false;
-    if (FCapabilities.WindowManager) {
+    const bool manager = ReadWindowManagerPresent();
+    bool managerMoveSize = false;
+    if (manager) {
         const TX11Property supported(FDisplay, FRoot, FAtoms->NetSupported, XA_ATOM, 4096);
-        FCapabilities.ManagerMoveSize = supported.Contains(FAtoms->NetWmMoveResize);
+        managerMoveSize = supported.Contains(FAtoms->NetWmMoveResize);
     }
-    FCapabilities.Compositor = CompositorOwned();
+    // X places windows where they are asked to be (a manager honours the program's position hints)
+    // and tells where the pointer is on the whole screen.
+    FCapabilities = {.WindowManager = manager,
+                     .ManagerMoveSize = managerMoveSize,
+                     .Compositor = CompositorOwned(),
+                     .PlacesWindows = true,
+                     .GlobalPointer = true};
     FLastCompositorCheck = X11NowMs();
 }
 
@@ -156,7 +153,7 @@ TRect TX11WindowSystem::WorkArea() const {
 
 // ---- native windows --------------------------------------------------------------------------------
 
-void TX11WindowSystem::CreateNative(TX11Window& w) {
+void TX11WindowSystem::OpenNative(TX11Window& w) {
     const TRect b = X11ClampBounds(w.Bounds);
     XSetWindowAttributes attributes{};
     unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel | CWBitGravity;
@@ -195,11 +192,11 @@ void TX11WindowSystem::CreateNative(TX11Window& w) {
     ApplyWmHints(w, w.State);
     ApplyIdentity(w);
     if (w.State == wsMaximized) ApplyNetState(w, true);
-    ApplyTitle(w);
-    ApplyCursor(w);
+    WriteTitle(w);
+    DefineCursor(w);
 }
 
-void TX11WindowSystem::DestroyNative(TX11Window& w) {
+void TX11WindowSystem::CloseNative(TX11Window& w) {
     if (!w.Native) return;
     w.Image.reset();
     if (w.Gc) XFreeGC(FDisplay, w.Gc);
@@ -239,7 +236,7 @@ unsigned long TX11WindowSystem::FontCursor(unsigned shape) {
     return it->second;
 }
 
-void TX11WindowSystem::ApplyCursor(TX11Window& w) {
+void TX11WindowSystem::DefineCursor(TX11Window& w) {
     unsigned shape = 0;
     switch (w.Cursor) {
         case crSizeNWSE: shape = XC_bottom_right_corner; break;
@@ -267,29 +264,16 @@ TPoint TX11WindowSystem::QueryPointer(unsigned& buttons) const {
 
 // ---- the interface ---------------------------------------------------------------------------------
 
-TWindowHandle TX11WindowSystem::CreateNativeWindow(const TWindowParams& params) {
-    auto w = std::make_unique<TX11Window>();
-    w->Handle = FNextHandle++;
-    w->Bounds = params.Bounds;
-    w->Title = params.Title;
-    w->Decorated = params.Decorated;
-    w->Sizeable = params.Sizeable;
-    w->Layered = params.Layered;
-    CreateNative(*w);
-    TX11Window& ref = *w;
-    FWindows.emplace(w->Handle, std::move(w));
-    if (params.Visible) SetVisible(ref.Handle, true);
+std::unique_ptr<TWindowRecord> TX11WindowSystem::NewWindow() { return std::make_unique<TX11Window>(); }
+
+void TX11WindowSystem::CreateNative(TWindowRecord& window) {
+    OpenNative(static_cast<TX11Window&>(window));
     XFlush(FDisplay);
-    return ref.Handle;
 }
 
-void TX11WindowSystem::DestroyNativeWindow(TWindowHandle window) {
-    TX11Window* w = Find(window);
-    if (!w) return;
-    if (FCapture == window) ReleaseCapture();
-    DestroyNative(*w);
-    FWindows.erase(window);
-    std::erase_if(FPending, [window](const TWindowEvent& e) { return e.Window == window; });
+void TX11WindowSystem::DestroyNative(TWindowRecord& window) {
+    if (FCapture == window.Handle) ReleaseCapture();
+    CloseNative(static_cast<TX11Window&>(window));
 }
 
 void TX11WindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
@@ -298,27 +282,21 @@ void TX11WindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
     MoveResizeNative(*w, bounds, true);
 }
 
-void TX11WindowSystem::SetTitle(TWindowHandle window, const std::string& title) {
-    TX11Window* w = Find(window);
-    if (!w || w->Title == title) return;
-    w->Title = title;
-    ApplyTitle(*w);
+void TX11WindowSystem::ApplyTitle(TWindowRecord& window) {
+    WriteTitle(static_cast<TX11Window&>(window));
     XFlush(FDisplay);
 }
 
-void TX11WindowSystem::SetVisible(TWindowHandle window, bool visible) {
-    TX11Window* w = Find(window);
-    if (!w || w->Visible == visible) return;
-    w->Visible = visible;
-    if (visible) {
+void TX11WindowSystem::ApplyVisible(TWindowRecord& window) {
+    auto& w = static_cast<TX11Window&>(window);
+    if (w.Visible) {
         // Without a window manager a minimized window stays unmapped until it is restored.
         // A layered window shows nothing before its first picture, so it is mapped with that
         // picture; mapped earlier it would show a black block wherever no compositor blends it.
-        if ((FCapabilities.WindowManager || w->State != wsMinimized) && (!w->Layered || w->Shown.cx > 0))
-            MapNative(*w);
+        if ((FCapabilities.WindowManager || w.State != wsMinimized) && (!w.Layered || w.Shown.cx > 0)) MapNative(w);
     } else {
-        XWithdrawWindow(FDisplay, w->Native, FScreen);
-        w->MapAsked = false;
+        XWithdrawWindow(FDisplay, w.Native, FScreen);
+        w.MapAsked = false;
     }
     XFlush(FDisplay);
 }
@@ -333,11 +311,11 @@ void TX11WindowSystem::SetLayered(TWindowHandle window, bool layered) {
     XGetInputFocus(FDisplay, &focus, &revert);
     const bool active = w->Active || focus == w->Native;
     if (FCapture == window) ReleaseCapture();
-    DestroyNative(*w);
+    CloseNative(*w);
     w->Layered = layered;
     w->Visible = false;
     w->Active = false;
-    CreateNative(*w);
+    OpenNative(*w);
     if (visible) SetVisible(window, true);
     if (visible && active) Activate(window);
     XFlush(FDisplay);
@@ -360,12 +338,7 @@ void TX11WindowSystem::Activate(TWindowHandle window) {
     XFlush(FDisplay);
 }
 
-void TX11WindowSystem::SetCursor(TWindowHandle window, TCursor cursor) {
-    TX11Window* w = Find(window);
-    if (!w || w->Cursor == cursor) return;
-    w->Cursor = cursor;
-    ApplyCursor(*w);
-}
+void TX11WindowSystem::ApplyCursor(TWindowRecord& window) { DefineCursor(static_cast<TX11Window&>(window)); }
 
 void TX11WindowSystem::SetCapture(TWindowHandle window) {
     TX11Window* w = Find(window);
@@ -394,17 +367,13 @@ bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     for (;;) {
         // A lost connection delivers nothing more: the program has to end, and this says why.
         if (FTrap->ConnectionLost()) throw EX11Error("X connection lost: the X server went away");
-        while (FPending.empty() && XPending(FDisplay)) {
+        while (!EventsQueued() && XPending(FDisplay)) {
             XEvent e;
             XNextEvent(FDisplay, &e);
             Translate(e);
         }
         ReportErrors();
-        if (!FPending.empty()) {
-            event = FPending.front();
-            FPending.pop_front();
-            return true;
-        }
+        if (TakeEvent(event)) return true;
         const std::uint64_t now = X11NowMs();
         if (now - FLastCompositorCheck >= CompositorCheckMs) {
             CheckCompositor();
@@ -419,8 +388,7 @@ bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
             wait = left;
         }
         // Layered windows need to notice a compositor coming or going even while the loop is idle.
-        const bool anyLayered =
-            std::any_of(FWindows.begin(), FWindows.end(), [](const auto& entry) { return entry.second->Layered; });
+        const bool anyLayered = FindRecordIf<TX11Window>([](const TX11Window& w) { return w.Layered; }) != nullptr;
         if (anyLayered) {
             const std::int64_t untilCheck = static_cast<std::int64_t>(FLastCompositorCheck + CompositorCheckMs) -
                                             static_cast<std::int64_t>(now);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/WindowSystem.h>
+#include <kestrova/platform/WindowSystemBase.h>
 
 struct _XDisplay;
 union _XEvent;
@@ -29,7 +28,7 @@ class TX11Keyboard;
 struct TX11Window;
 struct TX11Atoms;
 
-class TX11WindowSystem : public TWindowSystem {
+class TX11WindowSystem : public TWindowSystemBase {
 public:
     // Opens displayName (empty: the DISPLAY environment variable); EX11Error when it cannot.
     explicit TX11WindowSystem(const std::string& displayName = {});
@@ -40,11 +39,7 @@ public:
     std::string Name() const override { return "x11"; }
     TRect WorkArea() const override;
 
-    TWindowHandle CreateNativeWindow(const TWindowParams& params) override;
-    void DestroyNativeWindow(TWindowHandle window) override;
     void SetBounds(TWindowHandle window, const TRect& bounds) override;
-    void SetTitle(TWindowHandle window, const std::string& title) override;
-    void SetVisible(TWindowHandle window, bool visible) override;
     void SetWindowState(TWindowHandle window, TWindowState state) override;
     void SetLayered(TWindowHandle window, bool layered) override;
     void Activate(TWindowHandle window) override;
@@ -53,7 +48,6 @@ public:
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                         TPoint sourceOrigin, std::uint8_t constantAlpha) override;
 
-    void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetCapture(TWindowHandle window) override;
     void ReleaseCapture() override;
     TPoint CursorPos() const override;
@@ -61,7 +55,6 @@ public:
     void RunMoveLoop(TWindowHandle window, const std::function<void(const TWindowEvent&)>& dispatch) override;
     bool RunSizeLoop(TWindowHandle window, TSizeEdge edge,
                      const std::function<void(const TWindowEvent&)>& dispatch) override;
-    void SetMinimumSize(TWindowHandle window, TSize size) override;
     TWindowSystemCapabilities Capabilities() const override { return FCapabilities; }
     // The window manager's window menu through _GTK_SHOW_WINDOW_MENU, where the manager supports it.
     bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
@@ -88,26 +81,35 @@ public:
     // Waits until the server has handled every request sent so far, then reports its errors.
     void Sync();
 
+protected:
+    // The record's hooks (X11WindowSystem.cpp, titles and limits in X11WindowManager.cpp).
+    std::unique_ptr<TWindowRecord> NewWindow() override;
+    void CreateNative(TWindowRecord& window) override;
+    void DestroyNative(TWindowRecord& window) override;
+    void ApplyTitle(TWindowRecord& window) override;
+    void ApplyVisible(TWindowRecord& window) override;
+    void ApplyCursor(TWindowRecord& window) override;
+    void ApplyMinimumSize(TWindowRecord& window) override;
+
 private:
     // Lookups and reporting (X11WindowSystem.cpp).
     TX11Window* Find(TWindowHandle window) const;
     TX11Window* FindNative(unsigned long native) const;
-    void Push(TWindowEvent event);
     void ReportErrors();
     void RefreshCapabilities();
     bool ReadWindowManagerPresent();
     bool CompositorOwned() const;
     // Native windows (X11WindowSystem.cpp).
-    void CreateNative(TX11Window& w);
-    void DestroyNative(TX11Window& w);
+    void OpenNative(TX11Window& w);
+    void CloseNative(TX11Window& w);
     void MapNative(TX11Window& w);
     void MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected);
-    void ApplyCursor(TX11Window& w);
+    void DefineCursor(TX11Window& w);
     unsigned long FontCursor(unsigned shape);
     TPoint QueryPointer(unsigned& buttons) const;
     // The window-manager protocol (X11WindowManager.cpp).
     void ApplyIdentity(TX11Window& w);
-    void ApplyTitle(TX11Window& w);
+    void WriteTitle(TX11Window& w);
     void ApplySizeHints(TX11Window& w, const TRect& bounds);
     void ApplyWmHints(TX11Window& w, TWindowState state);
     void ApplyNetState(TX11Window& w, bool maximized);
@@ -158,13 +160,10 @@ private:
     TWindowSystemCapabilities FCapabilities;
     unsigned long FManagerCheck = 0;  // the manager's check window, watched for its destruction
     std::uint64_t FLastCompositorCheck = 0;
-    std::map<TWindowHandle, std::unique_ptr<TX11Window>> FWindows;
-    TWindowHandle FNextHandle = 1;
     TWindowHandle FCapture = NoWindow;
     unsigned FButtonsDown = 0;  // bit n: button n held, as the press and release events told
     TPoint FPressPosition;      // where the left button last went down, in root coordinates
     std::map<unsigned, unsigned long> FCursors;
-    std::deque<TWindowEvent> FPending;
     std::unique_ptr<TX11Keyboard> FKeyboard;
 };
 
