@@ -62,7 +62,7 @@ struct KESTROVA_API TWindowEvent {
     TRect Bounds;
     TWindowState State = wsNormal;
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
-    // Key events: the platform-independent key code (the VK_ numbers of KeyCodes.h), the modifiers
+    // Key events: the platform-independent key code (the vk numbers of KeyCodes.h), the modifiers
     // held, whether a key down is the auto-repeat of a held key, and the UTF-8 text typed.
     std::uint16_t Key = 0;
     std::uint8_t Modifiers = 0;

@@ -20,7 +20,7 @@ using namespace Platform;
 
 namespace {
 
-constexpr std::uint32_t TextFlagsCommon = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
+constexpr std::uint32_t TextFlagsCommon = dtWordEllipsis | dtSingleLine | dtWordBreak | dtVCenter;
 
 // The nine slices of a stretched control picture in drawing order (the order of the skin's slice
 // names), with their places in the nine-slice grid.
@@ -62,13 +62,13 @@ TRect Grow(const TRect& r, int dx, int dy) { return TRect{r.Left - dx, r.Top - d
 std::uint32_t ControlTextFlags(TAlignment alignment) {
     switch (alignment) {
         case taRightJustify:
-            return DT_RIGHT | TextFlagsCommon;
+            return dtRight | TextFlagsCommon;
         case taCenter:
-            return DT_CENTER | TextFlagsCommon;
+            return dtCenter | TextFlagsCommon;
         case taLeftJustify:
             break;
     }
-    return DT_LEFT | TextFlagsCommon;
+    return dtLeft | TextFlagsCommon;
 }
 
 // ---- button --------------------------------------------------------------------------------------
@@ -137,7 +137,7 @@ void TKestrovaButton::KeyboardClick() {
 
 void TKestrovaButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
     TKestrovaCustomControl::DoKeyDown(key, shift);
-    if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl) || FButtonState == bsDisableState) return;
+    if (key != vkSpace || shift.Contains(ssAlt) || shift.Contains(ssCtrl) || FButtonState == bsDisableState) return;
     // Held Space shows push; the click comes with the release.
     FSpaceDown = true;
     SetButtonState(bsPushState);
@@ -146,7 +146,7 @@ void TKestrovaButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
 
 void TKestrovaButton::DoKeyUp(std::uint16_t& key, TShiftState shift) {
     TKestrovaCustomControl::DoKeyUp(key, shift);
-    if (key != VK_SPACE || !FSpaceDown) return;
+    if (key != vkSpace || !FSpaceDown) return;
     FSpaceDown = false;
     key = 0;
     // OnClick runs while the state still shows push, as with the mouse.
@@ -282,8 +282,8 @@ void TKestrovaRadioBox::KeyboardClick() {
 
 void TKestrovaRadioBox::DoKeyDown(std::uint16_t& key, TShiftState shift) {
     TKestrovaCheckBox::DoKeyDown(key, shift);
-    const bool next = key == VK_DOWN || key == VK_RIGHT;
-    const bool previous = key == VK_UP || key == VK_LEFT;
+    const bool next = key == vkDown || key == vkRight;
+    const bool previous = key == vkUp || key == vkLeft;
     TKestrovaForm* form = KestrovaForm();
     if ((!next && !previous) || form == nullptr || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
     key = 0;

@@ -150,69 +150,69 @@ std::uint16_t TWaylandKeyboard::KeyFromKeysym(std::uint32_t keysym) {
     if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z) return static_cast<std::uint16_t>('A' + (keysym - XKB_KEY_a));
     if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z) return static_cast<std::uint16_t>('A' + (keysym - XKB_KEY_A));
     if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) return static_cast<std::uint16_t>('0' + (keysym - XKB_KEY_0));
-    if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F24) return static_cast<std::uint16_t>(VK_F1 + (keysym - XKB_KEY_F1));
+    if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F24) return static_cast<std::uint16_t>(vkF1 + (keysym - XKB_KEY_F1));
     if (keysym >= XKB_KEY_KP_0 && keysym <= XKB_KEY_KP_9)
-        return static_cast<std::uint16_t>(VK_NUMPAD0 + (keysym - XKB_KEY_KP_0));
+        return static_cast<std::uint16_t>(vkNumpad0 + (keysym - XKB_KEY_KP_0));
     switch (keysym) {
-        case XKB_KEY_BackSpace: return VK_BACK;
+        case XKB_KEY_BackSpace: return vkBack;
         case XKB_KEY_Tab:
-        case XKB_KEY_ISO_Left_Tab: return VK_TAB;
+        case XKB_KEY_ISO_Left_Tab: return vkTab;
         case XKB_KEY_Return:
-        case XKB_KEY_KP_Enter: return VK_RETURN;
+        case XKB_KEY_KP_Enter: return vkReturn;
         case XKB_KEY_Shift_L:
-        case XKB_KEY_Shift_R: return VK_SHIFT;
+        case XKB_KEY_Shift_R: return vkShift;
         case XKB_KEY_Control_L:
-        case XKB_KEY_Control_R: return VK_CONTROL;
+        case XKB_KEY_Control_R: return vkControl;
         case XKB_KEY_Alt_L:
         case XKB_KEY_Alt_R:
         case XKB_KEY_Meta_L:
-        case XKB_KEY_Meta_R: return VK_MENU;
-        case XKB_KEY_Pause: return VK_PAUSE;
-        case XKB_KEY_Caps_Lock: return VK_CAPITAL;
-        case XKB_KEY_Escape: return VK_ESCAPE;
-        case XKB_KEY_space: return VK_SPACE;
+        case XKB_KEY_Meta_R: return vkMenu;
+        case XKB_KEY_Pause: return vkPause;
+        case XKB_KEY_Caps_Lock: return vkCapital;
+        case XKB_KEY_Escape: return vkEscape;
+        case XKB_KEY_space: return vkSpace;
         case XKB_KEY_Prior:
-        case XKB_KEY_KP_Prior: return VK_PRIOR;
+        case XKB_KEY_KP_Prior: return vkPrior;
         case XKB_KEY_Next:
-        case XKB_KEY_KP_Next: return VK_NEXT;
+        case XKB_KEY_KP_Next: return vkNext;
         case XKB_KEY_End:
-        case XKB_KEY_KP_End: return VK_END;
+        case XKB_KEY_KP_End: return vkEnd;
         case XKB_KEY_Home:
-        case XKB_KEY_KP_Home: return VK_HOME;
+        case XKB_KEY_KP_Home: return vkHome;
         case XKB_KEY_Left:
-        case XKB_KEY_KP_Left: return VK_LEFT;
+        case XKB_KEY_KP_Left: return vkLeft;
         case XKB_KEY_Up:
-        case XKB_KEY_KP_Up: return VK_UP;
+        case XKB_KEY_KP_Up: return vkUp;
         case XKB_KEY_Right:
-        case XKB_KEY_KP_Right: return VK_RIGHT;
+        case XKB_KEY_KP_Right: return vkRight;
         case XKB_KEY_Down:
-        case XKB_KEY_KP_Down: return VK_DOWN;
+        case XKB_KEY_KP_Down: return vkDown;
         case XKB_KEY_Insert:
-        case XKB_KEY_KP_Insert: return VK_INSERT;
+        case XKB_KEY_KP_Insert: return vkInsert;
         case XKB_KEY_Delete:
-        case XKB_KEY_KP_Delete: return VK_DELETE;
-        case XKB_KEY_Super_L: return VK_LWIN;
-        case XKB_KEY_Super_R: return VK_RWIN;
-        case XKB_KEY_Menu: return VK_APPS;
-        case XKB_KEY_KP_Multiply: return VK_MULTIPLY;
-        case XKB_KEY_KP_Add: return VK_ADD;
-        case XKB_KEY_KP_Subtract: return VK_SUBTRACT;
-        case XKB_KEY_KP_Decimal: return VK_DECIMAL;
-        case XKB_KEY_KP_Divide: return VK_DIVIDE;
-        case XKB_KEY_Num_Lock: return VK_NUMLOCK;
-        case XKB_KEY_Scroll_Lock: return VK_SCROLL;
-        case XKB_KEY_semicolon: return VK_OEM_1;
-        case XKB_KEY_equal: return VK_OEM_PLUS;
-        case XKB_KEY_comma: return VK_OEM_COMMA;
-        case XKB_KEY_minus: return VK_OEM_MINUS;
-        case XKB_KEY_period: return VK_OEM_PERIOD;
-        case XKB_KEY_slash: return VK_OEM_2;
-        case XKB_KEY_grave: return VK_OEM_3;
-        case XKB_KEY_bracketleft: return VK_OEM_4;
-        case XKB_KEY_backslash: return VK_OEM_5;
-        case XKB_KEY_bracketright: return VK_OEM_6;
-        case XKB_KEY_apostrophe: return VK_OEM_7;
-        case XKB_KEY_less: return VK_OEM_102;
+        case XKB_KEY_KP_Delete: return vkDelete;
+        case XKB_KEY_Super_L: return vkLWin;
+        case XKB_KEY_Super_R: return vkRWin;
+        case XKB_KEY_Menu: return vkApps;
+        case XKB_KEY_KP_Multiply: return vkMultiply;
+        case XKB_KEY_KP_Add: return vkAdd;
+        case XKB_KEY_KP_Subtract: return vkSubtract;
+        case XKB_KEY_KP_Decimal: return vkDecimal;
+        case XKB_KEY_KP_Divide: return vkDivide;
+        case XKB_KEY_Num_Lock: return vkNumLock;
+        case XKB_KEY_Scroll_Lock: return vkScroll;
+        case XKB_KEY_semicolon: return vkOem1;
+        case XKB_KEY_equal: return vkOemPlus;
+        case XKB_KEY_comma: return vkOemComma;
+        case XKB_KEY_minus: return vkOemMinus;
+        case XKB_KEY_period: return vkOemPeriod;
+        case XKB_KEY_slash: return vkOem2;
+        case XKB_KEY_grave: return vkOem3;
+        case XKB_KEY_bracketleft: return vkOem4;
+        case XKB_KEY_backslash: return vkOem5;
+        case XKB_KEY_bracketright: return vkOem6;
+        case XKB_KEY_apostrophe: return vkOem7;
+        case XKB_KEY_less: return vkOem102;
         default: return 0;
     }
 }

@@ -76,68 +76,68 @@ std::uint16_t TX11Keyboard::KeyFromKeysym(unsigned long keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::uint16_t>('A' + (keysym - XK_a));
     if (keysym >= XK_A && keysym <= XK_Z) return static_cast<std::uint16_t>('A' + (keysym - XK_A));
     if (keysym >= XK_0 && keysym <= XK_9) return static_cast<std::uint16_t>('0' + (keysym - XK_0));
-    if (keysym >= XK_F1 && keysym <= XK_F24) return static_cast<std::uint16_t>(VK_F1 + (keysym - XK_F1));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<std::uint16_t>(VK_NUMPAD0 + (keysym - XK_KP_0));
+    if (keysym >= XK_F1 && keysym <= XK_F24) return static_cast<std::uint16_t>(vkF1 + (keysym - XK_F1));
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<std::uint16_t>(vkNumpad0 + (keysym - XK_KP_0));
     switch (keysym) {
-        case XK_BackSpace: return VK_BACK;
+        case XK_BackSpace: return vkBack;
         case XK_Tab:
-        case XK_ISO_Left_Tab: return VK_TAB;
+        case XK_ISO_Left_Tab: return vkTab;
         case XK_Return:
-        case XK_KP_Enter: return VK_RETURN;
+        case XK_KP_Enter: return vkReturn;
         case XK_Shift_L:
-        case XK_Shift_R: return VK_SHIFT;
+        case XK_Shift_R: return vkShift;
         case XK_Control_L:
-        case XK_Control_R: return VK_CONTROL;
+        case XK_Control_R: return vkControl;
         case XK_Alt_L:
         case XK_Alt_R:
         case XK_Meta_L:
-        case XK_Meta_R: return VK_MENU;
-        case XK_Pause: return VK_PAUSE;
-        case XK_Caps_Lock: return VK_CAPITAL;
-        case XK_Escape: return VK_ESCAPE;
-        case XK_space: return VK_SPACE;
+        case XK_Meta_R: return vkMenu;
+        case XK_Pause: return vkPause;
+        case XK_Caps_Lock: return vkCapital;
+        case XK_Escape: return vkEscape;
+        case XK_space: return vkSpace;
         case XK_Prior:
-        case XK_KP_Prior: return VK_PRIOR;
+        case XK_KP_Prior: return vkPrior;
         case XK_Next:
-        case XK_KP_Next: return VK_NEXT;
+        case XK_KP_Next: return vkNext;
         case XK_End:
-        case XK_KP_End: return VK_END;
+        case XK_KP_End: return vkEnd;
         case XK_Home:
-        case XK_KP_Home: return VK_HOME;
+        case XK_KP_Home: return vkHome;
         case XK_Left:
-        case XK_KP_Left: return VK_LEFT;
+        case XK_KP_Left: return vkLeft;
         case XK_Up:
-        case XK_KP_Up: return VK_UP;
+        case XK_KP_Up: return vkUp;
         case XK_Right:
-        case XK_KP_Right: return VK_RIGHT;
+        case XK_KP_Right: return vkRight;
         case XK_Down:
-        case XK_KP_Down: return VK_DOWN;
+        case XK_KP_Down: return vkDown;
         case XK_Insert:
-        case XK_KP_Insert: return VK_INSERT;
+        case XK_KP_Insert: return vkInsert;
         case XK_Delete:
-        case XK_KP_Delete: return VK_DELETE;
-        case XK_Super_L: return VK_LWIN;
-        case XK_Super_R: return VK_RWIN;
-        case XK_Menu: return VK_APPS;
-        case XK_KP_Multiply: return VK_MULTIPLY;
-        case XK_KP_Add: return VK_ADD;
-        case XK_KP_Subtract: return VK_SUBTRACT;
-        case XK_KP_Decimal: return VK_DECIMAL;
-        case XK_KP_Divide: return VK_DIVIDE;
-        case XK_Num_Lock: return VK_NUMLOCK;
-        case XK_Scroll_Lock: return VK_SCROLL;
-        case XK_semicolon: return VK_OEM_1;
-        case XK_equal: return VK_OEM_PLUS;
-        case XK_comma: return VK_OEM_COMMA;
-        case XK_minus: return VK_OEM_MINUS;
-        case XK_period: return VK_OEM_PERIOD;
-        case XK_slash: return VK_OEM_2;
-        case XK_grave: return VK_OEM_3;
-        case XK_bracketleft: return VK_OEM_4;
-        case XK_backslash: return VK_OEM_5;
-        case XK_bracketright: return VK_OEM_6;
-        case XK_apostrophe: return VK_OEM_7;
-        case XK_less: return VK_OEM_102;
+        case XK_KP_Delete: return vkDelete;
+        case XK_Super_L: return vkLWin;
+        case XK_Super_R: return vkRWin;
+        case XK_Menu: return vkApps;
+        case XK_KP_Multiply: return vkMultiply;
+        case XK_KP_Add: return vkAdd;
+        case XK_KP_Subtract: return vkSubtract;
+        case XK_KP_Decimal: return vkDecimal;
+        case XK_KP_Divide: return vkDivide;
+        case XK_Num_Lock: return vkNumLock;
+        case XK_Scroll_Lock: return vkScroll;
+        case XK_semicolon: return vkOem1;
+        case XK_equal: return vkOemPlus;
+        case XK_comma: return vkOemComma;
+        case XK_minus: return vkOemMinus;
+        case XK_period: return vkOemPeriod;
+        case XK_slash: return vkOem2;
+        case XK_grave: return vkOem3;
+        case XK_bracketleft: return vkOem4;
+        case XK_backslash: return vkOem5;
+        case XK_bracketright: return vkOem6;
+        case XK_apostrophe: return vkOem7;
+        case XK_less: return vkOem102;
         default: return 0;
     }
 }
