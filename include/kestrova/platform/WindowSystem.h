@@ -1,5 +1,6 @@
 // The one narrow interface between the platform and a window system: top-level windows, the pictures
-// they show, the pointer, and the event stream. Backends: headless (tests, snapshots) and x11.
+// they show, the pointer, and the event stream. Backends: headless (tests, snapshots), x11, wayland
+// and win32.
 // Everything above the platform reaches the window system only through the platform's forms.
 #pragma once
 
