@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include <string>
 
+#include <kestrova/core/Extended.h>
 #include <kestrova/ui/Application.h>
 #include <kestrova/controls/FocusCue.h>
 #include <kestrova/gfx/Canvas.h>
@@ -337,12 +339,19 @@ std::int32_t TKestrovaProgressBar::FillWidth(std::int32_t width) const {
     // The differences are taken in 64 bits, so that ranges wider than 32 bits cannot overflow.
     const std::int64_t range = std::int64_t{FMax} - FMin;
     if (range == 0 || width <= 0) return 0;
-    const long double fraction =
-        static_cast<long double>(std::int64_t{FPosition} - FMin) / static_cast<long double>(range);
-    // The default rounding mode sends halves to the even neighbour.
-    const long double fw = std::nearbyint(fraction * static_cast<long double>(width));
-    if (!(fw > 0)) return 0;
-    if (fw >= static_cast<long double>(width)) return width;
+    // The fraction and the product are rounded to a 64-bit significand (the x87 format: the
+    // processor's long double where it is that format, TExtended elsewhere), and the product to the
+    // nearest integer with halves to the even neighbour.
+    const std::int64_t done = std::int64_t{FPosition} - FMin;
+    std::int64_t fw = 0;
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        const long double fraction = static_cast<long double>(done) / static_cast<long double>(range);
+        fw = static_cast<std::int64_t>(std::nearbyint(fraction * static_cast<long double>(width)));
+    } else {
+        fw = ((TExtended(done) / TExtended(range)) * TExtended(std::int64_t{width})).RoundHalfEven();
+    }
+    if (fw <= 0) return 0;
+    if (fw >= width) return width;
     return static_cast<std::int32_t>(fw);
 }
 
