@@ -14,7 +14,7 @@ build=$1
 jobs=${KESTROVA_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-      -DKESTROVA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+      -DKESTROVA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" \
       -DKESTROVA_X11=OFF -DKESTROVA_WAYLAND=OFF -DKESTROVA_INSTALL=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target kestrova_test_suites
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
