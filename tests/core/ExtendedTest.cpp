@@ -71,7 +71,7 @@ TEST(Extended, ProgressFillGivesTheX87Products) {
 
 TEST(Extended, ExactValuesConvertAndRoundAsIntegers) {
     for (std::int64_t v : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{12345},
-                           std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() + 1}) {
+                           std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
         // Integers of more than 64 significant bits do not exist, so these are exact.
         EXPECT_EQ(TExtended(v).Trunc(), v);
         EXPECT_EQ(TExtended(v).RoundHalfEven(), v);

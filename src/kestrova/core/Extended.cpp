@@ -84,10 +84,20 @@ TExtended operator/(const TExtended& a, const TExtended& b) {
     return TExtended(a.FNegative != b.FNegative, p.Significand, p.Exponent);
 }
 
+namespace {
+
+// The signed value of a magnitude and a sign; negated in unsigned arithmetic, so that 2^63 gives the
+// most negative value without overflow.
+std::int64_t Signed(bool negative, std::uint64_t magnitude) {
+    return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+}  // namespace
+
 std::int64_t TExtended::Trunc() const {
     if (FSignificand == 0 || FExponent <= -64) return 0;
     const std::uint64_t magnitude = FExponent >= 0 ? FSignificand << FExponent : FSignificand >> -FExponent;
-    return FNegative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return Signed(FNegative, magnitude);
 }
 
 std::int64_t TExtended::RoundHalfEven() const {
@@ -102,7 +112,7 @@ std::int64_t TExtended::RoundHalfEven() const {
         const TUInt128 half = TUInt128{1} << (shift - 1);
         magnitude = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
     }
-    return FNegative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return Signed(FNegative, magnitude);
 }
 
 }  // namespace Kestrova
