@@ -220,17 +220,23 @@ void PixmanOverAfter(benchmark::State& state, TSize size, const Kestrova::TRowKe
     Pixels(state, size);
 }
 
-void PixmanOverAfterSSE2(benchmark::State& state, TSize size) { PixmanOverAfter(state, size, Kestrova::SSE2RowKernels()); }
-
-void PixmanOverAfterAVX2(benchmark::State& state, TSize size) {
-    const Kestrova::TRowKernels* avx2 = Kestrova::AVX2RowKernels();
-    if (avx2 == nullptr) {
-        state.SkipWithError("no AVX2");
+// A kernel set this processor may lack: the benchmark is skipped without it.
+void PixmanOverAfterSet(benchmark::State& state, TSize size, const Kestrova::TRowKernels* kernels, const char* lacking) {
+    if (kernels == nullptr) {
+        state.SkipWithError(lacking);
         for (auto _ : state) {
         }
         return;
     }
-    PixmanOverAfter(state, size, *avx2);
+    PixmanOverAfter(state, size, *kernels);
+}
+
+void PixmanOverAfterSSE2(benchmark::State& state, TSize size) {
+    PixmanOverAfterSet(state, size, Kestrova::SSE2RowKernels(), "no SSE2");
+}
+
+void PixmanOverAfterAVX2(benchmark::State& state, TSize size) {
+    PixmanOverAfterSet(state, size, Kestrova::AVX2RowKernels(), "no AVX2");
 }
 
 void KestrovaTileDrawPNG(benchmark::State& state, TSize size) {

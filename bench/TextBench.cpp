@@ -16,7 +16,7 @@ using namespace Kestrova::Platform;
 
 namespace {
 
-constexpr std::uint32_t CaptionFlags = DT_SINGLELINE | DT_VCENTER | DT_WORDBREAK | DT_WORD_ELLIPSIS;
+constexpr std::uint32_t CaptionFlags = dtSingleLine | dtVCenter | dtWordBreak | dtWordEllipsis;
 
 struct TCaptionSurface {
     TCaptionSurface() : Pixels(static_cast<std::size_t>(Width) * Height * 4, 0) {

@@ -23,7 +23,21 @@ packages=(
   xvfb xdotool x11-utils openbox xcompmgr
   # the Wayland backend, and weston for its end-to-end tests
   libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo weston
+  # the ARM64 build: the cross compiler, qemu to run its programs, and the target's libraries as
+  # Debian's arm64 packages (GoogleTest is built from the googletest sources above)
+  g++-aarch64-linux-gnu qemu-user
+  zlib1g-dev:arm64 libpng-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libharfbuzz-dev:arm64
+  libfribidi-dev:arm64
 )
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+# The arm64 packages install beside the machine's own (multiarch) once dpkg knows the architecture;
+# the package lists are then read again below, since the arm64 packages are missing.
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,8 +48,6 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -75,10 +75,10 @@ TEST_F(Button, EnableAndDisable) {
         B->SetEnabled(false);
         EXPECT_EQ(B->ButtonState(), bsDisableState);
         // Mouse messages never leave the disabled state.
-        B->Perform(WM_MOUSEMOVE, 0, PointToLParam(TPoint{10, 10}));
-        B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(TPoint{10, 10}));
-        B->Perform(WM_LBUTTONUP, 0, PointToLParam(TPoint{10, 10}));
-        B->Perform(CM_MOUSELEAVE, 0, 0);
+        B->Perform(wmMouseMove, 0, PointToLParam(TPoint{10, 10}));
+        B->Perform(wmLButtonDown, mkLButton, PointToLParam(TPoint{10, 10}));
+        B->Perform(wmLButtonUp, 0, PointToLParam(TPoint{10, 10}));
+        B->Perform(cmMouseLeave, 0, 0);
         EXPECT_EQ(B->ButtonState(), bsDisableState);
         B->SetEnabled(true);
         EXPECT_EQ(B->ButtonState(), c.Enabled) << "pointer inside: " << c.PointerInside;

@@ -54,7 +54,7 @@ TEST_F(CheckBox, DoubleClickTogglesTwiceWithOneClick) {
 TEST_F(CheckBox, DisabledIgnoresReleases) {
     auto* box = Make<TKestrovaCheckBox>(40, 40, 60, 20);
     box->SetEnabled(false);
-    box->Perform(WM_LBUTTONUP, 0, PointToLParam(TPoint{5, 5}));
+    box->Perform(wmLButtonUp, 0, PointToLParam(TPoint{5, 5}));
     EXPECT_FALSE(box->Checked());
 }
 

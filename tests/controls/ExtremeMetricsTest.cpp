@@ -60,14 +60,14 @@ TEST_F(ExtremeMetrics, EveryMetricAtTheEndsOfTheRangeDrawsWithoutAFault) {
         TExtremeSkin::SetEveryMetric(*Lib, fields);
         KForm->Attach();
         ASSERT_TRUE(KForm->Attached());
-        for (std::uint32_t active : {1u, 0u}) Form->Perform(WM_NCACTIVATE, active, 0);
+        for (std::uint32_t active : {1u, 0u}) Form->Perform(wmNCActivate, active, 0);
         // The pointer over the frame, the controls and the corners; a press and a drag that may
         // start sizing or press a system button.
         for (TPoint p : {TPoint{1, 1}, TPoint{150, 5}, TPoint{295, 5}, TPoint{30, 30}, TPoint{298, 198}}) {
-            Form->Perform(WM_MOUSEMOVE, 0, PointToLParam(p));
-            Form->Perform(WM_LBUTTONDOWN, 0, PointToLParam(p));
-            Form->Perform(WM_MOUSEMOVE, 0, PointToLParam(TPoint{p.X - 7, p.Y + 9}));
-            Form->Perform(WM_LBUTTONUP, 0, PointToLParam(TPoint{p.X - 7, p.Y + 9}));
+            Form->Perform(wmMouseMove, 0, PointToLParam(p));
+            Form->Perform(wmLButtonDown, 0, PointToLParam(p));
+            Form->Perform(wmMouseMove, 0, PointToLParam(TPoint{p.X - 7, p.Y + 9}));
+            Form->Perform(wmLButtonUp, 0, PointToLParam(TPoint{p.X - 7, p.Y + 9}));
         }
         MoveTo(*button, 5, 5);
         Press(*button, 5, 5);
@@ -92,7 +92,7 @@ TEST_F(ExtremeMetrics, FarButtonPositionDrawsLikeAnyPositionOutOfView) {
         Lib->Items()->Find("window_pos_button_close")->SetAsInt(closePosition);
         KForm->Attach();
         const TRect close = KForm->GetButtonRect(sbClose);
-        Form->Perform(WM_MOUSEMOVE, 0,
+        Form->Perform(wmMouseMove, 0,
                       PointToLParam(TPoint{Saturate32(std::int64_t{close.Left} + 1), Saturate32(std::int64_t{close.Top} + 1)}));
         std::vector<std::uint8_t> pixels = Pixels(*KForm->Composite());
         KForm->Detach();

@@ -44,21 +44,21 @@ TEST_F(Keyboard, SpacePushesWhileHeldAndClicksOnReleaseEnterAndEscClickDefaultAn
     }
 
     cancel->SetFocus();
-    Down(VK_SPACE);
+    Down(vkSpace);
     EXPECT_EQ(cancel->ButtonState(), bsPushState);
     EXPECT_EQ(At(*KForm->Composite(), 80, 10), ButtonSliceColor(bsPushState, 0)) << "the push picture is shown";
-    Ws->KeyDown(VK_SPACE, 0, true);  // auto-repeat while held
+    Ws->KeyDown(vkSpace, 0, true);  // auto-repeat while held
     App->ProcessMessages();
     EXPECT_TRUE(clicks.empty());
-    Up(VK_SPACE);
+    Up(vkSpace);
     EXPECT_EQ(clicks, (std::vector<std::pair<TControl*, std::uint8_t>>{{cancel, bsPushState}}))
         << "one click, seeing push, as with the mouse";
     EXPECT_EQ(cancel->ButtonState(), bsNormalState);
 
     clicks.clear();
     box->SetFocus();
-    Stroke(VK_RETURN);
-    Stroke(VK_ESCAPE);
+    Stroke(vkReturn);
+    Stroke(vkEscape);
     EXPECT_EQ(clicks, (std::vector<std::pair<TControl*, std::uint8_t>>{{ok, bsNormalState}, {cancel, bsNormalState}}));
     EXPECT_FALSE(box->Checked()) << "Enter on a check box goes to the Default button";
 
@@ -66,8 +66,8 @@ TEST_F(Keyboard, SpacePushesWhileHeldAndClicksOnReleaseEnterAndEscClickDefaultAn
     clicks.clear();
     ok->SetFocus();
     ok->SetEnabled(false);
-    Stroke(VK_SPACE);
-    Stroke(VK_RETURN);
+    Stroke(vkSpace);
+    Stroke(vkReturn);
     EXPECT_TRUE(clicks.empty());
     EXPECT_EQ(ok->ButtonState(), bsDisableState);
 }
@@ -78,9 +78,9 @@ TEST_F(Keyboard, SpaceTogglesACheckBoxAfterOnClick) {
     std::vector<bool> seen;
     box->OnClick = [&seen, box](TObject*) { seen.push_back(box->Checked()); };
     box->SetFocus();
-    Stroke(VK_SPACE);
+    Stroke(vkSpace);
     EXPECT_TRUE(box->Checked());
-    Stroke(VK_SPACE);
+    Stroke(vkSpace);
     EXPECT_FALSE(box->Checked());
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }
@@ -93,16 +93,16 @@ TEST_F(Keyboard, ArrowsMoveAndCheckInsideTheRadioGroup) {
     r3->SetEnabled(false);
     KForm->Attach();
     r1->SetFocus();
-    Stroke(VK_SPACE);
+    Stroke(vkSpace);
     ASSERT_TRUE(r1->Checked());
 
     const struct {
         std::uint16_t Key;
         TKestrovaRadioBox* To;
     } steps[] = {
-        {VK_DOWN, r2}, {VK_RIGHT, r4},  // the disabled one is skipped
-        {VK_DOWN, r1},                  // wraps around
-        {VK_UP, r4},   {VK_LEFT, r2},
+        {vkDown, r2}, {vkRight, r4},  // the disabled one is skipped
+        {vkDown, r1},                  // wraps around
+        {vkUp, r4},   {vkLeft, r2},
     };
     for (const auto& step : steps) {
         Stroke(step.Key);
@@ -119,9 +119,9 @@ TEST_F(Keyboard, TabPassesControlsLeftOutOfTheLayerAndProgressBars) {
     hidden->SetVisible(false);
     KForm->Attach();
     a->SetFocus();
-    Stroke(VK_TAB);
+    Stroke(vkTab);
     EXPECT_EQ(Form->ActiveControl(), b);
-    Stroke(VK_TAB);
+    Stroke(vkTab);
     EXPECT_EQ(Form->ActiveControl(), a);
     (void)bar;
 }
@@ -146,7 +146,7 @@ TEST_F(Keyboard, FocusCueComesOnlyWithKeyboardUseAndGoesWithTheFocus) {
 
     // The first key brings the cue into the focused control's picture: a dotted frame 3 pixels in,
     // in the font colour, and nothing else changed.
-    Stroke(VK_SHIFT);
+    Stroke(vkShift);
     const std::vector<TBgra> cued = PictureOf(*a);
     const std::uint32_t rgb = ColorToRGB(a->Font().Color());
     const TBgra dot{ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb), 255};
@@ -164,7 +164,7 @@ TEST_F(Keyboard, FocusCueComesOnlyWithKeyboardUseAndGoesWithTheFocus) {
     EXPECT_GT(changed, 0);
 
     // Tab takes the cue along.
-    Stroke(VK_TAB);
+    Stroke(vkTab);
     EXPECT_EQ(PictureOf(*a), plainA);
     EXPECT_NE(PictureOf(*b), plainB);
 }

@@ -100,13 +100,13 @@ TEST_P(X11KeyboardTest, TabSpaceEnterMnemonicsAndTextReachTheFocusedControl) {
     downs.clear();
     typed.clear();
     Keys({"a", "shift+b", "eacute", "Left", "F5"});
-    EXPECT_TRUE(Until([&] { return !downs.empty() && downs.back() == static_cast<std::uint16_t>(VK_F1 + 4); }));
+    EXPECT_TRUE(Until([&] { return !downs.empty() && downs.back() == static_cast<std::uint16_t>(vkF1 + 4); }));
     // Letters name their keys whatever the shift; é comes as text, whichever key xdotool lends it.
     ASSERT_GE(downs.size(), 4u);
     EXPECT_EQ(downs[0], 'A');
     EXPECT_NE(std::find(downs.begin(), downs.end(), 'B'), downs.end());
-    EXPECT_NE(std::find(downs.begin(), downs.end(), VK_LEFT), downs.end());
-    EXPECT_EQ(downs.back(), static_cast<std::uint16_t>(VK_F1 + 4));
+    EXPECT_NE(std::find(downs.begin(), downs.end(), vkLeft), downs.end());
+    EXPECT_EQ(downs.back(), static_cast<std::uint16_t>(vkF1 + 4));
     EXPECT_EQ(typed, U"aB\u00E9");
 }
 

@@ -296,15 +296,15 @@ TEST_F(DemoTest, WorksFromTheKeyboardAlone) {
     }
     std::vector<TControl*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        stroke(VK_TAB);
+        stroke(vkTab);
         visited.push_back(Form->ActiveControl());
     }
     EXPECT_EQ(visited, expected);
-    stroke(VK_TAB);
+    stroke(vkTab);
     EXPECT_EQ(Form->ActiveControl(), Form->Button1) << "round again";
 
     // Enter on "Enable KestrovaLib" switches the skin on, and again off.
-    stroke(VK_RETURN);
+    stroke(vkReturn);
     ASSERT_TRUE(Form->KestrovaForm->Attached());
     EXPECT_EQ(Form->Button1->Caption(), "Disable KestrovaLib");
 
@@ -315,13 +315,13 @@ TEST_F(DemoTest, WorksFromTheKeyboardAlone) {
         if (box == nullptr && c->Enabled()) box = c;
     }
     ASSERT_NE(box, nullptr);
-    while (Form->ActiveControl() != box) stroke(VK_TAB);
+    while (Form->ActiveControl() != box) stroke(vkTab);
     const bool was = box->Checked();
-    stroke(VK_SPACE);
+    stroke(vkSpace);
     EXPECT_EQ(box->Checked(), !was);
 
-    while (Form->ActiveControl() != Form->Button1) stroke(VK_TAB, kmShift);
-    stroke(VK_RETURN);
+    while (Form->ActiveControl() != Form->Button1) stroke(vkTab, kmShift);
+    stroke(vkReturn);
     EXPECT_FALSE(Form->KestrovaForm->Attached());
     EXPECT_EQ(Form->Button1->Caption(), "Enable KestrovaLib");
 }

@@ -1,4 +1,3 @@
-#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,13 +6,19 @@
 
 #include <kestrova/gfx/BlendKernels.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 using namespace Kestrova;
 
 namespace {
 
+// The vector sets this processor runs (none but on x86-64).
 std::vector<const TRowKernels*> VectorKernels() {
-    std::vector<const TRowKernels*> sets{&SSE2RowKernels()};
-    if (const TRowKernels* avx2 = AVX2RowKernels()) sets.push_back(avx2);
+    std::vector<const TRowKernels*> sets;
+    for (const TRowKernels* set : {SSE2RowKernels(), AVX2RowKernels()})
+        if (set != nullptr) sets.push_back(set);
     return sets;
 }
 
@@ -128,7 +133,7 @@ TEST(BlendKernels, CopyColorRowsAreTheBlendOfOpaquePixels) {
         }
         std::vector<std::uint8_t> expected = dst;
         ScalarRowKernels().BlendRow(expected.data(), src.data(), count, false);
-        for (const TRowKernels* set : {&ScalarRowKernels(), &SSE2RowKernels(), AVX2RowKernels()}) {
+        for (const TRowKernels* set : {&ScalarRowKernels(), SSE2RowKernels(), AVX2RowKernels()}) {
             if (set == nullptr) continue;
             std::vector<std::uint8_t> actual = dst;
             set->CopyColorRow(actual.data(), src.data(), count);
@@ -137,6 +142,21 @@ TEST(BlendKernels, CopyColorRowsAreTheBlendOfOpaquePixels) {
     }
 }
 
+// Draws take the fastest set the processor runs, and the next one down without it: AVX2, then SSE2
+// (every x86-64 processor), then the scalar set, which is all there is elsewhere.
+TEST(BlendKernels, DrawsTakeTheFastestSetThereIs) {
+    const TRowKernels* expected = AVX2RowKernels() ? AVX2RowKernels() : SSE2RowKernels() ? SSE2RowKernels() : &ScalarRowKernels();
+    EXPECT_EQ(&RowKernels(), expected) << RowKernels().Name;
+#if defined(__x86_64__)
+    EXPECT_NE(SSE2RowKernels(), nullptr);
+    EXPECT_EQ(AVX2RowKernels() != nullptr, __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_EQ(SSE2RowKernels(), nullptr);
+    EXPECT_EQ(AVX2RowKernels(), nullptr);
+#endif
+}
+
+#if defined(__x86_64__)
 namespace {
 
 // XINUSE, read with XGETBV(ECX = 1), has bit 2 set while the upper halves of the vector registers
@@ -188,3 +208,4 @@ TEST(BlendKernels, AVX2KernelsLeaveTheUpperStateClean) {
         }
     }
 }
+#endif  // __x86_64__

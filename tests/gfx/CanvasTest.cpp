@@ -105,7 +105,7 @@ void SetSans(TFont& font, int points = 8, TFontStyles style = {}) {
     font.SetStyle(style);
 }
 
-constexpr std::uint32_t Caption = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
+constexpr std::uint32_t Caption = dtWordEllipsis | dtSingleLine | dtWordBreak | dtVCenter;
 
 }  // namespace
 
@@ -263,10 +263,10 @@ TEST(Canvas, TextIsClippedToTheRectangleAndTheView) {
         TRect Rect;
         std::uint32_t Flags;
     } const cases[] = {
-        {{10, 5, 40, 12}, DT_SINGLELINE},                     // narrower and lower than the text
-        {{-30, -6, 20, 8}, DT_SINGLELINE},                    // reaches out of the view
-        {{50, 10, 200, 60}, DT_WORDBREAK | DT_CENTER},        // right and bottom out of the view
-        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, Caption | DT_CENTER},
+        {{10, 5, 40, 12}, dtSingleLine},                     // narrower and lower than the text
+        {{-30, -6, 20, 8}, dtSingleLine},                    // reaches out of the view
+        {{50, 10, 200, 60}, dtWordBreak | dtCenter},        // right and bottom out of the view
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, Caption | dtCenter},
     };
     for (const auto& c : cases) {
         TBuffer buffer(60, 20, 0xFFFFFFFF);
@@ -299,7 +299,7 @@ TEST(Canvas, DrawTextAlignsTheLineInTheRectangle) {
     const TRect r{4, 3, 124, 27};
     struct {
         std::uint32_t Flags;
-    } const cases[] = {{DT_LEFT}, {DT_CENTER}, {DT_RIGHT}};
+    } const cases[] = {{dtLeft}, {dtCenter}, {dtRight}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Flags);
         TBuffer buffer(128, 30, 0xFFFFFFFF);
@@ -321,13 +321,13 @@ TEST(Canvas, DrawTextAlignsTheLineInTheRectangle) {
         EXPECT_LE(box.Right, cellLeft + width);
         EXPECT_GE(box.Top, cellTop);
         EXPECT_LE(box.Bottom, cellTop + lineHeight);
-        if (c.Flags == DT_LEFT) {
+        if (c.Flags == dtLeft) {
             EXPECT_LE(box.Left - r.Left, 2);
         }
-        if (c.Flags == DT_RIGHT) {
+        if (c.Flags == dtRight) {
             EXPECT_LE(r.Right - box.Right, 2);
         }
-        if (c.Flags == DT_CENTER) {
+        if (c.Flags == dtCenter) {
             EXPECT_LE(std::abs((box.Left + box.Right) - (r.Left + r.Right)), 2);
         }
     }
@@ -370,7 +370,7 @@ TEST(Canvas, WordEllipsisFitsTheRectangleAndEndsWithDots) {
     }
     // The canvas measures shaped text (kerned), as DrawTextRect lays it out.
     TRect measured{0, 0, 1000, 20};
-    canvas.DrawTextRect(text, measured, DT_SINGLELINE | DT_CALCRECT);
+    canvas.DrawTextRect(text, measured, dtSingleLine | dtCalcRect);
     EXPECT_EQ(full, measured.Right);
 }
 #endif
@@ -382,10 +382,10 @@ TEST(Canvas, CalcRectMeasuresWithoutDrawing) {
     SetSans(canvas.Font());
     const int lineHeight = canvas.TextHeight("W");
     TRect r{5, 7, 5, 7};
-    EXPECT_EQ(canvas.DrawTextRect("One line", r, DT_SINGLELINE | DT_CALCRECT), lineHeight);
+    EXPECT_EQ(canvas.DrawTextRect("One line", r, dtSingleLine | dtCalcRect), lineHeight);
     EXPECT_EQ(r, (TRect{5, 7, 5 + canvas.TextWidth("One line"), 7 + lineHeight}));
     TRect wrap{0, 0, canvas.TextWidth("alpha beta"), 0};
-    EXPECT_EQ(canvas.DrawTextRect("alpha beta alpha beta", wrap, DT_WORDBREAK | DT_CALCRECT), 2 * lineHeight);
+    EXPECT_EQ(canvas.DrawTextRect("alpha beta alpha beta", wrap, dtWordBreak | dtCalcRect), 2 * lineHeight);
     EXPECT_EQ(wrap.Bottom, 2 * lineHeight);
     EXPECT_LE(wrap.Right, canvas.TextWidth("alpha beta"));
     EXPECT_EQ(buffer.AlphaZeroBox(), TRect{});
@@ -438,7 +438,7 @@ TEST(Canvas, UnderlineAndStrikeOutDrawLinesAcrossTheText) {
     SetSans(canvas.Font(), 10);
     canvas.Brush().SetStyle(bsClear);
     TRect r{0, 0, 80, 20};
-    canvas.DrawTextRect("&W  x", r, DT_SINGLELINE);
+    canvas.DrawTextRect("&W  x", r, dtSingleLine);
     const int w = canvas.TextWidth("W");
     bool under = false;
     for (int y = 0; y < 20 && !under; ++y) {
@@ -586,7 +586,7 @@ TEST(Canvas, CaptionOverAGradient) {
     canvas.Font().SetColor(clWhite);
     canvas.Brush().SetStyle(bsClear);
     TRect r{4, 0, width - 4, height};
-    canvas.DrawTextRect("Текущее время: 12:34:56", r, Caption | DT_CENTER);
+    canvas.DrawTextRect("Текущее время: 12:34:56", r, Caption | dtCenter);
     const TRect box = buffer.AlphaZeroBox();
     EXPECT_FALSE(box.IsEmpty());
     EXPECT_LE(std::abs((box.Left + box.Right) - (r.Left + r.Right)), 3);
@@ -632,7 +632,7 @@ TEST(Canvas, DesignPlaceholderAndTextSampler) {
     // Wrapped, cut, underlined and prefixed text below it, for the eye.
     canvas.Brush().SetStyle(bsClear);
     TRect wrap{2, 30, 100, 70};
-    canvas.DrawTextRect("Word wrapping keeps whole words together", wrap, DT_WORDBREAK);
+    canvas.DrawTextRect("Word wrapping keeps whole words together", wrap, dtWordBreak);
     TRect cut{2, 72, 100, 86};
     canvas.DrawTextRect("An ellipsis cuts this long line", cut, Caption);
     SetSans(canvas.Font(), 9, {fsUnderline});
@@ -641,7 +641,7 @@ TEST(Canvas, DesignPlaceholderAndTextSampler) {
     canvas.TextOutAt(80, 88, "Struck");
     SetSans(canvas.Font(), 9);
     TRect prefix{2, 104, 158, 120};
-    canvas.DrawTextRect("&Open && close", prefix, DT_SINGLELINE | DT_RIGHT);
+    canvas.DrawTextRect("&Open && close", prefix, dtSingleLine | dtRight);
     EXPECT_LE(buffer.AlphaZeroBox().Right, 158);
     buffer.SavePNG("sampler-x3.png", 3);
 }
@@ -655,7 +655,7 @@ TEST(Canvas, BottomUpRowsGetTheSamePicture) {
         SetSans(canvas.Font(), 8, {fsUnderline});
         canvas.Brush().SetStyle(bsClear);
         TRect r{-3, -2, 60, 14};
-        canvas.DrawTextRect("Ёлка gyp", r, Caption | DT_CENTER);
+        canvas.DrawTextRect("Ёлка gyp", r, Caption | dtCenter);
         canvas.MoveTo(0, 15);
         canvas.LineTo(70, 0);
         EXPECT_TRUE(buffer->GuardsIntact());

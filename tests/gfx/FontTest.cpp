@@ -22,7 +22,7 @@ TEST(Font, AssignCopiesEveryAttributeAndReportsTheChange) {
     a.SetSize(9);
     a.SetColor(0x123456);
     a.SetStyle({fsBold, fsItalic});
-    a.SetCharset(RUSSIAN_CHARSET);
+    a.SetCharset(fcRussian);
     TFont b;
     int changes = 0;
     b.OnChange = [&](TFont&) { ++changes; };
@@ -31,7 +31,7 @@ TEST(Font, AssignCopiesEveryAttributeAndReportsTheChange) {
     EXPECT_EQ(b.Size(), 9);
     EXPECT_EQ(b.Color(), 0x123456);
     EXPECT_EQ(b.Style(), (TFontStyles{fsBold, fsItalic}));
-    EXPECT_EQ(b.Charset(), RUSSIAN_CHARSET);
+    EXPECT_EQ(b.Charset(), fcRussian);
     EXPECT_EQ(changes, 1);
 }
 

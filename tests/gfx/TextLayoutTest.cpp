@@ -37,7 +37,7 @@ struct TLayoutCase {
     std::vector<std::string> Expected;
 };
 
-constexpr std::uint32_t Caption = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
+constexpr std::uint32_t Caption = dtWordEllipsis | dtSingleLine | dtWordBreak | dtVCenter;
 
 }  // namespace
 
@@ -47,31 +47,31 @@ TEST(TextLayout, BreaksAndCutsLinesByFlags) {
         {"word ellipsis keeps whole words", "alpha beta gamma", Caption, 100, {"alpha..."}},
         {"word ellipsis takes every word that fits", "alpha beta gamma", Caption, 112, {"alpha beta..."}},
         {"first word too long is cut by characters", "abcdefghijkl mn", Caption, 60, {"abcd..."}},
-        {"end ellipsis cuts characters", "alpha beta gamma", DT_SINGLELINE | DT_END_ELLIPSIS, 100, {"alpha be..."}},
-        {"end ellipsis drops trailing blanks", "ab cd", DT_SINGLELINE | DT_END_ELLIPSIS, 42, {"ab..."}},
+        {"end ellipsis cuts characters", "alpha beta gamma", dtSingleLine | dtEndEllipsis, 100, {"alpha be..."}},
+        {"end ellipsis drops trailing blanks", "ab cd", dtSingleLine | dtEndEllipsis, 42, {"ab..."}},
         {"only dots fit", "abc", Caption, 8, {".."}},
         {"nothing fits", "abc", Caption, 0, {""}},
-        {"no ellipsis flag overflows", "alpha beta", DT_SINGLELINE, 30, {"alpha beta"}},
-        {"single line shows breaks as blanks", "a\nb", DT_SINGLELINE, 100, {"a b"}},
-        {"line breaks", "a\nb\r\nc", DT_LEFT, 100, {"a", "b", "c"}},
-        {"empty paragraph", "a\n\nb", DT_LEFT, 100, {"a", "", "b"}},
-        {"word wrap", "one two three", DT_WORDBREAK, 75, {"one two", "three"}},
-        {"long word gets its own line", "a verylongword b", DT_WORDBREAK, 50, {"a", "verylongword", "b"}},
-        {"wrap with ellipsis cuts the long word", "a verylongword b", DT_WORDBREAK | DT_END_ELLIPSIS, 50,
+        {"no ellipsis flag overflows", "alpha beta", dtSingleLine, 30, {"alpha beta"}},
+        {"single line shows breaks as blanks", "a\nb", dtSingleLine, 100, {"a b"}},
+        {"line breaks", "a\nb\r\nc", dtLeft, 100, {"a", "b", "c"}},
+        {"empty paragraph", "a\n\nb", dtLeft, 100, {"a", "", "b"}},
+        {"word wrap", "one two three", dtWordBreak, 75, {"one two", "three"}},
+        {"long word gets its own line", "a verylongword b", dtWordBreak, 50, {"a", "verylongword", "b"}},
+        {"wrap with ellipsis cuts the long word", "a verylongword b", dtWordBreak | dtEndEllipsis, 50,
          {"a", "ver...", "b"}},
-        {"wrap at zero width puts each word on a line", "ab cd", DT_WORDBREAK, 0, {"ab", "cd"}},
-        {"calcrect measures without cutting", "alpha beta", Caption | DT_CALCRECT, 30, {"alpha beta"}},
-        {"prefix hides the ampersand", "&Open", DT_SINGLELINE, 100, {"Open"}},
-        {"double ampersand shows one", "a&&b", DT_SINGLELINE, 100, {"a&b"}},
-        {"trailing ampersand shows nothing", "end&", DT_SINGLELINE, 100, {"end"}},
-        {"no prefix keeps ampersands", "&Open", DT_SINGLELINE | DT_NOPREFIX, 100, {"&Open"}},
+        {"wrap at zero width puts each word on a line", "ab cd", dtWordBreak, 0, {"ab", "cd"}},
+        {"calcrect measures without cutting", "alpha beta", Caption | dtCalcRect, 30, {"alpha beta"}},
+        {"prefix hides the ampersand", "&Open", dtSingleLine, 100, {"Open"}},
+        {"double ampersand shows one", "a&&b", dtSingleLine, 100, {"a&b"}},
+        {"trailing ampersand shows nothing", "end&", dtSingleLine, 100, {"end"}},
+        {"no prefix keeps ampersands", "&Open", dtSingleLine | dtNoPrefix, 100, {"&Open"}},
         {"empty text has no line", "", Caption, 100, {}},
     };
     for (const TLayoutCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::vector<std::string> lines = Lines(c.Text, c.Flags, c.Width);
         EXPECT_EQ(lines, c.Expected);
-        if ((c.Flags & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) != 0 && (c.Flags & DT_CALCRECT) == 0) {
+        if ((c.Flags & (dtWordEllipsis | dtEndEllipsis)) != 0 && (c.Flags & dtCalcRect) == 0) {
             for (const std::string& line : lines) {
                 if (line.find("...") == std::string::npos) continue;
                 EXPECT_LE(MeasureText(DecodeUtf8(line), FixedAdvance), c.Width) << line;
@@ -81,15 +81,15 @@ TEST(TextLayout, BreaksAndCutsLinesByFlags) {
 }
 
 TEST(TextLayout, PrefixUnderlinesFollowTheCharacters) {
-    auto lines = LayoutText(U"Save &As", DT_SINGLELINE, 1000, FixedAdvance);
+    auto lines = LayoutText(U"Save &As", dtSingleLine, 1000, FixedAdvance);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Underlined, std::vector<std::int32_t>{5});
     // A cut that removes the underlined character removes its underline.
-    lines = LayoutText(U"Save &As", DT_SINGLELINE | DT_END_ELLIPSIS, 42, FixedAdvance);
+    lines = LayoutText(U"Save &As", dtSingleLine | dtEndEllipsis, 42, FixedAdvance);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Narrow(lines[0].Text), "Sav...");
     EXPECT_TRUE(lines[0].Underlined.empty());
-    lines = LayoutText(U"&Save", DT_SINGLELINE | DT_NOPREFIX, 1000, FixedAdvance);
+    lines = LayoutText(U"&Save", dtSingleLine | dtNoPrefix, 1000, FixedAdvance);
     EXPECT_TRUE(lines[0].Underlined.empty());
 }
 
@@ -100,13 +100,13 @@ TEST(TextLayout, PlacesLinesInTheRectangle) {
         std::int32_t Left;
         std::int32_t Top;
     } const cases[] = {
-        {DT_LEFT, 10, 20},
-        {DT_CENTER, 10 + (100 - 31) / 2, 20},
-        {DT_RIGHT, 110 - 31, 20},
-        {DT_SINGLELINE | DT_VCENTER, 10, 20 + (40 - 13) / 2},
-        {DT_SINGLELINE | DT_BOTTOM, 10, 60 - 13},
-        {DT_VCENTER, 10, 20},  // vertical placement applies to single lines only
-        {DT_BOTTOM, 10, 20},
+        {dtLeft, 10, 20},
+        {dtCenter, 10 + (100 - 31) / 2, 20},
+        {dtRight, 110 - 31, 20},
+        {dtSingleLine | dtVCenter, 10, 20 + (40 - 13) / 2},
+        {dtSingleLine | dtBottom, 10, 60 - 13},
+        {dtVCenter, 10, 20},  // vertical placement applies to single lines only
+        {dtBottom, 10, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Flags);

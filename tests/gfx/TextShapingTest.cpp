@@ -103,7 +103,7 @@ void DrawAndCompare(const std::string& name, const std::string& text, int width,
     EXPECT_EQ(differing, 0) << "rows differ from the golden " << golden;
 }
 
-constexpr std::uint32_t Single = DT_SINGLELINE | DT_VCENTER;
+constexpr std::uint32_t Single = dtSingleLine | dtVCenter;
 
 // The logical index of a glyph's character, for each glyph from left to right.
 std::vector<std::int32_t> VisualClusters(const TShapedLine& line) {
@@ -189,12 +189,12 @@ TEST(TextShaping, KerningNarrowsPairsAndMeasuringAndAlignmentSeeShapedWidths) {
     const std::string arabic = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
     const int width = canvas.TextWidth(arabic);
     canvas.Brush().SetStyle(bsClear);
-    for (const std::uint32_t align : {DT_RIGHT, DT_CENTER}) {
+    for (const std::uint32_t align : {dtRight, dtCenter}) {
         std::fill(picture.Pixels.begin(), picture.Pixels.end(), 255);
         TRect r{10, 0, 190, 24};
         canvas.DrawTextRect(arabic, r, Single | align);
         const auto [first, last] = picture.PaintedColumns();
-        if (align == DT_RIGHT) {
+        if (align == dtRight) {
             EXPECT_LE(last, 190);
             EXPECT_GE(last, 190 - 2);
         } else {
@@ -205,7 +205,7 @@ TEST(TextShaping, KerningNarrowsPairsAndMeasuringAndAlignmentSeeShapedWidths) {
     // An ellipsis cut measures the shaped text: what is kept fits beside the dots.
     TRect r{0, 0, width + 5, 24};
     TRect calc = r;
-    canvas.DrawTextRect(arabic + " " + arabic + " " + arabic, calc, Single | DT_WORD_ELLIPSIS | DT_CALCRECT);
+    canvas.DrawTextRect(arabic + " " + arabic + " " + arabic, calc, Single | dtWordEllipsis | dtCalcRect);
     EXPECT_GT(calc.Right, r.Right);
     canvas.SetHandle(TPixelView{});
 }

@@ -168,51 +168,80 @@ TEST(KestrovaFSStyle, FlagsAndStylesConvert) {
     }
 }
 
-// Hand-made files: each must load without reading outside the file or the payload.
+// Hand-made files: each must load without reading outside the file or the payload, and say why
+// it left each entry out.
 TEST_F(KestrovaFSTest, HostileDirectoriesLoadSoundly) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
-        std::vector<std::string> names;  // names loaded, in order
+        std::vector<std::string> names;    // names loaded, in order
+        std::vector<std::string> skipped;  // "entry: reason" of the entries left out, in order
     };
+    const std::string beyond = "its payload lies beyond the end of the file";
     std::vector<Case> cases;
     {   // names offset one entry short of the two written: only one entry is read
         TSkinBytes s(50);
         s.Entry(2, 1, 66, 4, 70).Entry(2, 1, 68, 4, 74).Ascii16("a").Ascii16("b").Put32(1).Put32(2);
-        cases.push_back({"names offset cuts the directory", s.Bytes(), {"a"}});
+        cases.push_back({"names offset cuts the directory", s.Bytes(), {"a"}, {}});
     }
     {   // an unknown kind is skipped, the rest load
         TSkinBytes s(66);
         s.Entry(9, 1, 66, 4, 70).Entry(2, 1, 68, 4, 74).Ascii16("a").Ascii16("b").Put32(1).Put32(2);
-        cases.push_back({"unknown kind", s.Bytes(), {"b"}});
+        cases.push_back({"unknown kind", s.Bytes(), {"b"}, {"0: unknown kind 9"}});
     }
     {   // a name and a payload beyond the end of the file are skipped
         TSkinBytes s(82);
         s.Entry(2, 1, 5000, 4, 86).Entry(3, 1, 82, 100000, 84).Entry(4, 1, 84, 0, 0xFFFFFFF0u)
             .Ascii16("a").Ascii16("b").Put32(1);
-        cases.push_back({"out of the file", s.Bytes(), {}});
+        cases.push_back({"out of the file", s.Bytes(), {},
+                         {"0: its name lies beyond the end of the file", "1: " + beyond, "2: " + beyond}});
+    }
+    {   // a value whose four bytes run past the end, and one whose shorter payload fits
+        TSkinBytes s(66);
+        s.Entry(2, 1, 66, 4, 72).Entry(2, 1, 68, 2, 70).Ascii16("v").Ascii16("w").Put16(5);
+        cases.push_back({"value beyond the end", s.Bytes(), {"w"}, {"0: " + beyond}});
     }
     {   // directory entries running off the end of the file stop the scan
         TSkinBytes s(0xFFFFFFFFu);
         s.Entry(2, 1, 50, 4, 52).Ascii16("a").Put32(7);
-        cases.push_back({"names offset far beyond the file", s.Bytes(), {"a"}});
+        cases.push_back({"names offset far beyond the file", s.Bytes(), {"a"},
+                         {"1: the directory runs past the end of the file"}});
     }
     {   // a directory offset past the end checksums nothing
         TSkinBytes s(0xFFFFFFFFu, 0xFFFFFFF0u);
-        cases.push_back({"directory offset past the end", s.Bytes(), {}});
+        cases.push_back({"directory offset past the end", s.Bytes(), {},
+                         {"0: the directory runs past the end of the file"}});
     }
-    {   // a font whose face runs past the end is skipped
+    {   // a font whose face runs past the end is skipped, and so is one whose count does
+        TSkinBytes s(66);
+        s.Entry(4, 1, 66, 12, 70).Entry(4, 1, 68, 2, 84).Ascii16("f").Ascii16("g").Put16(40000).Put32(0);
+        cases.push_back({"font face beyond the end", s.Bytes(), {}, {"0: " + beyond, "1: " + beyond}});
+    }
+    {   // a font whose face, size, colour and style all fit loads them in that order
         TSkinBytes s(50);
-        s.Entry(4, 1, 50, 12, 52).Ascii16("f").Put16(40000).Put32(0);
-        cases.push_back({"font face beyond the end", s.Bytes(), {}});
+        s.Entry(4, 1, 50, 16, 52).Ascii16("f").Put16(2).Ascii16("ab").Put32(9).Put32(0x00112233u).Put16(0x0003);
+        cases.push_back({"font that fits", s.Bytes(), {"f"}, {}});
     }
-    cases.push_back({"file shorter than the header", std::vector<std::uint8_t>(20, 0), {}});
+    cases.push_back({"file shorter than the header", std::vector<std::uint8_t>(20, 0), {}, {}});
     for (const Case& c : cases) {
         WriteBytes(FFile, c.bytes);
         TKestrovaFS fs(FFile, true);
         std::vector<std::string> names;
         for (int i = 0; i < fs.Count(); ++i) names.push_back(fs.GetItem(i).Name);
         EXPECT_EQ(names, c.names) << c.what;
+        std::vector<std::string> skipped;
+        for (const TKestrovaFSSkip& skip : fs.Skipped()) skipped.push_back(std::to_string(skip.Entry) + ": " + skip.Reason);
+        EXPECT_EQ(skipped, c.skipped) << c.what;
+        EXPECT_EQ(fs.SkippedCount(), c.skipped.size()) << c.what;
+        if (c.what == std::string("font that fits")) {
+            ASSERT_EQ(fs.Count(), 1);
+            const TKestrovaFSFont* font = fs.GetItem(0).Font();
+            ASSERT_NE(font, nullptr);
+            EXPECT_EQ(font->Name, "ab");
+            EXPECT_EQ(font->Size, 9);
+            EXPECT_EQ(font->Color, 0x00112233u);
+            EXPECT_EQ(font->Style, 0x0003);
+        }
     }
 }
 

@@ -51,13 +51,13 @@ TEST_F(ControlTest, PerformGoesThroughTheReplacedWindowProcAndBackAfterRestoring
         saved(m);  // the platform's handling first
         m.Result = 42;
     };
-    EXPECT_EQ(probe.Perform(CM_TEXTCHANGED, 0, 0), 42);
+    EXPECT_EQ(probe.Perform(cmTextChanged, 0, 0), 42);
     probe.SetText("a");
-    EXPECT_EQ(hooked, (std::vector<std::uint32_t>{CM_TEXTCHANGED, CM_TEXTCHANGED}));
+    EXPECT_EQ(hooked, (std::vector<std::uint32_t>{cmTextChanged, cmTextChanged}));
     EXPECT_EQ(probe.Seen, (std::vector<std::string>{"text:", "text:a"}));
 
     probe.WindowProc = saved;
-    EXPECT_EQ(probe.Perform(CM_TEXTCHANGED, 0, 0), 0);
+    EXPECT_EQ(probe.Perform(cmTextChanged, 0, 0), 0);
     EXPECT_EQ(hooked.size(), 2u);
     EXPECT_EQ(probe.Seen.back(), "text:a");
 }
@@ -66,7 +66,7 @@ TEST_F(ControlTest, HookThatSwallowsAMessageKeepsItFromTheHandlers) {
     TProbe probe(nullptr);
     const auto saved = probe.WindowProc;
     probe.WindowProc = [&](TMessage& m) {
-        if (m.Msg != CM_ENABLEDCHANGED) saved(m);
+        if (m.Msg != cmEnabledChanged) saved(m);
     };
     probe.SetEnabled(false);
     EXPECT_FALSE(probe.Enabled());  // stored before the message is sent
@@ -101,7 +101,7 @@ TEST_F(ControlTest, FormSetBoundsMovesTheWindowBeforeTheSizeMessage) {
     const auto saved = form->WindowProc;
     form->WindowProc = [&](TMessage& m) {
         saved(m);
-        if (m.Msg == WM_SIZE) {
+        if (m.Msg == wmSize) {
             windowAtSize = Ws->Window(form->Handle())->Bounds;
             formAtSize = form->BoundsRect();
         }

@@ -449,7 +449,7 @@ TEST(FormReader, EveryValueSyntaxReachesTheSetter) {
         {"Color = -16777201", [](TTestControl& c) { return c.Color() == clBtnFace; }},
         {"Color = $0000FF", [](TTestControl& c) { return c.Color() == clRed; }},
         {"Font.Name = 'DejaVu Sans'", [](TTestControl& c) { return c.Font().Name() == "DejaVu Sans"; }},
-        {"Font.Charset = RUSSIAN_CHARSET", [](TTestControl& c) { return c.Font().Charset() == RUSSIAN_CHARSET; }},
+        {"Font.Charset = RUSSIAN_CHARSET", [](TTestControl& c) { return c.Font().Charset() == fcRussian; }},
         {"Font.Charset = 238", [](TTestControl& c) { return c.Font().Charset() == 238; }},
         {"Font.Color = clRed", [](TTestControl& c) { return c.Font().Color() == clRed; }},
         {"Font.Style = []", [](TTestControl& c) { return c.Font().Style().Empty(); }},

@@ -34,13 +34,13 @@ TEST_F(FormTest, WindowIsCreatedOnDemandWithTheFormsSettings) {
 TEST_F(FormTest, BorderStyleChangeRecreatesTheWindowThroughWindowProcWithDefaultExStyle) {
     TForm* form = ShownForm();
     const TWindowHandle old = form->Handle();
-    SetFormWindowLong(*form, GWL_EXSTYLE, GetFormWindowLong(*form, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetFormWindowLong(*form, wlExStyle, GetFormWindowLong(*form, wlExStyle) | exLayered);
     ASSERT_TRUE(Ws->Window(old)->Layered);
 
     TRecorder rec;
     rec.Watch(*form);
     form->SetBorderStyle(bsNone);
-    ASSERT_EQ(rec.Messages(form), std::vector<std::uint32_t>{CM_RECREATEWND});
+    ASSERT_EQ(rec.Messages(form), std::vector<std::uint32_t>{cmRecreateWnd});
     const TWindowHandle now = form->Handle();
     EXPECT_NE(now, old);
     EXPECT_EQ(Ws->Window(old), nullptr);
@@ -50,7 +50,7 @@ TEST_F(FormTest, BorderStyleChangeRecreatesTheWindowThroughWindowProcWithDefault
     EXPECT_FALSE(w->Layered);
     EXPECT_TRUE(w->Visible);
     EXPECT_EQ(w->Bounds, form->BoundsRect());
-    EXPECT_EQ(GetFormWindowLong(*form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(GetFormWindowLong(*form, wlExStyle) & exLayered, 0);
 
     form->SetBorderStyle(bsNone);  // unchanged: nothing happens
     EXPECT_EQ(rec.Messages(form).size(), 1u);
@@ -61,7 +61,7 @@ TEST_F(FormTest, RecreationCanBeInterceptedByTheWindowProc) {
     const TWindowHandle old = form->Handle();
     const auto saved = form->WindowProc;
     form->WindowProc = [&](TMessage& m) {
-        if (m.Msg != CM_RECREATEWND) saved(m);
+        if (m.Msg != cmRecreateWnd) saved(m);
     };
     form->SetBorderStyle(bsDialog);
     EXPECT_EQ(form->Handle(), old);
@@ -85,7 +85,7 @@ TEST_F(FormTest, ControlsOfALayeredFormShowOverItsPicture) {
     auto* silent = form->Create<TCustomControl>();  // paints nothing of its own
     silent->SetParent(form);
     silent->SetBounds(60, 20, 40, 16);
-    SetFormWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+    SetFormWindowLong(*form, wlExStyle, exLayered);
 
     // A picture larger than the window, shown from (2, 3): clear except a translucent band.
     const int pw = 310, ph = 210;
@@ -127,7 +127,7 @@ TEST_F(FormTest, LayeredPictureReachesTheScreenOnlyForLayeredForms) {
     const TSize size{4, 4};
     EXPECT_FALSE(UpdateLayeredWindow(*form, &at, &size, picture, {0, 0}, TBlendFunction{}));
 
-    SetFormWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+    SetFormWindowLong(*form, wlExStyle, exLayered);
     const TSize tooBig{5, 4};
     EXPECT_FALSE(UpdateLayeredWindow(*form, &at, &tooBig, picture, {0, 0}, TBlendFunction{}));
     ASSERT_TRUE(UpdateLayeredWindow(*form, &at, &size, picture, {0, 0}, TBlendFunction{}));
@@ -158,7 +158,7 @@ TEST_F(FormTest, ActivationChangesArriveAsNcActivate) {
     App->ProcessMessages();
     std::vector<std::pair<TControl*, std::uint32_t>> seen;
     for (const TRecorded& r : rec.Log) {
-        if (r.Msg == WM_NCACTIVATE) seen.emplace_back(r.Control, r.WParam);
+        if (r.Msg == wmNCActivate) seen.emplace_back(r.Control, r.WParam);
     }
     const std::vector<std::pair<TControl*, std::uint32_t>> expected{
         {first, 0}, {second, 1}, {second, 0}, {first, 1}};
@@ -175,9 +175,9 @@ TEST_F(FormTest, CaptionDragRunsTheMoveLoopInsideThePressHandler) {
     const auto saved = form->WindowProc;
     form->WindowProc = [&](TMessage& m) {
         saved(m);
-        if (m.Msg == WM_LBUTTONDOWN) {
+        if (m.Msg == wmLButtonDown) {
             ReleaseCapture();
-            form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
+            form->Perform(wmSysCommand, scMove + htCaption, 0);
             boundsAfterPerform = form->BoundsRect();
         }
     };
@@ -191,7 +191,7 @@ TEST_F(FormTest, CaptionDragRunsTheMoveLoopInsideThePressHandler) {
     EXPECT_EQ(Ws->Window(form->Handle())->Bounds, Rect(130, 130, 430, 330));
     // The loop consumed the moves and the release; the form is not left thinking the button is held.
     EXPECT_EQ(rec.Messages(form, true),
-              (std::vector<std::uint32_t>{CM_MOUSEENTER, WM_LBUTTONDOWN, WM_SYSCOMMAND, WM_MOUSEMOVE}));
+              (std::vector<std::uint32_t>{cmMouseEnter, wmLButtonDown, wmSysCommand, wmMouseMove}));
     EXPECT_FALSE(rec.Log.back().LButtonDown);
     EXPECT_EQ(rec.Log.back().WParam, 0u);
 }
@@ -206,7 +206,7 @@ TEST_F(FormTest, TimersKeepFiringDuringTheMoveLoop) {
     Ws->Queue(PointerInput(THeadlessInputKind::Move, start + 150, {170, 120}));
     Ws->Queue(PointerInput(THeadlessInputKind::Move, start + 250, {180, 120}));
     Ws->Queue(PointerInput(THeadlessInputKind::Release, start + 260, {180, 120}));
-    form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
+    form->Perform(wmSysCommand, scMove + htCaption, 0);
     EXPECT_EQ(ticks, (std::vector<std::uint64_t>{start + 150, start + 250}));
     EXPECT_EQ(Ws->TickCount(), start + 260);
 }
@@ -222,9 +222,9 @@ TEST_F(FormTest, MaximizeAndRestoreResizeWithSizeMessages) {
     EXPECT_EQ(form->BoundsRect(), Rect(100, 100, 400, 300));
     std::vector<std::uint32_t> kinds;
     for (const TRecorded& r : rec.Log) {
-        if (r.Msg == WM_SIZE) kinds.push_back(r.WParam);
+        if (r.Msg == wmSize) kinds.push_back(r.WParam);
     }
-    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{SIZE_MAXIMIZED, SIZE_RESTORED}));
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{skMaximized, skRestored}));
     form->SetWindowState(wsMinimized);
     EXPECT_EQ(form->BoundsRect(), Rect(100, 100, 400, 300));
 }
@@ -245,7 +245,7 @@ TEST_F(FormTest, ChangesFromOutsideReachTheForm) {
     EXPECT_EQ(form->BoundsRect(), Rect(10, 20, 210, 170));
     std::vector<std::int32_t> sizes;
     for (const TRecorded& r : rec.Log) {
-        if (r.Msg == WM_SIZE) sizes.push_back(r.Point.X * 1000 + r.Point.Y);
+        if (r.Msg == wmSize) sizes.push_back(r.Point.X * 1000 + r.Point.Y);
     }
     EXPECT_EQ(sizes, std::vector<std::int32_t>{200 * 1000 + 150});
 }

@@ -61,8 +61,8 @@ public:
         std::vector<std::uint32_t> result;
         for (const TRecorded& r : Log) {
             if (of != nullptr && r.Control != of) continue;
-            if (r.Msg == WM_MOUSEMOVE && !withMoves) continue;
-            if (r.Msg == WM_SIZE || r.Msg == WM_NCACTIVATE || r.Msg == CM_FONTCHANGED) continue;
+            if (r.Msg == wmMouseMove && !withMoves) continue;
+            if (r.Msg == wmSize || r.Msg == wmNCActivate || r.Msg == cmFontChanged) continue;
             result.push_back(r.Msg);
         }
         return result;

@@ -49,7 +49,7 @@ TEST_F(KeyboardTest, KeyMessagesCarryCodesFlagsAndTypedCodePoints) {
     std::vector<TMessage> log;
     auto previous = a->WindowProc;
     a->WindowProc = [&log, previous](TMessage& m) {
-        if (m.Msg >= WM_KEYDOWN && m.Msg <= WM_SYSCHAR) log.push_back(m);
+        if (m.Msg >= wmKeyDown && m.Msg <= wmSysChar) log.push_back(m);
         previous(m);
     };
     Ws->KeyDown('A', kmShift);
@@ -62,13 +62,13 @@ TEST_F(KeyboardTest, KeyMessagesCarryCodesFlagsAndTypedCodePoints) {
 
     const std::uint32_t up = 1u | (1u << 30) | (1u << 31);
     const std::vector<std::vector<std::uint32_t>> expected = {
-        {WM_KEYDOWN, 'A', 1},
-        {WM_KEYDOWN, 'A', 1u | (1u << 30)},  // the auto-repeat: the key was already down
-        {WM_CHAR, 0xE9, 1},
-        {WM_CHAR, 0x4E2D, 1},
-        {WM_KEYUP, 'A', up},
-        {WM_SYSKEYDOWN, 'X', 1u | (1u << 29)},
-        {WM_SYSCHAR, 'x', 1},
+        {wmKeyDown, 'A', 1},
+        {wmKeyDown, 'A', 1u | (1u << 30)},  // the auto-repeat: the key was already down
+        {wmChar, 0xE9, 1},
+        {wmChar, 0x4E2D, 1},
+        {wmKeyUp, 'A', up},
+        {wmSysKeyDown, 'X', 1u | (1u << 29)},
+        {wmSysChar, 'x', 1},
     };
     ASSERT_EQ(log.size(), expected.size());
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -155,16 +155,16 @@ TEST_F(KeyboardTest, TabWalksTheTabOrderSkippingWhatCannotTakeTheFocus) {
         {kmShift, first}, {kmShift, inner}, {kmShift, last}, {kmShift, first},
     };
     for (const auto& step : steps) {
-        Stroke(VK_TAB, step.Modifiers);
+        Stroke(vkTab, step.Modifiers);
         EXPECT_EQ(Form->ActiveControl(), step.Focus) << (step.Focus != nullptr ? step.Focus->Caption() : "none");
     }
     EXPECT_EQ(entered, (std::vector<TWinControl*>{last, inner, first, last, first, inner, last, first}));
 
     // Ctrl+Tab is no traversal key; a form with no stop at all keeps its focus where it is.
-    Stroke(VK_TAB, kmCtrl);
+    Stroke(vkTab, kmCtrl);
     EXPECT_EQ(Form->ActiveControl(), first);
     for (TButton* b : {first, inner, last}) b->SetEnabled(false);
-    Stroke(VK_TAB);
+    Stroke(vkTab);
     EXPECT_EQ(Form->ActiveControl(), first);
 }
 
@@ -193,11 +193,11 @@ TEST_F(KeyboardTest, ButtonIsPushedBySpaceAndClickedByEnterEscAndMnemonic) {
     other->SetFocus();
     App->ProcessMessages();
     EXPECT_EQ(PixelOf(*other, 0, 0), (std::vector<std::uint8_t>{255, 255, 255})) << "raised: light top-left";
-    Ws->KeyDown(VK_SPACE);
+    Ws->KeyDown(vkSpace);
     App->ProcessMessages();
     EXPECT_EQ(PixelOf(*other, 0, 0), (std::vector<std::uint8_t>{0, 0, 0})) << "pushed: dark frame";
     EXPECT_TRUE(clicks.empty());
-    Ws->KeyUp(VK_SPACE);
+    Ws->KeyUp(vkSpace);
     App->ProcessMessages();
     EXPECT_EQ(clicks, std::vector<std::string>{"O&ther"});
     EXPECT_EQ(PixelOf(*other, 0, 0), (std::vector<std::uint8_t>{255, 255, 255}));
@@ -211,12 +211,12 @@ TEST_F(KeyboardTest, ButtonIsPushedBySpaceAndClickedByEnterEscAndMnemonic) {
         TWinControl* FocusAfter;
     };
     const TCase cases[] = {
-        {"Enter on a focused push button clicks it", other, VK_RETURN, 0, {"O&ther"}, other},
-        {"Enter elsewhere clicks the Default button", field, VK_RETURN, 0, {"&OK"}, field},
-        {"Esc clicks the Cancel button", field, VK_ESCAPE, 0, {"Cancel"}, field},
+        {"Enter on a focused push button clicks it", other, vkReturn, 0, {"O&ther"}, other},
+        {"Enter elsewhere clicks the Default button", field, vkReturn, 0, {"&OK"}, field},
+        {"Esc clicks the Cancel button", field, vkEscape, 0, {"Cancel"}, field},
         {"Alt with a mnemonic focuses and clicks its button", field, 'T', kmAlt, {"O&ther"}, other},
         {"a mnemonic without Alt is an ordinary key", field, 'T', 0, {}, field},
-        {"Space pushes nothing but a button", field, VK_SPACE, 0, {}, field},
+        {"Space pushes nothing but a button", field, vkSpace, 0, {}, field},
     };
     for (const TCase& c : cases) {
         clicks.clear();
@@ -230,12 +230,12 @@ TEST_F(KeyboardTest, ButtonIsPushedBySpaceAndClickedByEnterEscAndMnemonic) {
     ok->SetEnabled(false);
     clicks.clear();
     field->SetFocus();
-    Stroke(VK_RETURN);
+    Stroke(vkReturn);
     other->SetFocus();
-    Ws->KeyDown(VK_SPACE);
+    Ws->KeyDown(vkSpace);
     App->ProcessMessages();
     field->SetFocus();
-    Ws->KeyUp(VK_SPACE);
+    Ws->KeyUp(vkSpace);
     App->ProcessMessages();
     EXPECT_TRUE(clicks.empty());
 }
@@ -247,8 +247,8 @@ TEST_F(KeyboardTest, AltF4ClosesAndAltSpaceAsksForTheWindowMenu) {
     App->ProcessMessages();
     ASSERT_EQ(Ws->ActiveWindow(), second->Handle());
 
-    Stroke(VK_SPACE, kmAlt);
-    Stroke(VK_F10, kmShift);
+    Stroke(vkSpace, kmAlt);
+    Stroke(vkF10, kmShift);
     ASSERT_EQ(Ws->WindowMenuRequests().size(), 2u);
     EXPECT_EQ(Ws->WindowMenuRequests()[0].first, second->Handle());
     EXPECT_EQ(Ws->WindowMenuRequests()[0].second, (TPoint{300, 50}));
@@ -256,15 +256,15 @@ TEST_F(KeyboardTest, AltF4ClosesAndAltSpaceAsksForTheWindowMenu) {
 
     bool asked = false;
     second->OnCloseQuery = [&asked](TObject*, bool&) { asked = true; };
-    Stroke(VK_F4, kmAlt);
+    Stroke(vkF4, kmAlt);
     EXPECT_TRUE(asked) << "Alt+F4 closes as the window's close command does";
     EXPECT_FALSE(second->Visible());
 
     Ws->ActivateWindow(Form->Handle());
     App->ProcessMessages();
-    Stroke(VK_F4, kmAlt | kmCtrl);
+    Stroke(vkF4, kmAlt | kmCtrl);
     EXPECT_FALSE(App->Terminated()) << "Ctrl+Alt+F4 is not the close chord";
-    Stroke(VK_F4, kmAlt);
+    Stroke(vkF4, kmAlt);
     EXPECT_TRUE(App->Terminated()) << "closing the main form ends the application";
 }
 
@@ -281,7 +281,7 @@ TEST_F(KeyboardTest, FocusCueShowsOnlyAfterKeyboardUse) {
     EXPECT_EQ(Form->ActiveControl(), b);
     EXPECT_EQ(PixelOf(*b, 4, 4), face) << "a click shows no cue";
 
-    Stroke(VK_TAB);
+    Stroke(vkTab);
     EXPECT_TRUE(Form->FocusCuesShown());
     EXPECT_EQ(PixelOf(*a, 4, 4), (std::vector<std::uint8_t>{0, 0, 0}));
     EXPECT_EQ(PixelOf(*b, 4, 4), face) << "only the focused control shows it";

@@ -42,7 +42,7 @@ TEST_F(MouseTest, PressAndReleaseInsideClickOnceWithCaptureInBetween) {
     EXPECT_FALSE(A->MouseCapture());
     EXPECT_EQ(Ws->CaptureWindow(), NoWindow);
     EXPECT_EQ(Clicks, std::vector<TControl*>{A});
-    EXPECT_EQ(Rec.Messages(A), (std::vector<std::uint32_t>{CM_MOUSEENTER, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(Rec.Messages(A), (std::vector<std::uint32_t>{cmMouseEnter, wmLButtonDown, wmLButtonUp}));
     // Points are the control's client coordinates.
     EXPECT_EQ(Rec.Log.back().Point, (TPoint{15, 11}));
 }
@@ -54,7 +54,7 @@ TEST_F(MouseTest, CapturedControlGetsMovesAndReleaseOutsideWithoutClick) {
     App->ProcessMessages();
     EXPECT_TRUE(Clicks.empty());
     ASSERT_EQ(Rec.Messages(A, true),
-              (std::vector<std::uint32_t>{CM_MOUSEENTER, WM_LBUTTONDOWN, CM_MOUSELEAVE, WM_MOUSEMOVE, WM_LBUTTONUP}));
+              (std::vector<std::uint32_t>{cmMouseEnter, wmLButtonDown, cmMouseLeave, wmMouseMove, wmLButtonUp}));
     EXPECT_EQ(Rec.Log.back().Point, (TPoint{-50, 190}));
     EXPECT_TRUE(Rec.Messages(B, true).empty());
 }
@@ -67,10 +67,10 @@ TEST_F(MouseTest, LButtonDownFlagFollowsPressAndRelease) {
     App->ProcessMessages();
     std::vector<std::pair<std::uint32_t, bool>> seen;
     for (const TRecorded& r : Rec.Log) {
-        if (r.Control == A && r.Msg != CM_MOUSEENTER) seen.emplace_back(r.Msg, r.LButtonDown);
+        if (r.Control == A && r.Msg != cmMouseEnter) seen.emplace_back(r.Msg, r.LButtonDown);
     }
     const std::vector<std::pair<std::uint32_t, bool>> expected{
-        {WM_LBUTTONDOWN, true}, {WM_MOUSEMOVE, true}, {WM_LBUTTONUP, false}, {WM_MOUSEMOVE, false}};
+        {wmLButtonDown, true}, {wmMouseMove, true}, {wmLButtonUp, false}, {wmMouseMove, false}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -97,12 +97,12 @@ TEST_F(MouseTest, SecondQuickPressIsADoubleClickWithoutASecondClick) {
         Ws->AdvanceClock(c.Pause);
         Ws->Click(c.Second);
         App->ProcessMessages();
-        const std::uint32_t second = c.Double ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        const std::uint32_t second = c.Double ? wmLButtonDblClk : wmLButtonDown;
         std::vector<std::uint32_t> got;
         for (std::uint32_t m : Rec.Messages(A)) {
-            if (m != CM_MOUSEENTER) got.push_back(m);
+            if (m != cmMouseEnter) got.push_back(m);
         }
-        EXPECT_EQ(got, (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP}));
+        EXPECT_EQ(got, (std::vector<std::uint32_t>{wmLButtonDown, wmLButtonUp, second, wmLButtonUp}));
         EXPECT_EQ(Clicks.size(), c.Double ? 1u : 2u);
     }
 }
@@ -112,8 +112,8 @@ TEST_F(MouseTest, ThirdQuickPressIsAPlainPressAgain) {
     Ws->Click({120, 120});
     Ws->Click({120, 120});
     App->ProcessMessages();
-    EXPECT_EQ(Rec.Messages(A), (std::vector<std::uint32_t>{CM_MOUSEENTER, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                                           WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(Rec.Messages(A), (std::vector<std::uint32_t>{cmMouseEnter, wmLButtonDown, wmLButtonUp, wmLButtonDblClk,
+                                                           wmLButtonUp, wmLButtonDown, wmLButtonUp}));
     EXPECT_EQ(Clicks.size(), 2u);
 }
 
@@ -126,11 +126,11 @@ TEST_F(MouseTest, EnterAndLeaveFollowTheControlUnderThePointer) {
     App->ProcessMessages();
     std::vector<std::pair<TControl*, std::uint32_t>> seen;
     for (const TRecorded& r : Rec.Log) {
-        if (r.Msg == CM_MOUSEENTER || r.Msg == CM_MOUSELEAVE) seen.emplace_back(r.Control, r.Msg);
+        if (r.Msg == cmMouseEnter || r.Msg == cmMouseLeave) seen.emplace_back(r.Control, r.Msg);
     }
     const std::vector<std::pair<TControl*, std::uint32_t>> expected{
-        {A, CM_MOUSEENTER},    {A, CM_MOUSELEAVE},    {B, CM_MOUSEENTER},
-        {B, CM_MOUSELEAVE},    {Form, CM_MOUSEENTER}, {Form, CM_MOUSELEAVE}};
+        {A, cmMouseEnter},    {A, cmMouseLeave},    {B, cmMouseEnter},
+        {B, cmMouseLeave},    {Form, cmMouseEnter}, {Form, cmMouseLeave}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(GetCursorPos(), (TPoint{5, 5}));
 }
@@ -142,7 +142,7 @@ TEST_F(MouseTest, DisabledControlPassesItsInputToTheEnabledParent) {
     Ws->Click({120, 120});
     App->ProcessMessages();
     EXPECT_TRUE(Rec.Messages(A, true).empty());
-    EXPECT_EQ(Rec.Messages(Form), (std::vector<std::uint32_t>{CM_MOUSEENTER, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(Rec.Messages(Form), (std::vector<std::uint32_t>{cmMouseEnter, wmLButtonDown, wmLButtonUp}));
     EXPECT_EQ(Clicks, std::vector<TControl*>{Form});
     // Form coordinates, since the form received it.
     EXPECT_EQ(Rec.Log.back().Point, (TPoint{20, 20}));
@@ -181,7 +181,7 @@ TEST_F(MouseTest, DestroyingTheCapturedControlReleasesTheCapture) {
     EXPECT_EQ(Ws->CaptureWindow(), NoWindow);
     Ws->ReleaseButton({120, 120});
     App->ProcessMessages();  // reaches the form, not the freed control
-    EXPECT_EQ(Rec.Messages(Form).back(), WM_LBUTTONUP);
+    EXPECT_EQ(Rec.Messages(Form).back(), wmLButtonUp);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(PaintTest, ChangesAreCoalescedIntoOnePicturePerRound) {
 
 TEST_F(PaintTest, LayeredFormsAreNotPaintedByThePlatform) {
     TForm* form = ShownForm();
-    SetFormWindowLong(*form, GWL_EXSTYLE, WS_EX_LAYERED);
+    SetFormWindowLong(*form, wlExStyle, exLayered);
     const int before = Ws->Window(form->Handle())->OrdinaryPresents;
     form->SetColor(clBlue);
     App->ProcessMessages();

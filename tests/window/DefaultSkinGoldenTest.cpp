@@ -50,17 +50,17 @@ protected:
 };
 
 TEST_F(DefaultSkinTest, ActiveFrameWithHoveredClose) {
-    Form->Perform(WM_NCACTIVATE, 1, 0);
+    Form->Perform(wmNCActivate, 1, 0);
     const TRect close = Skinned->GetButtonRect(sbClose);
-    Mouse(WM_MOUSEMOVE, TPoint{close.Left + 2, close.Top + 2});
+    Mouse(wmMouseMove, TPoint{close.Left + 2, close.Top + 2});
     ASSERT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
     CompareWithGolden(*Skinned->Composite(), "active-close-hover");
 }
 
 TEST_F(DefaultSkinTest, InactiveFrameWithPushedMaximize) {
-    Form->Perform(WM_NCACTIVATE, 0, 0);
+    Form->Perform(wmNCActivate, 0, 0);
     const TRect maximize = Skinned->GetButtonRect(sbMaximize);
-    Mouse(WM_LBUTTONDOWN, TPoint{maximize.Left + 2, maximize.Top + 2});
+    Mouse(wmLButtonDown, TPoint{maximize.Left + 2, maximize.Top + 2});
     ASSERT_EQ(Skinned->ButtonState(sbMaximize), bsPushState);
     CompareWithGolden(*Skinned->Composite(), "inactive-maximize-push");
 }
@@ -69,9 +69,9 @@ TEST_F(DefaultSkinTest, ActiveFrameWithPushedMinimizeAndDisabledMaximize) {
     Skinned->Detach();
     Form->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize});
     Skinned->Attach();
-    Form->Perform(WM_NCACTIVATE, 1, 0);
+    Form->Perform(wmNCActivate, 1, 0);
     const TRect minimize = Skinned->GetButtonRect(sbMinimize);
-    Mouse(WM_LBUTTONDOWN, TPoint{minimize.Left + 2, minimize.Top + 2});
+    Mouse(wmLButtonDown, TPoint{minimize.Left + 2, minimize.Top + 2});
     ASSERT_EQ(Skinned->ButtonState(sbMinimize), bsPushState);
     CompareWithGolden(*Skinned->Composite(), "active-minimize-push");
 }

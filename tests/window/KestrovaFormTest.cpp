@@ -33,7 +33,7 @@ TEST_F(SkinnedFormTest, AttachGuardsChangeNothing) {
         k->Attach();
         EXPECT_FALSE(k->Attached());
         EXPECT_EQ(Form->BorderStyle(), bsSizeable);
-        EXPECT_EQ(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+        EXPECT_EQ(GetFormWindowLong(*Form, wlExStyle) & exLayered, 0);
         EXPECT_EQ(k->Composite(), nullptr);
         k->Free();
     }
@@ -54,7 +54,7 @@ TEST_F(SkinnedFormTest, AttachWithUnopenedLibraryShowsNothingAndMovesNoChild) {
     Skinned->Attach();
     EXPECT_TRUE(Skinned->Attached());
     EXPECT_EQ(Form->BorderStyle(), bsNone);
-    EXPECT_NE(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_NE(GetFormWindowLong(*Form, wlExStyle) & exLayered, 0);
     EXPECT_EQ(child->Left(), -5);
     EXPECT_EQ(Window().LayeredPresents, 0);
     // Detach moves the child back by the current metrics all the same.
@@ -62,7 +62,7 @@ TEST_F(SkinnedFormTest, AttachWithUnopenedLibraryShowsNothingAndMovesNoChild) {
     EXPECT_EQ(child->Left(), -5 - L::Slice);
     EXPECT_EQ(child->Top(), 3 - L::Slice);
     EXPECT_EQ(Form->BorderStyle(), bsSizeable);
-    EXPECT_EQ(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(GetFormWindowLong(*Form, wlExStyle) & exLayered, 0);
 }
 
 TEST_F(SkinnedFormTest, AttachAndDetachMoveChildrenByTheActiveFrame) {
@@ -117,7 +117,7 @@ TEST_F(SkinnedFormTest, FrameIsNinePiecesOfTheActivitySlices) {
                              Rect(190, 90, 200, 100), Rect(0, 10, 10, 90),   Rect(190, 10, 200, 90),
                              Rect(10, 0, 190, 10),  Rect(10, 90, 190, 100), Rect(10, 10, 190, 90)};
     for (std::uint32_t active : {1u, 0u, 1u}) {
-        Form->Perform(WM_NCACTIVATE, active, 0);
+        Form->Perform(wmNCActivate, active, 0);
         ASSERT_EQ(Skinned->ActiveIndex(), active);
         for (int piece = 0; piece < 9; ++piece) {
             SCOPED_TRACE(piece);
@@ -132,7 +132,7 @@ TEST_F(SkinnedFormTest, FrameIsNinePiecesOfTheActivitySlices) {
 
 TEST_F(SkinnedFormTest, NonzeroActivationMeansActive) {
     AttachTestSkin();
-    Form->Perform(WM_NCACTIVATE, 0x100, 0);
+    Form->Perform(wmNCActivate, 0x100, 0);
     EXPECT_EQ(Skinned->ActiveIndex(), 1);
     EXPECT_EQ(PixelAt(*Skinned->Background(), 50, 50), L::FrameColor(8, 1));
 }
@@ -197,7 +197,7 @@ TEST_F(SkinnedFormTest, ControlsAreKeptInsideTheInnerFrame) {
     Lib->SetOpened(true);
     Form->SetBounds(100, 100, 200, 100);
     Skinned->Attach();
-    Form->Perform(WM_NCACTIVATE, 1, 0);
+    Form->Perform(wmNCActivate, 1, 0);
     struct TCase {
         TRect Bounds;
         TRect Drawn;
@@ -387,7 +387,7 @@ TEST_F(SkinnedFormTest, FailingChildOffsetLeavesTheFormUnhooked) {
     ASSERT_TRUE(Skinned->Attached());
     EXPECT_EQ(Skinned->SavedBorderStyle(), bsSizeable);
     // The hook is installed once: a message passes through it without recursion.
-    Form->Perform(WM_NCACTIVATE, 1, 0);
+    Form->Perform(wmNCActivate, 1, 0);
     EXPECT_EQ(Skinned->ActiveIndex(), 1);
 }
 
@@ -417,7 +417,7 @@ TEST_F(SkinnedFormTest, CompositeAfterAnyEventSequenceEqualsAFreshAttach) {
     };
     const auto moveTo = [&](TPoint p) {
         pointer = p;
-        Mouse(WM_MOUSEMOVE, p);
+        Mouse(wmMouseMove, p);
     };
     const auto reload = [&](std::uint8_t alpha, std::uint8_t tint) {
         Lib->Items()->Clear();
@@ -434,38 +434,38 @@ TEST_F(SkinnedFormTest, CompositeAfterAnyEventSequenceEqualsAFreshAttach) {
         std::function<void()> Run;
     };
     const TStep steps[] = {
-        {"activate", [&] { Form->Perform(WM_NCACTIVATE, 1, 0); }},
+        {"activate", [&] { Form->Perform(wmNCActivate, 1, 0); }},
         {"hover close", [&] { moveTo(centre(sbClose)); }},
-        {"deactivate", [&] { Form->Perform(WM_NCACTIVATE, 0, 0); }},
+        {"deactivate", [&] { Form->Perform(wmNCActivate, 0, 0); }},
         {"push minimize",
          [&] {
              moveTo(centre(sbMinimize));
              pressedAt = pointer;
-             Mouse(WM_LBUTTONDOWN, pointer);
+             Mouse(wmLButtonDown, pointer);
          }},
-        {"activate while pushed", [&] { Form->Perform(WM_NCACTIVATE, 1, 0); }},
+        {"activate while pushed", [&] { Form->Perform(wmNCActivate, 1, 0); }},
         {"release outside",
          [&] {
              moveTo(TPoint{150, 100});
-             Mouse(WM_LBUTTONUP, pointer);
+             Mouse(wmLButtonUp, pointer);
              pressedAt.reset();
          }},
         {"grow", [&] { Form->SetBounds(100, 100, 320, 230); }},
         {"ten toggles",
          [&] {
-             for (int k = 0; k < 10; ++k) Form->Perform(WM_NCACTIVATE, k % 2, 0);
+             for (int k = 0; k < 10; ++k) Form->Perform(wmNCActivate, k % 2, 0);
          }},
         {"load a transparent skin", [&] { reload(0, 0); }},
         {"hover maximize", [&] { moveTo(centre(sbMaximize)); }},
         {"load a tinted skin", [&] { reload(96, 40); }},
-        {"deactivate again", [&] { Form->Perform(WM_NCACTIVATE, 0, 0); }},
+        {"deactivate again", [&] { Form->Perform(wmNCActivate, 0, 0); }},
         {"shrink",
          [&] {
              moveTo(TPoint{60, 60});
              Form->SetBounds(100, 100, 180, 120);
          }},
         {"load the first skin", [&] { reload(128, 0); }},
-        {"activate again", [&] { Form->Perform(WM_NCACTIVATE, 1, 0); }},
+        {"activate again", [&] { Form->Perform(wmNCActivate, 1, 0); }},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Name);
@@ -477,10 +477,10 @@ TEST_F(SkinnedFormTest, CompositeAfterAnyEventSequenceEqualsAFreshAttach) {
         Skinned->Detach();
         Skinned->Attach();
         if (pressedAt) {
-            Mouse(WM_MOUSEMOVE, *pressedAt);
-            Mouse(WM_LBUTTONDOWN, *pressedAt);
+            Mouse(wmMouseMove, *pressedAt);
+            Mouse(wmLButtonDown, *pressedAt);
         }
-        Mouse(WM_MOUSEMOVE, pointer);
+        Mouse(wmMouseMove, pointer);
         ASSERT_EQ(Skinned->ButtonState(sbClose), states[0]);
         ASSERT_EQ(Skinned->ButtonState(sbMinimize), states[1]);
         ASSERT_EQ(Skinned->ButtonState(sbMaximize), states[2]);
@@ -525,7 +525,7 @@ TEST_F(SkinnedFormTest, FailedRedrawAfterASizeChangeKeepsPictureAndLayerTheSameS
     EXPECT_EQ(Skinned->Background()->Width(), 260);
     caption->SetAsInt("10,0,100,10");
     const TRect close = Skinned->GetButtonRect(sbClose);
-    Mouse(WM_MOUSEMOVE, TPoint{close.Left + 1, close.Top + 1});
+    Mouse(wmMouseMove, TPoint{close.Left + 1, close.Top + 1});
     ASSERT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
     EXPECT_EQ(Window().LayeredPicture.Width, 260);
     EXPECT_EQ(Window().LayeredPicture.Height, 150);
@@ -537,7 +537,7 @@ TEST_F(SkinnedFormTest, FailedRedrawAfterASizeChangeKeepsPictureAndLayerTheSameS
     resize(TDIBSection::MaxSide + 1, 150);
     EXPECT_EQ(Skinned->Composite()->Width(), 0);
     EXPECT_EQ(Skinned->Background()->Width(), 0);
-    Mouse(WM_MOUSEMOVE, TPoint{5, 5});
+    Mouse(wmMouseMove, TPoint{5, 5});
     EXPECT_EQ(Window().LayeredPresents, presents);
     // Back to a size a surface can have, the picture returns.
     resize(200, 120);

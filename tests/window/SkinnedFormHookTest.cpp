@@ -29,10 +29,10 @@ TEST_F(SkinnedFormTest, EveryMessageReachesTheOwnerFirstWithItsResult) {
     };
     AttachTestSkin();
     seen.clear();
-    for (std::uint32_t msg : {WM_MOUSEMOVE, WM_NCACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP, 0x7777u}) {
+    for (std::uint32_t msg : {wmMouseMove, wmNCActivate, wmLButtonDown, wmLButtonUp, 0x7777u}) {
         EXPECT_EQ(Form->Perform(msg, 1, PointToLParam(Outside)), 42);
     }
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_MOUSEMOVE, WM_NCACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP, 0x7777u}));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{wmMouseMove, wmNCActivate, wmLButtonDown, wmLButtonUp, 0x7777u}));
     // The recorder goes with this test.
     Skinned->Detach();
     Form->WindowProc = original;
@@ -44,21 +44,21 @@ TEST_F(SkinnedFormTest, RecreationKeepsTheFormSkinnedOnce) {
     child->SetParent(Form);
     child->SetBounds(20, 20, 10, 10);
     Skinned->Attach();
-    Mouse(WM_LBUTTONDOWN, TPoint{150, 100});
+    Mouse(wmLButtonDown, TPoint{150, 100});
     ASSERT_TRUE(Skinned->Sizing());
     const TWindowHandle before = Form->Handle();
-    Form->Perform(CM_RECREATEWND, 0, 0);
+    Form->Perform(cmRecreateWnd, 0, 0);
     EXPECT_NE(Form->Handle(), before);
     EXPECT_TRUE(Skinned->Attached());
     EXPECT_FALSE(Skinned->Sizing());
-    EXPECT_NE(GetFormWindowLong(*Form, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_NE(GetFormWindowLong(*Form, wlExStyle) & exLayered, 0);
     EXPECT_TRUE(Window().Layered);
     EXPECT_GT(Window().LayeredPresents, 0);
     EXPECT_EQ(Skinned->SavedBorderStyle(), bsSizeable);
     EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsNormalState);
     EXPECT_EQ(child->Left(), 20 + L::Slice);
     // The hook went in once: a message passes through it and returns.
-    Mouse(WM_MOUSEMOVE, ClosePoint);
+    Mouse(wmMouseMove, ClosePoint);
     EXPECT_EQ(Skinned->ButtonState(sbClose), bsHoverState);
     Skinned->Detach();
     EXPECT_EQ(child->Left(), 20);
@@ -79,12 +79,12 @@ TEST_F(SkinnedFormTest, CloseButtonStateMachine) {
         bool Closes;
     };
     const TCase cases[] = {
-        {"press and release inside", {{WM_MOUSEMOVE, ClosePoint, 1}, {WM_LBUTTONDOWN, ClosePoint, 2}, {WM_LBUTTONUP, ClosePoint, 1}}, true},
+        {"press and release inside", {{wmMouseMove, ClosePoint, 1}, {wmLButtonDown, ClosePoint, 2}, {wmLButtonUp, ClosePoint, 1}}, true},
         {"out and back in",
-         {{WM_LBUTTONDOWN, ClosePoint, 2}, {WM_MOUSEMOVE, Outside, 0}, {WM_MOUSEMOVE, ClosePoint, 2}, {WM_LBUTTONUP, ClosePoint, 1}},
+         {{wmLButtonDown, ClosePoint, 2}, {wmMouseMove, Outside, 0}, {wmMouseMove, ClosePoint, 2}, {wmLButtonUp, ClosePoint, 1}},
          true},
-        {"release outside", {{WM_LBUTTONDOWN, ClosePoint, 2}, {WM_MOUSEMOVE, Outside, 0}, {WM_LBUTTONUP, Outside, 0}}, false},
-        {"hover and leave", {{WM_MOUSEMOVE, ClosePoint, 1}, {WM_MOUSEMOVE, Outside, 0}}, false},
+        {"release outside", {{wmLButtonDown, ClosePoint, 2}, {wmMouseMove, Outside, 0}, {wmLButtonUp, Outside, 0}}, false},
+        {"hover and leave", {{wmMouseMove, ClosePoint, 1}, {wmMouseMove, Outside, 0}}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -103,18 +103,18 @@ TEST_F(SkinnedFormTest, CloseButtonStateMachine) {
             EXPECT_EQ(PixelAt(*k->Composite(), 280, 2), L::ButtonColor(0, c.Steps[i].State));
         }
         EXPECT_EQ(form->Visible(), !c.Closes);
-        EXPECT_EQ(k->PressedButton(), c.Steps.back().Msg == WM_LBUTTONDOWN ? pbClose : pbNone);
+        EXPECT_EQ(k->PressedButton(), c.Steps.back().Msg == wmLButtonDown ? pbClose : pbNone);
     }
 }
 
 TEST_F(SkinnedFormTest, MaximizeReleasedOutsideKeepsPushUntilTheNextMove) {
     AttachTestSkin();
-    Mouse(WM_LBUTTONDOWN, MaximizePoint);
-    Mouse(WM_LBUTTONUP, Outside);
+    Mouse(wmLButtonDown, MaximizePoint);
+    Mouse(wmLButtonUp, Outside);
     EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsPushState);
     EXPECT_EQ(Form->WindowState(), wsNormal);
     EXPECT_EQ(Skinned->PressedButton(), pbNone);
-    Mouse(WM_MOUSEMOVE, MaximizePoint);
+    Mouse(wmMouseMove, MaximizePoint);
     EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsHoverState);
 }
 
@@ -123,8 +123,8 @@ TEST_F(SkinnedFormTest, MaximizeTwiceRestores) {
     for (TWindowState expected : {wsMaximized, wsNormal}) {
         // The buttons sit at the form's right edge, wherever that is now.
         const TPoint p{Form->Width() - 27, 4};
-        Mouse(WM_LBUTTONDOWN, p);
-        Mouse(WM_LBUTTONUP, p);
+        Mouse(wmLButtonDown, p);
+        Mouse(wmLButtonUp, p);
         EXPECT_EQ(Form->WindowState(), expected);
         EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsNormalState);
     }
@@ -140,25 +140,25 @@ TEST_F(SkinnedFormTest, MinimizeTheApplicationOrTheForm) {
     TKestrovaForm* k = other->Create<TKestrovaForm>();
     k->SetKLibrary(lib);
     k->Attach();
-    other->Perform(WM_LBUTTONDOWN, 0, PointToLParam(MinimizePoint));
-    other->Perform(WM_LBUTTONUP, 0, PointToLParam(MinimizePoint));
+    other->Perform(wmLButtonDown, 0, PointToLParam(MinimizePoint));
+    other->Perform(wmLButtonUp, 0, PointToLParam(MinimizePoint));
     EXPECT_EQ(other->WindowState(), wsMinimized);
     EXPECT_EQ(Form->WindowState(), wsNormal);
     EXPECT_EQ(k->ButtonState(sbMinimize), bsNormalState);
     other->SetWindowState(wsNormal);
-    Mouse(WM_LBUTTONDOWN, MinimizePoint);
-    Mouse(WM_LBUTTONUP, MinimizePoint);
+    Mouse(wmLButtonDown, MinimizePoint);
+    Mouse(wmLButtonUp, MinimizePoint);
     EXPECT_EQ(Form->WindowState(), wsMinimized);
     EXPECT_EQ(other->WindowState(), wsMinimized);
 }
 
 TEST_F(SkinnedFormTest, HeldButtonLeavesTheOthersAlone) {
     AttachTestSkin();
-    Mouse(WM_LBUTTONDOWN, ClosePoint);
-    Mouse(WM_MOUSEMOVE, MaximizePoint);
+    Mouse(wmLButtonDown, ClosePoint);
+    Mouse(wmMouseMove, MaximizePoint);
     EXPECT_EQ(Skinned->ButtonState(sbMaximize), bsNormalState);
     EXPECT_EQ(Skinned->ButtonState(sbClose), bsNormalState);
-    Mouse(WM_LBUTTONUP, MaximizePoint);
+    Mouse(wmLButtonUp, MaximizePoint);
     EXPECT_EQ(Form->WindowState(), wsNormal);
     EXPECT_TRUE(Form->Visible());
 }
@@ -167,13 +167,13 @@ TEST_F(SkinnedFormTest, DisabledButtonIsPressedThrough) {
     Form->SetBorderStyle(bsDialog);  // minimize and maximize disabled; the form cannot be sized
     AttachTestSkin();
     const int presents = Window().LayeredPresents;
-    Mouse(WM_MOUSEMOVE, MinimizePoint);
-    Mouse(WM_LBUTTONDOWN, MinimizePoint);
+    Mouse(wmMouseMove, MinimizePoint);
+    Mouse(wmLButtonDown, MinimizePoint);
     EXPECT_EQ(Skinned->ButtonState(sbMinimize), bsDisableState);
     EXPECT_EQ(Skinned->PressedButton(), pbNone);
     EXPECT_TRUE(Skinned->Sizing());  // beside the caption area: the start of a drag
     EXPECT_EQ(Window().LayeredPresents, presents);
-    Mouse(WM_LBUTTONUP, MinimizePoint);
+    Mouse(wmLButtonUp, MinimizePoint);
     EXPECT_EQ(Form->WindowState(), wsNormal);
 }
 
@@ -229,20 +229,20 @@ TEST_F(SkinnedFormTest, TheSkinsMinimumSizeReachesTheWindowSystem) {
 TEST_F(SkinnedFormTest, CaptionPressOfAMaximizedWindowStartsADrag) {
     AttachTestSkin();
     Form->SetWindowState(wsMaximized);
-    Mouse(WM_LBUTTONDOWN, TPoint{60, 6});
+    Mouse(wmLButtonDown, TPoint{60, 6});
     EXPECT_TRUE(Skinned->Sizing());
     EXPECT_EQ(Skinned->DownPoint(), (TPoint{60, 6}));
 }
 
 TEST_F(SkinnedFormTest, CaptionPressAfterASizingAreaSizesInsteadOfMoving) {
     AttachTestSkin();
-    Mouse(WM_MOUSEMOVE, TPoint{60, 1});  // the top sizing area, just above the caption area
+    Mouse(wmMouseMove, TPoint{60, 1});  // the top sizing area, just above the caption area
     ASSERT_EQ(Skinned->SizeEdge(), 5);
-    Mouse(WM_LBUTTONDOWN, TPoint{60, 6});
+    Mouse(wmLButtonDown, TPoint{60, 6});
     EXPECT_TRUE(Skinned->Sizing());
-    Mouse(WM_MOUSEMOVE, TPoint{60, 0});
+    Mouse(wmMouseMove, TPoint{60, 0});
     EXPECT_EQ(Form->BoundsRect(), Rect(100, 94, 400, 300));
-    Mouse(WM_LBUTTONUP, TPoint{60, 0});
+    Mouse(wmLButtonUp, TPoint{60, 0});
 }
 
 TEST_F(SkinnedFormTest, SizingExamples) {
@@ -266,17 +266,17 @@ TEST_F(SkinnedFormTest, SizingExamples) {
         SCOPED_TRACE(c.Name);
         Form->SetBounds(100, 100, c.Width, 200);
         Skinned->Attach();
-        Mouse(WM_MOUSEMOVE, c.Path[0]);
-        Mouse(WM_LBUTTONDOWN, c.Path[0]);
+        Mouse(wmMouseMove, c.Path[0]);
+        Mouse(wmLButtonDown, c.Path[0]);
         const int presents = Window().LayeredPresents;
-        for (std::size_t i = 1; i < c.Path.size(); ++i) Mouse(WM_MOUSEMOVE, c.Path[i]);
+        for (std::size_t i = 1; i < c.Path.size(); ++i) Mouse(wmMouseMove, c.Path[i]);
         EXPECT_EQ(Window().LayeredPresents - presents, c.Pushes);
         EXPECT_EQ(Form->BoundsRect(), c.Bounds);
         EXPECT_EQ(Skinned->DownPoint(), c.Down);
         // The picture followed at once.
         EXPECT_EQ(Window().LayeredPicture.Width, c.Bounds.Right - c.Bounds.Left);
         EXPECT_EQ(Skinned->Composite()->Height(), c.Bounds.Bottom - c.Bounds.Top);
-        Mouse(WM_LBUTTONUP, c.Path.back());
+        Mouse(wmLButtonUp, c.Path.back());
         EXPECT_FALSE(Skinned->Sizing());
         Skinned->Detach();
     }
@@ -296,14 +296,14 @@ TEST_F(SkinnedFormTest, CursorsFollowTheSizingAreas) {
     AttachTestSkin();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Edge);
-        Mouse(WM_MOUSEMOVE, c.At);
+        Mouse(wmMouseMove, c.At);
         EXPECT_EQ(Skinned->SizeEdge(), c.Edge);
         EXPECT_EQ(Form->Cursor(), c.Cursor);
     }
     // Maximized or minimized: no sizing area counts.
     for (TWindowState state : {wsMaximized, wsMinimized}) {
         Form->SetWindowState(state);
-        Mouse(WM_MOUSEMOVE, TPoint{1, 100});
+        Mouse(wmMouseMove, TPoint{1, 100});
         EXPECT_EQ(Skinned->SizeEdge(), 0);
         EXPECT_EQ(Form->Cursor(), crDefault);
     }
@@ -334,7 +334,7 @@ TEST(SkinnedFormPlacementTest, WithoutPlacementOrAManagerOnlyTheRightAndBottomEd
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.At.X << "," << c.At.Y);
-        form->Perform(WM_MOUSEMOVE, 0, PointToLParam(c.At));
+        form->Perform(wmMouseMove, 0, PointToLParam(c.At));
         EXPECT_EQ(skinned->SizeEdge(), c.Edge);
         EXPECT_EQ(form->Cursor(), c.Cursor);
     }
@@ -346,13 +346,13 @@ TEST_F(SkinnedFormTest, FormThatWasNotSizeableCannotBeSized) {
         Form->SetBorderStyle(style);
         if (Lib->Items()->Count() == 0) BuildTestSkin(*Lib);
         Skinned->Attach();
-        Mouse(WM_MOUSEMOVE, TPoint{1, 100});
+        Mouse(wmMouseMove, TPoint{1, 100});
         EXPECT_EQ(Skinned->SizeEdge(), 0);
         EXPECT_EQ(Form->Cursor(), crDefault);
-        Mouse(WM_LBUTTONDOWN, TPoint{1, 100});
-        Mouse(WM_MOUSEMOVE, TPoint{-20, 100});
+        Mouse(wmLButtonDown, TPoint{1, 100});
+        Mouse(wmMouseMove, TPoint{-20, 100});
         EXPECT_EQ(Form->Width(), 300);
-        Mouse(WM_LBUTTONUP, TPoint{-20, 100});
+        Mouse(wmLButtonUp, TPoint{-20, 100});
         Skinned->Detach();
     }
 }

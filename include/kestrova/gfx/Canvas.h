@@ -13,22 +13,20 @@
 #include <kestrova/gfx/PixelView.h>
 #include <kestrova/core/Types.h>
 
-#include <kestrova/core/SystemMacrosBegin.h>
-
 namespace Kestrova::Platform {
 
 // DrawTextRect flags.
-inline constexpr std::uint32_t DT_LEFT = 0x0;
-inline constexpr std::uint32_t DT_CENTER = 0x1;
-inline constexpr std::uint32_t DT_RIGHT = 0x2;
-inline constexpr std::uint32_t DT_VCENTER = 0x4;
-inline constexpr std::uint32_t DT_BOTTOM = 0x8;
-inline constexpr std::uint32_t DT_WORDBREAK = 0x10;
-inline constexpr std::uint32_t DT_SINGLELINE = 0x20;
-inline constexpr std::uint32_t DT_CALCRECT = 0x400;
-inline constexpr std::uint32_t DT_NOPREFIX = 0x800;
-inline constexpr std::uint32_t DT_END_ELLIPSIS = 0x8000;
-inline constexpr std::uint32_t DT_WORD_ELLIPSIS = 0x40000;
+inline constexpr std::uint32_t dtLeft = 0x0;
+inline constexpr std::uint32_t dtCenter = 0x1;
+inline constexpr std::uint32_t dtRight = 0x2;
+inline constexpr std::uint32_t dtVCenter = 0x4;
+inline constexpr std::uint32_t dtBottom = 0x8;
+inline constexpr std::uint32_t dtWordBreak = 0x10;
+inline constexpr std::uint32_t dtSingleLine = 0x20;
+inline constexpr std::uint32_t dtCalcRect = 0x400;
+inline constexpr std::uint32_t dtNoPrefix = 0x800;
+inline constexpr std::uint32_t dtEndEllipsis = 0x8000;
+inline constexpr std::uint32_t dtWordEllipsis = 0x40000;
 
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psClear };
@@ -84,7 +82,7 @@ public:
     TSize TextExtent(const std::string& text);
     // Draws one line with its top-left at (x, y); with a solid brush the text cell is filled first.
     void TextOutAt(int x, int y, const std::string& text);
-    // Formats text in rect by flags (DT_*). Returns the height of the text drawn. With DT_CALCRECT
+    // Formats text in rect by flags (the dt constants). Returns the height of the text drawn. With dtCalcRect
     // nothing is drawn and rect's right and bottom are set to fit the text.
     int DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags);
 
@@ -107,5 +105,3 @@ private:
 };
 
 }  // namespace Kestrova::Platform
-
-#include <kestrova/core/SystemMacrosEnd.h>

@@ -12,17 +12,15 @@
 #include <kestrova/core/Set.h>
 #include <kestrova/core/Types.h>
 
-#include <kestrova/core/SystemMacrosBegin.h>
-
 namespace Kestrova::Platform {
 
 enum TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 
 using TFontCharset = std::uint8_t;
-inline constexpr TFontCharset ANSI_CHARSET = 0;
-inline constexpr TFontCharset DEFAULT_CHARSET = 1;
-inline constexpr TFontCharset RUSSIAN_CHARSET = 204;
+inline constexpr TFontCharset fcAnsi = 0;
+inline constexpr TFontCharset fcDefault = 1;
+inline constexpr TFontCharset fcRussian = 204;
 
 class KESTROVA_API TFont : public TPersistent {
 public:
@@ -58,9 +56,7 @@ private:
     int FHeight = -11;
     TColor FColor = clWindowText;
     TFontStyles FStyle;
-    TFontCharset FCharset = DEFAULT_CHARSET;
+    TFontCharset FCharset = fcDefault;
 };
 
 }  // namespace Kestrova::Platform
-
-#include <kestrova/core/SystemMacrosEnd.h>

@@ -2,9 +2,10 @@
 //
 // Two libraries define CreateDefaultWindowSystem, and a program links exactly one of them:
 // - kestrova_backends (what Kestrova::kestrova and kestrova.pc bring): the real backends built in.
-//   KESTROVA_BACKEND=win32|x11|headless forces one; otherwise Windows' own window system on
-//   Windows, elsewhere the X11 display named by DISPLAY when that backend is built (failing to open
-//   it raises its error), else the headless virtual screen.
+//   KESTROVA_BACKEND=win32|wayland|x11|headless forces one; otherwise Windows' own window system
+//   on Windows; elsewhere Wayland when WAYLAND_DISPLAY names a compositor that answers and that
+//   backend is built, else the X11 display named by DISPLAY when that backend is built (failing to
+//   open it raises its error), else the headless virtual screen.
 // - kestrova_headless_default: the headless virtual screen only, for programs that never open a
 //   window on a real display (kvs): they link no window-system library at all.
 // A target picks the second by setting its property KESTROVA_HEADLESS_ONLY.

@@ -1,6 +1,7 @@
 // The one narrow interface between the platform and a window system: top-level windows, the pictures
-// they show, the pointer, and the event stream. Everything above the platform reaches the window
-// system only through the platform's forms; backends build on TWindowSystemBase.
+// they show, the pointer, and the event stream. Backends: headless (tests, snapshots), x11, wayland
+// and win32, each built on TWindowSystemBase. Everything above the platform reaches the window
+// system only through the platform's forms.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -62,7 +63,7 @@ struct KESTROVA_API TWindowEvent {
     TRect Bounds;
     TWindowState State = wsNormal;
     std::uint64_t Time = 0;  // milliseconds on the backend's clock (TickCount)
-    // Key events: the platform-independent key code (the VK_ numbers of KeyCodes.h), the modifiers
+    // Key events: the platform-independent key code (the vk numbers of KeyCodes.h), the modifiers
     // held, whether a key down is the auto-repeat of a held key, and the UTF-8 text typed.
     std::uint16_t Key = 0;
     std::uint8_t Modifiers = 0;

@@ -98,7 +98,7 @@ public:
     void DispatchEvent(const TWindowEvent& event);
     // Runs the window system's move loop for form's window; returns when the button is released.
     void RunMoveLoop(TCustomForm& form);
-    // Hands a size drag of the edge (a WMSZ_ code) to the window system; false when it did not
+    // Hands a size drag of the edge (an se code of Messages.h) to the window system; false when it did not
     // take it, and the form sizes itself.
     bool RunSizeLoop(TCustomForm& form, std::uint32_t edge);
     // Frees form once the current message is handled.
@@ -133,7 +133,7 @@ private:
     TControl* FCaptureControl = nullptr;
     TControl* FMouseControl = nullptr;
     TPoint FPointerPos;          // the last pointer position an event gave, in screen coordinates
-    std::uint32_t FButtons = 0;  // MK_* flags of the buttons held
+    std::uint32_t FButtons = 0;  // mk flags of the buttons held
     TShiftState FKeyShift;
     std::uint32_t FDoubleClickTime = 500;
     bool FLastPressValid = false;

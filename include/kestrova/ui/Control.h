@@ -89,7 +89,7 @@ public:
     // Visible here and in every parent.
     bool Showing() const;
 
-    // Text and Caption are the same string (UTF-8); writing it sends CM_TEXTCHANGED after storing.
+    // Text and Caption are the same string (UTF-8); writing it sends cmTextChanged after storing.
     const std::string& Text() const { return FText; }
     virtual void SetText(const std::string& value);
     const std::string& Caption() const { return FText; }

@@ -13,8 +13,6 @@
 
 #include <kestrova/ui/WinControl.h>
 
-#include <kestrova/core/SystemMacrosBegin.h>
-
 namespace Kestrova::Platform {
 
 class TCanvas;
@@ -33,7 +31,7 @@ public:
     ~TCustomForm() override;
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-    // Changing it re-creates an existing window through CM_RECREATEWND.
+    // Changing it re-creates an existing window through cmRecreateWnd.
     void SetBorderStyle(TFormBorderStyle value);
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons value);
@@ -53,18 +51,18 @@ public:
     // title and visibility) with the default extended style.
     void RecreateWnd();
 
-    // The extended window style; WS_EX_LAYERED switches the window to per-pixel alpha.
+    // The extended window style; exLayered switches the window to per-pixel alpha.
     std::int32_t ExStyle() const { return FExStyle; }
     void SetExStyle(std::int32_t value);
-    bool Layered() const { return (FExStyle & WS_EX_LAYERED) != 0; }
+    bool Layered() const { return (FExStyle & exLayered) != 0; }
 
     // Asks the form to close: OnCloseQuery, OnClose, then hide (or end the application for the
     // main form, or free or minimize as OnClose decides).
     void Close();
     bool Active() const { return FActive; }
     TWinControl* ActiveControl() const { return FActiveControl; }
-    // Moves the focus; the control that loses it hears WM_KILLFOCUS and OnExit, the one that gains
-    // it WM_SETFOCUS and OnEnter.
+    // Moves the focus; the control that loses it hears wmKillFocus and OnExit, the one that gains
+    // it wmSetFocus and OnEnter.
     void SetActiveControl(TWinControl* control);
     // The form's OnKeyDown, OnKeyPress and OnKeyUp run before the focused control's.
     bool KeyPreview() const { return FKeyPreview; }
@@ -145,20 +143,20 @@ private:
     std::vector<std::uint8_t> FPixels;  // the ordinary picture, BGRA, top-down
 };
 
-// Extended-style access by index, as the library asks for it: GWL_EXSTYLE only (other indices read
+// Extended-style access by index, as the library asks for it: wlExStyle only (other indices read
 // 0 and write nothing). SetFormWindowLong returns the previous value. Both create the window on demand.
 KESTROVA_API std::int32_t GetFormWindowLong(TCustomForm& form, int index);
 KESTROVA_API std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value);
 
-inline constexpr std::uint8_t AC_SRC_OVER = 0;
-inline constexpr std::uint8_t AC_SRC_ALPHA = 1;
-inline constexpr std::uint32_t ULW_ALPHA = 2;
+inline constexpr std::uint8_t acSrcOver = 0;
+inline constexpr std::uint8_t acSrcAlpha = 1;
+inline constexpr std::uint32_t ulAlpha = 2;
 
 struct KESTROVA_API TBlendFunction {
-    std::uint8_t BlendOp = AC_SRC_OVER;
+    std::uint8_t BlendOp = acSrcOver;
     std::uint8_t BlendFlags = 0;
     std::uint8_t SourceConstantAlpha = 255;
-    std::uint8_t AlphaFormat = AC_SRC_ALPHA;
+    std::uint8_t AlphaFormat = acSrcAlpha;
 };
 
 // Moves and sizes a layered form's window and shows picture (colours premultiplied by alpha) in it,
@@ -166,11 +164,9 @@ struct KESTROVA_API TBlendFunction {
 // False (and nothing shown) when the form is not layered or the picture does not cover the window
 // from sourcePoint.
 KESTROVA_API bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
-                         TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags = ULW_ALPHA);
+                         TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags = ulAlpha);
 
 // Ends the mouse capture, whoever holds it.
 KESTROVA_API void ReleaseCapture();
 
 }  // namespace Kestrova::Platform
-
-#include <kestrova/core/SystemMacrosEnd.h>

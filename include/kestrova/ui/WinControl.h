@@ -1,5 +1,5 @@
 // TWinControl: a control that holds child controls, can take the input focus and is told its size
-// with WM_SIZE. Children are not host windows: the platform routes input to them and paints them.
+// with wmSize. Children are not host windows: the platform routes input to them and paints them.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -7,8 +7,6 @@
 #include <vector>
 
 #include <kestrova/ui/Control.h>
-
-#include <kestrova/core/SystemMacrosBegin.h>
 
 namespace Kestrova::Platform {
 
@@ -60,12 +58,12 @@ public:
 
 protected:
     void BoundsChanged(bool sized) override;
-    // The WParam of the WM_SIZE a size change sends.
-    virtual std::uint32_t SizeKind() const { return SIZE_RESTORED; }
+    // The WParam of the wmSize a size change sends.
+    virtual std::uint32_t SizeKind() const { return skRestored; }
     void WndProc(TMessage& message) override;
     void WMSize(TMessage& message) override;
     void CMFontChanged(TMessage& message) override;
-    // WM_KEYDOWN and WM_SYSKEYDOWN; WM_KEYUP and WM_SYSKEYUP; WM_CHAR (WM_SYSCHAR is not typed text).
+    // wmKeyDown and wmSysKeyDown; wmKeyUp and wmSysKeyUp; wmChar (wmSysChar is not typed text).
     virtual void WMKeyDown(TMessage& message);
     virtual void WMKeyUp(TMessage& message);
     virtual void WMChar(TMessage& message);
@@ -92,5 +90,3 @@ private:
 };
 
 }  // namespace Kestrova::Platform
-
-#include <kestrova/core/SystemMacrosEnd.h>

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include <string>
 
+#include <kestrova/core/Extended.h>
 #include <kestrova/ui/Application.h>
 #include <kestrova/controls/FocusCue.h>
 #include <kestrova/gfx/Canvas.h>
@@ -20,7 +22,7 @@ using namespace Platform;
 
 namespace {
 
-constexpr std::uint32_t TextFlagsCommon = DT_WORD_ELLIPSIS | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
+constexpr std::uint32_t TextFlagsCommon = dtWordEllipsis | dtSingleLine | dtWordBreak | dtVCenter;
 
 // The nine slices of a stretched control picture in drawing order (the order of the skin's slice
 // names), with their places in the nine-slice grid.
@@ -62,13 +64,13 @@ TRect Grow(const TRect& r, int dx, int dy) { return TRect{r.Left - dx, r.Top - d
 std::uint32_t ControlTextFlags(TAlignment alignment) {
     switch (alignment) {
         case taRightJustify:
-            return DT_RIGHT | TextFlagsCommon;
+            return dtRight | TextFlagsCommon;
         case taCenter:
-            return DT_CENTER | TextFlagsCommon;
+            return dtCenter | TextFlagsCommon;
         case taLeftJustify:
             break;
     }
-    return DT_LEFT | TextFlagsCommon;
+    return dtLeft | TextFlagsCommon;
 }
 
 // ---- button --------------------------------------------------------------------------------------
@@ -137,7 +139,7 @@ void TKestrovaButton::KeyboardClick() {
 
 void TKestrovaButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
     TKestrovaCustomControl::DoKeyDown(key, shift);
-    if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl) || FButtonState == bsDisableState) return;
+    if (key != vkSpace || shift.Contains(ssAlt) || shift.Contains(ssCtrl) || FButtonState == bsDisableState) return;
     // Held Space shows push; the click comes with the release.
     FSpaceDown = true;
     SetButtonState(bsPushState);
@@ -146,7 +148,7 @@ void TKestrovaButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
 
 void TKestrovaButton::DoKeyUp(std::uint16_t& key, TShiftState shift) {
     TKestrovaCustomControl::DoKeyUp(key, shift);
-    if (key != VK_SPACE || !FSpaceDown) return;
+    if (key != vkSpace || !FSpaceDown) return;
     FSpaceDown = false;
     key = 0;
     // OnClick runs while the state still shows push, as with the mouse.
@@ -282,8 +284,8 @@ void TKestrovaRadioBox::KeyboardClick() {
 
 void TKestrovaRadioBox::DoKeyDown(std::uint16_t& key, TShiftState shift) {
     TKestrovaCheckBox::DoKeyDown(key, shift);
-    const bool next = key == VK_DOWN || key == VK_RIGHT;
-    const bool previous = key == VK_UP || key == VK_LEFT;
+    const bool next = key == vkDown || key == vkRight;
+    const bool previous = key == vkUp || key == vkLeft;
     TKestrovaForm* form = KestrovaForm();
     if ((!next && !previous) || form == nullptr || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
     key = 0;
@@ -337,12 +339,19 @@ std::int32_t TKestrovaProgressBar::FillWidth(std::int32_t width) const {
     // The differences are taken in 64 bits, so that ranges wider than 32 bits cannot overflow.
     const std::int64_t range = std::int64_t{FMax} - FMin;
     if (range == 0 || width <= 0) return 0;
-    const long double fraction =
-        static_cast<long double>(std::int64_t{FPosition} - FMin) / static_cast<long double>(range);
-    // The default rounding mode sends halves to the even neighbour.
-    const long double fw = std::nearbyint(fraction * static_cast<long double>(width));
-    if (!(fw > 0)) return 0;
-    if (fw >= static_cast<long double>(width)) return width;
+    // The fraction and the product are rounded to a 64-bit significand (the x87 format: the
+    // processor's long double where it is that format, TExtended elsewhere), and the product to the
+    // nearest integer with halves to the even neighbour.
+    const std::int64_t done = std::int64_t{FPosition} - FMin;
+    std::int64_t fw = 0;
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        const long double fraction = static_cast<long double>(done) / static_cast<long double>(range);
+        fw = static_cast<std::int64_t>(std::nearbyint(fraction * static_cast<long double>(width)));
+    } else {
+        fw = ((TExtended(done) / TExtended(range)) * TExtended(std::int64_t{width})).RoundHalfEven();
+    }
+    if (fw <= 0) return 0;
+    if (fw >= width) return width;
     return static_cast<std::int32_t>(fw);
 }
 

@@ -1,7 +1,11 @@
 #include <kestrova/gfx/BlendKernels.h>
 
+// The vector kernels are x86-64's: SSE2 is part of every such processor, AVX2 is asked of the
+// processor at run time. On any other processor the scalar kernels are the only set.
+#if defined(__x86_64__) || defined(_M_X64)
+#define KESTROVA_X86_KERNELS 1
 #include <immintrin.h>
-
+#endif
 
 namespace Kestrova {
 
@@ -38,6 +42,8 @@ void MakeOpaqueRowScalar(std::uint8_t* row, std::int32_t count) {
     for (std::int32_t k = 0; k < count; ++k, row += 4)
         if (row[3] == 0) row[3] = 255;
 }
+
+#ifdef KESTROVA_X86_KERNELS
 
 // The vector kernels use the blend rule in one formula for every alpha: with a = 0 it gives
 // (255 * D + 255) div 256 = D and with a = 255 it gives S, so the three cases agree with it. The
@@ -251,23 +257,35 @@ __attribute__((target("avx2"))) void CopyColorRowAVX2(std::uint8_t* dst, const s
     CopyColorRowSSE2(dst, src, count - k);
 }
 
-constexpr TRowKernels ScalarSet{"scalar", BlendRowScalar, MakeOpaqueRowScalar, CopyColorRowScalar};
 constexpr TRowKernels SSE2Set{"sse2", BlendRowSSE2, MakeOpaqueRowSSE2, CopyColorRowSSE2};
 constexpr TRowKernels AVX2Set{"avx2", BlendRowAVX2, MakeOpaqueRowAVX2, CopyColorRowAVX2};
+
+#endif  // KESTROVA_X86_KERNELS
+
+constexpr TRowKernels ScalarSet{"scalar", BlendRowScalar, MakeOpaqueRowScalar, CopyColorRowScalar};
 
 }  // namespace
 
 const TRowKernels& ScalarRowKernels() { return ScalarSet; }
-const TRowKernels& SSE2RowKernels() { return SSE2Set; }
+
+#ifdef KESTROVA_X86_KERNELS
+const TRowKernels* SSE2RowKernels() { return &SSE2Set; }
 
 // The processor is asked once; every draw after that takes the set chosen then.
 const TRowKernels* AVX2RowKernels() {
     static const TRowKernels* const supported = __builtin_cpu_supports("avx2") ? &AVX2Set : nullptr;
     return supported;
 }
+#else
+const TRowKernels* SSE2RowKernels() { return nullptr; }
+const TRowKernels* AVX2RowKernels() { return nullptr; }
+#endif
 
+// The fastest set there is, falling back to the next one down: AVX2, SSE2, scalar.
 const TRowKernels& RowKernels() {
-    static const TRowKernels& chosen = AVX2RowKernels() != nullptr ? *AVX2RowKernels() : SSE2Set;
+    static const TRowKernels& chosen = AVX2RowKernels()   ? *AVX2RowKernels()
+                                       : SSE2RowKernels() ? *SSE2RowKernels()
+                                                          : ScalarSet;
     return chosen;
 }
 

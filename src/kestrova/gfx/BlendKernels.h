@@ -1,7 +1,8 @@
 // Row kernels for the surface's pixel operations: blending image pixels into surface pixels and
-// making transparent pixels opaque. The scalar set is the reference; the SSE2 and AVX2 sets give
-// exactly its bytes. The fastest set the processor runs is chosen once, at the first draw; the
-// AVX2 set leaves the upper halves of the vector registers clean on every way out.
+// making transparent pixels opaque. The scalar set is the reference, and the only set on processors
+// other than x86-64; there the SSE2 and AVX2 sets give exactly its bytes. The fastest set the
+// processor runs is chosen once, at the first draw; the AVX2 set leaves the upper halves of the
+// vector registers clean on every way out.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -24,8 +25,9 @@ struct KESTROVA_API TRowKernels {
 };
 
 KESTROVA_API const TRowKernels& ScalarRowKernels();
-KESTROVA_API const TRowKernels& SSE2RowKernels();
-// Null when the processor lacks AVX2.
+// Null on processors other than x86-64.
+KESTROVA_API const TRowKernels* SSE2RowKernels();
+// Null when the processor lacks AVX2 (or is no x86-64 processor).
 KESTROVA_API const TRowKernels* AVX2RowKernels();
 // The fastest set this processor runs.
 KESTROVA_API const TRowKernels& RowKernels();

@@ -171,7 +171,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), 1u << 20));
     const std::int32_t height = Limit(static_cast<std::int64_t>(count) * lineHeight);
 
-    if ((flags & DT_CALCRECT) != 0) {
+    if ((flags & dtCalcRect) != 0) {
         std::int32_t widest = 0;
         for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
         rect.Right = Limit(static_cast<std::int64_t>(area.Left) + widest);

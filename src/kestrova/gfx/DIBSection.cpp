@@ -3,15 +3,13 @@
 #include <cstring>
 #include <limits>
 
+#include <kestrova/core/Extended.h>
 #include <kestrova/gfx/BlendKernels.h>
 
 namespace Kestrova {
 
 using Platform::TPNGObject;
 using Platform::TRect;
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "pixel selection divides with a 64-bit significand (x87 extended precision)");
 
 namespace {
 
@@ -25,9 +23,14 @@ double AxisFactor(std::int64_t destSize, std::int64_t sourceSize) {
 
 // The source offset destination index i selects: i divided by the stored double factor with a
 // 64-bit significand, truncated toward zero. Rounding the quotient can reach the next integer
-// where the exact quotient stays below it, which is why this is not i * source div dest.
+// where the exact quotient stays below it, which is why this is not i * source div dest. The
+// processor divides where its long double is the x87 format; elsewhere TExtended does.
 inline std::int64_t SelectOffset(std::int64_t i, double factor) {
-    return static_cast<std::int64_t>(static_cast<long double>(i) / static_cast<long double>(factor));
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        return static_cast<std::int64_t>(static_cast<long double>(i) / static_cast<long double>(factor));
+    } else {
+        return (TExtended(i) / TExtended(factor)).Trunc();
+    }
 }
 
 // How much of the next image row a one-to-one draw fetches ahead; the kernels fetch the rest of a

@@ -44,7 +44,7 @@ public:
         // The whole text is shaped once; breaks and cuts are found on its characters' advances.
         FAdvance = FAdvances(s);
         FAdvance.resize(n, 0);
-        if ((FFlags & DT_SINGLELINE) != 0) {
+        if ((FFlags & dtSingleLine) != 0) {
             Emit(0, n);
             return std::move(FLines);
         }
@@ -52,7 +52,7 @@ public:
         while (true) {
             std::size_t end = begin;
             while (end < n && !IsBreak(s[end])) ++end;
-            if ((FFlags & DT_WORDBREAK) != 0)
+            if ((FFlags & dtWordBreak) != 0)
                 Wrap(begin, end);
             else
                 Emit(begin, end);
@@ -133,7 +133,7 @@ private:
         std::size_t keep = end;
         bool ellipsis = false;
         const std::int64_t full = Width(begin, end);
-        const bool cut = (FFlags & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) != 0 && (FFlags & DT_CALCRECT) == 0;
+        const bool cut = (FFlags & (dtWordEllipsis | dtEndEllipsis)) != 0 && (FFlags & dtCalcRect) == 0;
         std::u32string_view dots = EllipsisText;
         if (cut && full > FMaxWidth) {
             ellipsis = true;
@@ -142,7 +142,7 @@ private:
             for (const std::int32_t a : dotAdvances) dotsWidth += a;
             const std::int64_t room = static_cast<std::int64_t>(FMaxWidth) - dotsWidth;
             keep = begin;
-            if ((FFlags & DT_WORD_ELLIPSIS) != 0) keep = WordCut(begin, end, room);
+            if ((FFlags & dtWordEllipsis) != 0) keep = WordCut(begin, end, room);
             if (keep == begin) keep = CharCut(begin, end, room);
             if (keep == begin) {
                 // Not even one character fits beside the ellipsis: show as many dots as fit.
@@ -218,8 +218,8 @@ std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags,
 
 std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
                                   const TAdvancesFunction& advances) {
-    TDisplayText display = StripPrefixes(text, (flags & DT_NOPREFIX) == 0);
-    if ((flags & DT_SINGLELINE) != 0) {
+    TDisplayText display = StripPrefixes(text, (flags & dtNoPrefix) == 0);
+    if ((flags & dtSingleLine) != 0) {
         // A single line shows line breaks as spaces.
         std::replace_if(display.Text.begin(), display.Text.end(), IsBreak, U' ');
     }
@@ -227,15 +227,15 @@ std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags,
 }
 
 std::int32_t LineLeft(const TRect& rect, std::int32_t lineWidth, std::uint32_t flags) {
-    if ((flags & DT_CENTER) != 0) return rect.Left + (rect.Width() - lineWidth) / 2;
-    if ((flags & DT_RIGHT) != 0) return rect.Right - lineWidth;
+    if ((flags & dtCenter) != 0) return rect.Left + (rect.Width() - lineWidth) / 2;
+    if ((flags & dtRight) != 0) return rect.Right - lineWidth;
     return rect.Left;
 }
 
 std::int32_t TextTop(const TRect& rect, std::int32_t lineHeight, std::int32_t lineCount, std::uint32_t flags) {
-    if ((flags & DT_SINGLELINE) == 0 || lineCount == 0) return rect.Top;
-    if ((flags & DT_VCENTER) != 0) return rect.Top + (rect.Height() - lineHeight) / 2;
-    if ((flags & DT_BOTTOM) != 0) return rect.Bottom - lineHeight;
+    if ((flags & dtSingleLine) == 0 || lineCount == 0) return rect.Top;
+    if ((flags & dtVCenter) != 0) return rect.Top + (rect.Height() - lineHeight) / 2;
+    if ((flags & dtBottom) != 0) return rect.Bottom - lineHeight;
     return rect.Top;
 }
 

@@ -13,8 +13,6 @@
 #include <kestrova/core/Types.h>
 #include <kestrova/core/Utf8.h>
 
-#include <kestrova/core/SystemMacrosBegin.h>
-
 namespace Kestrova::Platform {
 
 // Width in pixels the pen moves on for one character.
@@ -39,7 +37,7 @@ inline constexpr std::int32_t MaxTextWidth = 1 << 29;
 KESTROVA_API std::int32_t MeasureText(std::u32string_view text, const TAdvanceFunction& advance);
 
 // Breaks text into the lines DrawTextRect shows for these flags, cutting lines with an ellipsis where
-// the flags ask for one and a line is wider than maxWidth. Without DT_SINGLELINE the text always
+// the flags ask for one and a line is wider than maxWidth. Without dtSingleLine the text always
 // yields at least one line per paragraph; empty text yields no line.
 KESTROVA_API std::vector<TTextLine> LayoutText(std::u32string_view text, std::uint32_t flags, std::int32_t maxWidth,
                                   const TAdvancesFunction& advances);
@@ -53,5 +51,3 @@ KESTROVA_API std::int32_t LineLeft(const TRect& rect, std::int32_t lineWidth, st
 KESTROVA_API std::int32_t TextTop(const TRect& rect, std::int32_t lineHeight, std::int32_t lineCount, std::uint32_t flags);
 
 }  // namespace Kestrova::Platform
-
-#include <kestrova/core/SystemMacrosEnd.h>

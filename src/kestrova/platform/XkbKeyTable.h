@@ -43,70 +43,70 @@ private:
         {0x0061, 0x007A, 'A'},        // a .. z
         {0x0041, 0x005A, 'A'},        // A .. Z
         {0x0030, 0x0039, '0'},        // 0 .. 9
-        {0xFFBE, 0xFFD5, VK_F1},      // F1 .. F24
-        {0xFFB0, 0xFFB9, VK_NUMPAD0}, // KP_0 .. KP_9
+        {0xFFBE, 0xFFD5, vkF1},      // F1 .. F24
+        {0xFFB0, 0xFFB9, vkNumpad0}, // KP_0 .. KP_9
     };
 
     static constexpr TEntry Keysyms[] = {
-        {0xFF08, VK_BACK},       // BackSpace
-        {0xFF09, VK_TAB},        // Tab
-        {0xFE20, VK_TAB},        // ISO_Left_Tab (Shift+Tab)
-        {0xFF0D, VK_RETURN},     // Return
-        {0xFF8D, VK_RETURN},     // KP_Enter
-        {0xFFE1, VK_SHIFT},      // Shift_L
-        {0xFFE2, VK_SHIFT},      // Shift_R
-        {0xFFE3, VK_CONTROL},    // Control_L
-        {0xFFE4, VK_CONTROL},    // Control_R
-        {0xFFE9, VK_MENU},       // Alt_L
-        {0xFFEA, VK_MENU},       // Alt_R
-        {0xFFE7, VK_MENU},       // Meta_L
-        {0xFFE8, VK_MENU},       // Meta_R
-        {0xFF13, VK_PAUSE},      // Pause
-        {0xFFE5, VK_CAPITAL},    // Caps_Lock
-        {0xFF1B, VK_ESCAPE},     // Escape
-        {0x0020, VK_SPACE},      // space
-        {0xFF55, VK_PRIOR},      // Prior (Page Up)
-        {0xFF9A, VK_PRIOR},      // KP_Prior
-        {0xFF56, VK_NEXT},       // Next (Page Down)
-        {0xFF9B, VK_NEXT},       // KP_Next
-        {0xFF57, VK_END},        // End
-        {0xFF9C, VK_END},        // KP_End
-        {0xFF50, VK_HOME},       // Home
-        {0xFF95, VK_HOME},       // KP_Home
-        {0xFF51, VK_LEFT},       // Left
-        {0xFF96, VK_LEFT},       // KP_Left
-        {0xFF52, VK_UP},         // Up
-        {0xFF97, VK_UP},         // KP_Up
-        {0xFF53, VK_RIGHT},      // Right
-        {0xFF98, VK_RIGHT},      // KP_Right
-        {0xFF54, VK_DOWN},       // Down
-        {0xFF99, VK_DOWN},       // KP_Down
-        {0xFF63, VK_INSERT},     // Insert
-        {0xFF9E, VK_INSERT},     // KP_Insert
-        {0xFFFF, VK_DELETE},     // Delete
-        {0xFF9F, VK_DELETE},     // KP_Delete
-        {0xFFEB, VK_LWIN},       // Super_L
-        {0xFFEC, VK_RWIN},       // Super_R
-        {0xFF67, VK_APPS},       // Menu
-        {0xFFAA, VK_MULTIPLY},   // KP_Multiply
-        {0xFFAB, VK_ADD},        // KP_Add
-        {0xFFAD, VK_SUBTRACT},   // KP_Subtract
-        {0xFFAE, VK_DECIMAL},    // KP_Decimal
-        {0xFFAF, VK_DIVIDE},     // KP_Divide
-        {0xFF7F, VK_NUMLOCK},    // Num_Lock
-        {0xFF14, VK_SCROLL},     // Scroll_Lock
-        {0x003B, VK_OEM_1},      // semicolon
-        {0x003D, VK_OEM_PLUS},   // equal
-        {0x002C, VK_OEM_COMMA},  // comma
-        {0x002D, VK_OEM_MINUS},  // minus
-        {0x002E, VK_OEM_PERIOD}, // period
-        {0x002F, VK_OEM_2},      // slash
-        {0x0060, VK_OEM_3},      // grave
-        {0x005B, VK_OEM_4},      // bracketleft
-        {0x005C, VK_OEM_5},      // backslash
-        {0x005D, VK_OEM_6},      // bracketright
-        {0x0027, VK_OEM_7},      // apostrophe
-        {0x003C, VK_OEM_102},    // less (the extra key of ISO keyboards)
+        {0xFF08, vkBack},       // BackSpace
+        {0xFF09, vkTab},        // Tab
+        {0xFE20, vkTab},        // ISO_Left_Tab (Shift+Tab)
+        {0xFF0D, vkReturn},     // Return
+        {0xFF8D, vkReturn},     // KP_Enter
+        {0xFFE1, vkShift},      // Shift_L
+        {0xFFE2, vkShift},      // Shift_R
+        {0xFFE3, vkControl},    // Control_L
+        {0xFFE4, vkControl},    // Control_R
+        {0xFFE9, vkMenu},       // Alt_L
+        {0xFFEA, vkMenu},       // Alt_R
+        {0xFFE7, vkMenu},       // Meta_L
+        {0xFFE8, vkMenu},       // Meta_R
+        {0xFF13, vkPause},      // Pause
+        {0xFFE5, vkCapital},    // Caps_Lock
+        {0xFF1B, vkEscape},     // Escape
+        {0x0020, vkSpace},      // space
+        {0xFF55, vkPrior},      // Prior (Page Up)
+        {0xFF9A, vkPrior},      // KP_Prior
+        {0xFF56, vkNext},       // Next (Page Down)
+        {0xFF9B, vkNext},       // KP_Next
+        {0xFF57, vkEnd},        // End
+        {0xFF9C, vkEnd},        // KP_End
+        {0xFF50, vkHome},       // Home
+        {0xFF95, vkHome},       // KP_Home
+        {0xFF51, vkLeft},       // Left
+        {0xFF96, vkLeft},       // KP_Left
+        {0xFF52, vkUp},         // Up
+        {0xFF97, vkUp},         // KP_Up
+        {0xFF53, vkRight},      // Right
+        {0xFF98, vkRight},      // KP_Right
+        {0xFF54, vkDown},       // Down
+        {0xFF99, vkDown},       // KP_Down
+        {0xFF63, vkInsert},     // Insert
+        {0xFF9E, vkInsert},     // KP_Insert
+        {0xFFFF, vkDelete},     // Delete
+        {0xFF9F, vkDelete},     // KP_Delete
+        {0xFFEB, vkLWin},       // Super_L
+        {0xFFEC, vkRWin},       // Super_R
+        {0xFF67, vkApps},       // Menu
+        {0xFFAA, vkMultiply},   // KP_Multiply
+        {0xFFAB, vkAdd},        // KP_Add
+        {0xFFAD, vkSubtract},   // KP_Subtract
+        {0xFFAE, vkDecimal},    // KP_Decimal
+        {0xFFAF, vkDivide},     // KP_Divide
+        {0xFF7F, vkNumLock},    // Num_Lock
+        {0xFF14, vkScroll},     // Scroll_Lock
+        {0x003B, vkOem1},      // semicolon
+        {0x003D, vkOemPlus},   // equal
+        {0x002C, vkOemComma},  // comma
+        {0x002D, vkOemMinus},  // minus
+        {0x002E, vkOemPeriod}, // period
+        {0x002F, vkOem2},      // slash
+        {0x0060, vkOem3},      // grave
+        {0x005B, vkOem4},      // bracketleft
+        {0x005C, vkOem5},      // backslash
+        {0x005D, vkOem6},      // bracketright
+        {0x0027, vkOem7},      // apostrophe
+        {0x003C, vkOem102},    // less (the extra key of ISO keyboards)
     };
 
     static constexpr TEntry Keycodes[] = {

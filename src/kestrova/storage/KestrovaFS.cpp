@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,11 +44,6 @@ namespace {
 constexpr std::size_t MaxNameUnits = 0xFFFF;
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -141,6 +137,224 @@ void CheckNameLength(const std::u16string& units, const char* what) {
         throw EKestrovaFSError(std::string(what) + " is longer than 65535 UTF-16 units");
     }
 }
+
+// Reads little-endian fields in order from a block of bytes. Every read is checked against the
+// block: one that would pass its end reads as 0 and reads nothing, so no field can come from
+// outside the bytes given.
+class TFieldReader {
+public:
+    TFieldReader(const std::uint8_t* bytes, std::size_t size) : FBytes(bytes), FSize(size) {}
+    std::uint8_t U8() { return static_cast<std::uint8_t>(Take(1)); }
+    std::uint16_t U16() { return static_cast<std::uint16_t>(Take(2)); }
+    std::uint32_t U32() { return static_cast<std::uint32_t>(Take(4)); }
+    void Skip(std::size_t bytes) { FPos += std::min(bytes, FSize - FPos); }
+
+private:
+    std::uint32_t Take(std::size_t bytes) {
+        if (bytes > FSize - FPos) return 0;
+        std::uint32_t value = 0;
+        for (std::size_t k = 0; k < bytes; ++k) value |= std::uint32_t{FBytes[FPos + k]} << (8 * k);
+        FPos += bytes;
+        return value;
+    }
+
+    const std::uint8_t* FBytes;
+    std::size_t FSize;
+    std::size_t FPos = 0;
+};
+
+// The file's header: the magic, then the end of the content, where the directory, the names and
+// the payloads begin, and the checksum of everything from the directory on.
+struct TFileHeader {
+    std::uint32_t ContentEnd = 0;
+    std::uint32_t DirectoryOffset = 0;
+    std::uint32_t NamesOffset = 0;
+    std::uint32_t PayloadOffset = 0;
+    std::uint32_t Checksum = 0;
+
+    static TFileHeader Parse(const std::uint8_t (&bytes)[KestrovaFSHeaderSize]) {
+        TFieldReader r(bytes, sizeof bytes);
+        TFileHeader h;
+        // The magic is not checked: the checksum decides whether the file is whole.
+        r.Skip(sizeof KestrovaFSMagic);
+        h.ContentEnd = r.U32();
+        h.DirectoryOffset = r.U32();
+        h.NamesOffset = r.U32();
+        h.PayloadOffset = r.U32();
+        h.Checksum = r.U32();
+        return h;
+    }
+};
+
+// One directory record: a marker byte, the kind, the name's length in UTF-16 units and where the
+// name lies, the payload's size and where it lies.
+struct TDirectoryEntry {
+    std::uint8_t Kind = 0;
+    std::uint16_t NameUnits = 0;
+    std::uint32_t NameOffset = 0;
+    std::uint32_t Size = 0;
+    std::uint32_t PayloadOffset = 0;
+
+    static TDirectoryEntry Parse(const std::uint8_t* bytes) {
+        TFieldReader r(bytes, KestrovaFSEntrySize);
+        TDirectoryEntry e;
+        r.Skip(1);  // the marker, 0xFF as written; readers ignore it
+        e.Kind = r.U8();
+        e.NameUnits = r.U16();
+        e.NameOffset = r.U32();
+        e.Size = r.U32();
+        e.PayloadOffset = r.U32();
+        return e;
+    }
+    std::uint64_t NameBytes() const { return 2u * std::uint64_t{NameUnits}; }
+};
+
+// What a font payload holds after its face name: the size, the colour and the style flags.
+struct TFontTail {
+    static constexpr std::size_t Size = 10;
+    std::int32_t PointSize = 0;
+    std::uint32_t Color = 0;
+    std::uint16_t Style = 0;
+
+    static TFontTail Parse(const std::uint8_t (&bytes)[Size]) {
+        TFieldReader r(bytes, sizeof bytes);
+        TFontTail t;
+        t.PointSize = static_cast<std::int32_t>(r.U32());
+        t.Color = r.U32();
+        t.Style = r.U16();
+        return t;
+    }
+};
+
+// Reads the header of the open file fd and checks the content against its checksum: the defect
+// that makes the file unusable, or empty when it is whole (then fileSize and header are set).
+std::string ReadCheckedHeader(int fd, std::uint64_t& fileSize, TFileHeader& header) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
+    fileSize = static_cast<std::uint64_t>(st.st_size);
+    std::uint8_t bytes[KestrovaFSHeaderSize];
+    if (!ReadAt(fd, 0, bytes, sizeof bytes)) return "shorter than the 34-byte header";
+    header = TFileHeader::Parse(bytes);
+    bool ok = false;
+    const std::uint32_t checksum = ChecksumFrom(fd, header.DirectoryOffset, ok);
+    if (!ok) return std::string("cannot read: ") + std::strerror(errno);
+    if (checksum != header.Checksum) {
+        char numbers[80];
+        std::snprintf(numbers, sizeof numbers, "the header says 0x%08X, the content gives 0x%08X", header.Checksum,
+                      checksum);
+        return std::string("checksum mismatch: ") + numbers;
+    }
+    return {};
+}
+
+// An entry's value as read from the directory: nothing yet for an image, else the value.
+using TEntryValue = std::variant<std::monostate, std::int32_t, std::string, TKestrovaFSFont>;
+
+const char* const PayloadBeyond = "its payload lies beyond the end of the file";
+const char* const TextBudgetSpent = "names and texts exceed 16 MiB";
+
+// Reads the directory of an opened, checked file and the names and payloads it points to. Every
+// size and offset comes from the file, so each read is checked against the file's length first;
+// allocations therefore never exceed the file's size, and names and texts together stay within
+// the text budget. A read that cannot be made gives the reason the entry is left out.
+class TDirectoryReader {
+public:
+    TDirectoryReader(int fd, std::uint64_t fileSize, const TFileHeader& header)
+        : FFd(fd), FFileSize(fileSize), FNamesOffset(header.NamesOffset) {}
+
+    bool InFile(std::uint64_t pos, std::uint64_t length) const {
+        return pos <= FFileSize && length <= FFileSize - pos;
+    }
+
+    // The record at p, which lies inside the file; false when it cannot be read. The directory is
+    // read in blocks of whole entries rather than one read per entry.
+    bool Entry(std::uint64_t p, TDirectoryEntry& entry) {
+        if (p + KestrovaFSEntrySize > FBlockEnd) {
+            const std::uint64_t wanted = std::min<std::uint64_t>(
+                {BlockEntries * KestrovaFSEntrySize, std::uint64_t{FNamesOffset} - p, FFileSize - p});
+            FBlock.resize(static_cast<std::size_t>(wanted - wanted % KestrovaFSEntrySize));
+            if (FBlock.empty() || !ReadAt(FFd, p, FBlock.data(), FBlock.size())) return false;
+            FBlockStart = p;
+            FBlockEnd = p + FBlock.size();
+        }
+        entry = TDirectoryEntry::Parse(FBlock.data() + (p - FBlockStart));
+        return true;
+    }
+
+    // Each returns null when it read what it was asked for, else why the entry is left out.
+    const char* Name(const TDirectoryEntry& e, std::string& name) {
+        if (!InFile(e.NameOffset, e.NameBytes())) return "its name lies beyond the end of the file";
+        if (!TakeText(e.NameBytes())) return TextBudgetSpent;
+        std::vector<std::uint8_t> raw(static_cast<std::size_t>(e.NameBytes()));
+        if (!ReadAt(FFd, e.NameOffset, raw.data(), raw.size())) return "its name cannot be read";
+        name = Utf16ToUtf8(UnitsFromBytes(raw));
+        return nullptr;
+    }
+
+    // The payload by the entry's kind (which is a known one). An image's payload is decoded only
+    // on request, so nothing is read for it here.
+    const char* Value(const TDirectoryEntry& e, TEntryValue& value) {
+        switch (e.Kind) {
+            case kfInteger: return Integer(e, value.emplace<std::int32_t>());
+            case kfString: return Text(e, value.emplace<std::string>());
+            case kfFont: return Font(e, value.emplace<TKestrovaFSFont>());
+            default: return nullptr;
+        }
+    }
+
+private:
+    static constexpr std::uint64_t BlockEntries = 4096;
+
+    // At most four bytes are read; a shorter payload is zero-extended.
+    const char* Integer(const TDirectoryEntry& e, std::int32_t& value) {
+        std::uint8_t bytes[4] = {};
+        const std::uint32_t take = std::min<std::uint32_t>(e.Size, 4);
+        if (!InFile(e.PayloadOffset, take) || !ReadAt(FFd, e.PayloadOffset, bytes, take)) return PayloadBeyond;
+        value = static_cast<std::int32_t>(TFieldReader(bytes, sizeof bytes).U32());
+        return nullptr;
+    }
+
+    const char* Text(const TDirectoryEntry& e, std::string& text) {
+        if (!InFile(e.PayloadOffset, e.Size)) return PayloadBeyond;
+        if (!TakeText(e.Size)) return TextBudgetSpent;
+        text.assign(e.Size, '\0');
+        if (!ReadAt(FFd, e.PayloadOffset, text.data(), text.size())) return PayloadBeyond;
+        return nullptr;
+    }
+
+    // The face name's length in UTF-16 units, the face name, then the tail.
+    const char* Font(const TDirectoryEntry& e, TKestrovaFSFont& font) {
+        std::uint8_t count[2];
+        if (!InFile(e.PayloadOffset, 2) || !ReadAt(FFd, e.PayloadOffset, count, 2)) return PayloadBeyond;
+        const std::uint64_t faceBytes = 2u * std::uint64_t{TFieldReader(count, sizeof count).U16()};
+        const std::uint64_t faceAt = std::uint64_t{e.PayloadOffset} + 2;
+        if (!InFile(faceAt, faceBytes + TFontTail::Size)) return PayloadBeyond;
+        if (!TakeText(faceBytes)) return TextBudgetSpent;
+        std::vector<std::uint8_t> face(static_cast<std::size_t>(faceBytes));
+        std::uint8_t tailBytes[TFontTail::Size];
+        if (!ReadAt(FFd, faceAt, face.data(), face.size()) ||
+            !ReadAt(FFd, faceAt + faceBytes, tailBytes, sizeof tailBytes)) {
+            return PayloadBeyond;
+        }
+        const TFontTail tail = TFontTail::Parse(tailBytes);
+        font = TKestrovaFSFont{Utf16ToUtf8(UnitsFromBytes(face)), tail.PointSize, tail.Color, tail.Style};
+        return nullptr;
+    }
+
+    bool TakeText(std::uint64_t bytes) {
+        if (bytes > FTextLeft) return false;
+        FTextLeft -= bytes;
+        return true;
+    }
+
+    int FFd;
+    std::uint64_t FFileSize;
+    std::uint32_t FNamesOffset;
+    std::uint64_t FTextLeft = KestrovaFSTextBudget;
+    std::vector<std::uint8_t> FBlock;
+    std::uint64_t FBlockStart = 0;
+    std::uint64_t FBlockEnd = 0;
+};
 
 }  // namespace
 
@@ -393,164 +607,53 @@ void TKestrovaFS::Load() {
         FLoadDefect = FFileName + ": cannot open: " + std::strerror(errno);
         return;
     }
-    struct stat st {};
-    if (::fstat(FHandle.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        FLoadDefect = FFileName + ": not a regular file";
-        return;
-    }
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-
-    std::uint8_t header[KestrovaFSHeaderSize];
-    if (!ReadAt(FHandle.Fd(), 0, header, sizeof header)) {
-        FLoadDefect = FFileName + ": shorter than the 34-byte header";
-        return;
-    }
-    const std::uint32_t dirOffset = Le32(header + 18);
-    const std::uint32_t namesOffset = Le32(header + 22);
-    bool ok = false;
-    const std::uint32_t checksum = ChecksumFrom(FHandle.Fd(), dirOffset, ok);
-    if (!ok) {
-        FLoadDefect = FFileName + ": cannot read: " + std::strerror(errno);
-        return;
-    }
-    if (checksum != Le32(header + 30)) {
-        char numbers[80];
-        std::snprintf(numbers, sizeof numbers, "the header says 0x%08X, the content gives 0x%08X", Le32(header + 30), checksum);
-        FLoadDefect = FFileName + ": checksum mismatch: " + numbers;
+    std::uint64_t fileSize = 0;
+    TFileHeader header;
+    if (const std::string defect = ReadCheckedHeader(FHandle.Fd(), fileSize, header); !defect.empty()) {
+        FLoadDefect = FFileName + ": " + defect;
         return;
     }
 
-    // Every size and offset below comes from the file, so each read is checked against the file's
-    // length first; allocations therefore never exceed the file's size, and names and texts
-    // together stay within the text budget.
-    auto inFile = [fileSize](std::uint64_t pos, std::uint64_t length) {
-        return pos <= fileSize && length <= fileSize - pos;
-    };
-    std::uint64_t textLeft = KestrovaFSTextBudget;
-    auto takeText = [&textLeft](std::uint64_t bytes) {
-        if (bytes > textLeft) return false;
-        textLeft -= bytes;
-        return true;
-    };
-    constexpr std::uint64_t BlockEntries = 4096;
-    std::vector<std::uint8_t> block;
-    std::uint64_t blockStart = 0;
-    std::uint64_t blockEnd = 0;
+    TDirectoryReader reader(FHandle.Fd(), fileSize, header);
     std::uint64_t index = 0;
-    for (std::uint64_t p = dirOffset; p < namesOffset; p += KestrovaFSEntrySize, ++index) {
+    for (std::uint64_t p = header.DirectoryOffset; p < header.NamesOffset; p += KestrovaFSEntrySize, ++index) {
         if (index == KestrovaFSMaxDirectory) {
             Skip(index, "the directory is longer than 1048576 entries; the rest is ignored");
             break;
         }
-        if (!inFile(p, KestrovaFSEntrySize)) {
+        if (!reader.InFile(p, KestrovaFSEntrySize)) {
             Skip(index, "the directory runs past the end of the file");
             break;
         }
-        // The directory is read in blocks of whole entries rather than one read per entry.
-        if (p + KestrovaFSEntrySize > blockEnd) {
-            const std::uint64_t wanted = std::min<std::uint64_t>(
-                {BlockEntries * KestrovaFSEntrySize, std::uint64_t{namesOffset} - p, fileSize - p});
-            block.resize(static_cast<std::size_t>(wanted - wanted % KestrovaFSEntrySize));
-            if (block.empty() || !ReadAt(FHandle.Fd(), p, block.data(), block.size())) break;
-            blockStart = p;
-            blockEnd = p + block.size();
-        }
-        const std::uint8_t* entry = block.data() + (p - blockStart);
-        const std::uint8_t kind = entry[1];
-        const std::uint64_t nameBytes = 2u * std::uint64_t{Le16(entry + 2)};
-        const std::uint32_t nameOffset = Le32(entry + 4);
-        const std::uint32_t size = Le32(entry + 8);
-        const std::uint32_t payloadOffset = Le32(entry + 12);
-        if (kind < kfImage || kind > kfFont) {
-            Skip(index, "unknown kind", kind);
+        TDirectoryEntry entry;
+        if (!reader.Entry(p, entry)) break;
+        if (entry.Kind < kfImage || entry.Kind > kfFont) {
+            Skip(index, "unknown kind", entry.Kind);
             continue;
         }
         if (FItems.size() >= KestrovaFSMaxEntries) {
             Skip(index, "more than 65536 entries");
             continue;
         }
-        if (!inFile(nameOffset, nameBytes)) {
-            Skip(index, "its name lies beyond the end of the file");
+        std::string name;
+        TEntryValue value;
+        const char* defect = reader.Name(entry, name);
+        if (defect == nullptr) defect = reader.Value(entry, value);
+        if (defect != nullptr) {
+            Skip(index, defect);
             continue;
         }
-        if (!takeText(nameBytes)) {
-            Skip(index, "names and texts exceed 16 MiB");
-            continue;
+        if (const auto* number = std::get_if<std::int32_t>(&value)) {
+            AddInteger(name, *number);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            AddString(name, *text);
+        } else if (const auto* font = std::get_if<TKestrovaFSFont>(&value)) {
+            AddFont(name, font->Name, font->Size, font->Color, FlagsToFontStyle(font->Style));
+        } else {
+            Append(name, kfImage);  // not loaded: decoded on request
         }
-        std::vector<std::uint8_t> raw(static_cast<std::size_t>(nameBytes));
-        if (!ReadAt(FHandle.Fd(), nameOffset, raw.data(), raw.size())) {
-            Skip(index, "its name cannot be read");
-            continue;
-        }
-        const std::string name = Utf16ToUtf8(UnitsFromBytes(raw));
-        const char* const payloadBeyond = "its payload lies beyond the end of the file";
-
-        switch (kind) {
-            case kfImage: {
-                TEntry& e = Append(name, kfImage);
-                e.Loaded = false;
-                break;
-            }
-            case kfInteger: {
-                // At most four bytes are read; a shorter payload is zero-extended.
-                std::uint8_t value[4] = {};
-                const std::uint32_t take = size < 4 ? size : 4;
-                if (!inFile(payloadOffset, take) || !ReadAt(FHandle.Fd(), payloadOffset, value, take)) {
-                    Skip(index, payloadBeyond);
-                    continue;
-                }
-                AddInteger(name, static_cast<std::int32_t>(Le32(value)));
-                break;
-            }
-            case kfString: {
-                if (!inFile(payloadOffset, size)) {
-                    Skip(index, payloadBeyond);
-                    continue;
-                }
-                if (!takeText(size)) {
-                    Skip(index, "names and texts exceed 16 MiB");
-                    continue;
-                }
-                std::string text(size, '\0');
-                if (!ReadAt(FHandle.Fd(), payloadOffset, text.data(), text.size())) {
-                    Skip(index, payloadBeyond);
-                    continue;
-                }
-                AddString(name, text);
-                break;
-            }
-            case kfFont: {
-                std::uint8_t count[2];
-                if (!inFile(payloadOffset, 2) || !ReadAt(FHandle.Fd(), payloadOffset, count, 2)) {
-                    Skip(index, payloadBeyond);
-                    continue;
-                }
-                const std::uint64_t faceBytes = 2u * std::uint64_t{Le16(count)};
-                const std::uint64_t faceAt = std::uint64_t{payloadOffset} + 2;
-                if (!inFile(faceAt, faceBytes + 10)) {
-                    Skip(index, payloadBeyond);
-                    continue;
-                }
-                if (!takeText(faceBytes)) {
-                    Skip(index, "names and texts exceed 16 MiB");
-                    continue;
-                }
-                std::vector<std::uint8_t> face(static_cast<std::size_t>(faceBytes));
-                std::uint8_t tail[10];
-                if (!ReadAt(FHandle.Fd(), faceAt, face.data(), face.size()) ||
-                    !ReadAt(FHandle.Fd(), faceAt + faceBytes, tail, sizeof tail)) {
-                    Skip(index, payloadBeyond);
-                    continue;
-                }
-                AddFont(name, Utf16ToUtf8(UnitsFromBytes(face)), static_cast<std::int32_t>(Le32(tail)),
-                        Le32(tail + 4), FlagsToFontStyle(Le16(tail + 8)));
-                break;
-            }
-            default:
-                break;
-        }
-        FItems.back().Offset = payloadOffset;
-        FItems.back().Size = static_cast<std::int32_t>(size);
+        FItems.back().Offset = entry.PayloadOffset;
+        FItems.back().Size = static_cast<std::int32_t>(entry.Size);
     }
 }
 

@@ -19,9 +19,9 @@ TApplication* GCurrentApplication = nullptr;
 
 std::uint32_t ButtonFlag(TMouseButton button) {
     switch (button) {
-        case mbLeft: return MK_LBUTTON;
-        case mbRight: return MK_RBUTTON;
-        case mbMiddle: return MK_MBUTTON;
+        case mbLeft: return mkLButton;
+        case mbRight: return mkRButton;
+        case mbMiddle: return mkMButton;
     }
     return 0;
 }
@@ -244,9 +244,9 @@ void TApplication::UpdateMouseControl(TControl* control) {
     if (control == FMouseControl) return;
     TControl* previous = FMouseControl;
     FMouseControl = control;
-    if (previous != nullptr) previous->Perform(CM_MOUSELEAVE, 0, 0);
+    if (previous != nullptr) previous->Perform(cmMouseLeave, 0, 0);
     // The leave handler may have destroyed the new control.
-    if (control != nullptr && FMouseControl == control) control->Perform(CM_MOUSEENTER, 0, 0);
+    if (control != nullptr && FMouseControl == control) control->Perform(cmMouseEnter, 0, 0);
 }
 
 void TApplication::UpdateCursor(TCustomForm& form, TControl* control) {
@@ -285,14 +285,14 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
         case TEventKind::PointerMove:
             if (target == nullptr) return;
             UpdateCursor(form, hit);
-            target->Perform(WM_MOUSEMOVE, FButtons, PointToLParam(target->ScreenToClient(screen)));
+            target->Perform(wmMouseMove, FButtons, PointToLParam(target->ScreenToClient(screen)));
             break;
         case TEventKind::ButtonDown: {
             FButtons |= ButtonFlag(event.Button);
             if (target == nullptr) return;
-            std::uint32_t msg = event.Button == mbLeft ? WM_LBUTTONDOWN
-                                : event.Button == mbRight ? WM_RBUTTONDOWN
-                                                          : WM_MBUTTONDOWN;
+            std::uint32_t msg = event.Button == mbLeft ? wmLButtonDown
+                                : event.Button == mbRight ? wmRButtonDown
+                                                          : wmMButtonDown;
             if (event.Button == mbLeft) {
                 // A press on a control that takes part in the keyboard order gives it the focus.
                 for (TControl* c = target; c != nullptr && c != &form; c = c->Parent()) {
@@ -309,7 +309,7 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
                 if (doubleClick) {
                     // A third quick press starts over as a plain press.
                     FLastPressValid = false;
-                    msg = WM_LBUTTONDBLCLK;
+                    msg = wmLButtonDblClk;
                 } else {
                     FLastPressValid = true;
                     FLastPressTime = event.Time;
@@ -323,9 +323,9 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
         case TEventKind::ButtonUp: {
             FButtons &= ~ButtonFlag(event.Button);
             if (target == nullptr) return;
-            const std::uint32_t msg = event.Button == mbLeft ? WM_LBUTTONUP
-                                      : event.Button == mbRight ? WM_RBUTTONUP
-                                                                : WM_MBUTTONUP;
+            const std::uint32_t msg = event.Button == mbLeft ? wmLButtonUp
+                                      : event.Button == mbRight ? wmRButtonUp
+                                                                : wmMButtonUp;
             target->Perform(msg, FButtons, PointToLParam(target->ScreenToClient(screen)));
             break;
         }
@@ -346,14 +346,14 @@ void TApplication::RunMoveLoop(TCustomForm& form) {
 bool TApplication::RunSizeLoop(TCustomForm& form, std::uint32_t edge) {
     TSizeEdge side = TSizeEdge::BottomRight;
     switch (edge) {
-        case WMSZ_LEFT: side = TSizeEdge::Left; break;
-        case WMSZ_RIGHT: side = TSizeEdge::Right; break;
-        case WMSZ_TOP: side = TSizeEdge::Top; break;
-        case WMSZ_TOPLEFT: side = TSizeEdge::TopLeft; break;
-        case WMSZ_TOPRIGHT: side = TSizeEdge::TopRight; break;
-        case WMSZ_BOTTOM: side = TSizeEdge::Bottom; break;
-        case WMSZ_BOTTOMLEFT: side = TSizeEdge::BottomLeft; break;
-        case WMSZ_BOTTOMRIGHT: side = TSizeEdge::BottomRight; break;
+        case seLeft: side = TSizeEdge::Left; break;
+        case seRight: side = TSizeEdge::Right; break;
+        case seTop: side = TSizeEdge::Top; break;
+        case seTopLeft: side = TSizeEdge::TopLeft; break;
+        case seTopRight: side = TSizeEdge::TopRight; break;
+        case seBottom: side = TSizeEdge::Bottom; break;
+        case seBottomLeft: side = TSizeEdge::BottomLeft; break;
+        case seBottomRight: side = TSizeEdge::BottomRight; break;
         default: return false;
     }
     SetCaptureControl(nullptr);
@@ -380,7 +380,7 @@ std::function<void(const TWindowEvent&)> TApplication::SystemLoopDispatch(TCusto
 
 void TApplication::EndSystemLoop(TCustomForm& form) {
     // The loop ended with the release of the left button, which no control saw.
-    FButtons &= ~MK_LBUTTON;
+    FButtons &= ~mkLButton;
     form.SetControlState(form.ControlState() - TControlState{csLButtonDown, csClicked});
 }
 

@@ -44,7 +44,7 @@ void TButton::SetDown(bool value) {
 
 void TButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
     TWinControl::DoKeyDown(key, shift);
-    if (key != VK_SPACE || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
+    if (key != vkSpace || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return;
     // Held Space shows the pushed face; the click comes with the release.
     FSpaceDown = true;
     SetDown(true);
@@ -53,7 +53,7 @@ void TButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {
 
 void TButton::DoKeyUp(std::uint16_t& key, TShiftState shift) {
     TWinControl::DoKeyUp(key, shift);
-    if (key != VK_SPACE || !FSpaceDown) return;
+    if (key != vkSpace || !FSpaceDown) return;
     FSpaceDown = false;
     SetDown(false);
     key = 0;
@@ -118,7 +118,7 @@ void TButton::PaintControl(TCanvas& canvas) {
     canvas.Font().SetColor(Enabled() ? Font().Color() : clBtnShadow);
     TRect text{2, 2, r.Right - 2, r.Bottom - 2};
     if (FDown) text = TRect{3, 3, r.Right - 1, r.Bottom - 1};
-    canvas.DrawTextRect(Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    canvas.DrawTextRect(Caption(), text, dtCenter | dtVCenter | dtSingleLine);
 
     // The focus cue: a dotted frame inside the face, once the keyboard has been used on the form.
     const TCustomForm* form = ParentForm();

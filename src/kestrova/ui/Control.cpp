@@ -79,13 +79,13 @@ void TControl::SetAlign(TAlign value) {
 void TControl::SetEnabled(bool value) {
     if (value == FEnabled) return;
     FEnabled = value;
-    Perform(CM_ENABLEDCHANGED, 0, 0);
+    Perform(cmEnabledChanged, 0, 0);
 }
 
 void TControl::ChangeVisible(bool value) {
     if (value == FVisible) return;
     FVisible = value;
-    Perform(CM_VISIBLECHANGED, value ? 1 : 0, 0);
+    Perform(cmVisibleChanged, value ? 1 : 0, 0);
     if (FParent != nullptr) {
         if (FAlign != alNone) FParent->AlignControls();
         FParent->Invalidate();
@@ -102,7 +102,7 @@ bool TControl::Showing() const {
 void TControl::SetText(const std::string& value) {
     if (value == FText) return;
     FText = value;
-    Perform(CM_TEXTCHANGED, 0, 0);
+    Perform(cmTextChanged, 0, 0);
 }
 
 void TControl::SetParentFont(bool value) {
@@ -116,14 +116,14 @@ void TControl::ParentFontChanged() {
     FTakingParentFont = true;
     FFont.Assign(FParent->Font());
     FTakingParentFont = false;
-    Perform(CM_FONTCHANGED, 0, 0);
+    Perform(cmFontChanged, 0, 0);
 }
 
 void TControl::FontChanged() {
     // A font set on the control itself stops it following its parent's.
     if (!FTakingParentFont) {
         FParentFont = false;
-        Perform(CM_FONTCHANGED, 0, 0);
+        Perform(cmFontChanged, 0, 0);
     }
 }
 
@@ -167,27 +167,27 @@ void TControl::PaintControl(TCanvas&) {}
 void TControl::WndProc(TMessage& message) {
     // The held-button flag is up to date before any handler sees the message.
     switch (message.Msg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: FControlState.Include(csLButtonDown); break;
-        case WM_LBUTTONUP: FControlState.Exclude(csLButtonDown); break;
+        case wmLButtonDown:
+        case wmLButtonDblClk: FControlState.Include(csLButtonDown); break;
+        case wmLButtonUp: FControlState.Exclude(csLButtonDown); break;
         default: break;
     }
     switch (message.Msg) {
-        case WM_MOUSEMOVE: WMMouseMove(message); break;
-        case WM_LBUTTONDOWN: WMLButtonDown(message); break;
-        case WM_LBUTTONUP: WMLButtonUp(message); break;
-        case WM_LBUTTONDBLCLK: WMLButtonDblClk(message); break;
-        case WM_RBUTTONDOWN: WMRButtonDown(message); break;
-        case WM_RBUTTONUP: WMRButtonUp(message); break;
-        case WM_MBUTTONDOWN: WMMButtonDown(message); break;
-        case WM_MBUTTONUP: WMMButtonUp(message); break;
-        case WM_SIZE: WMSize(message); break;
-        case CM_ENABLEDCHANGED: CMEnabledChanged(message); break;
-        case CM_VISIBLECHANGED: CMVisibleChanged(message); break;
-        case CM_TEXTCHANGED: CMTextChanged(message); break;
-        case CM_FONTCHANGED: CMFontChanged(message); break;
-        case CM_MOUSEENTER: CMMouseEnter(message); break;
-        case CM_MOUSELEAVE: CMMouseLeave(message); break;
+        case wmMouseMove: WMMouseMove(message); break;
+        case wmLButtonDown: WMLButtonDown(message); break;
+        case wmLButtonUp: WMLButtonUp(message); break;
+        case wmLButtonDblClk: WMLButtonDblClk(message); break;
+        case wmRButtonDown: WMRButtonDown(message); break;
+        case wmRButtonUp: WMRButtonUp(message); break;
+        case wmMButtonDown: WMMButtonDown(message); break;
+        case wmMButtonUp: WMMButtonUp(message); break;
+        case wmSize: WMSize(message); break;
+        case cmEnabledChanged: CMEnabledChanged(message); break;
+        case cmVisibleChanged: CMVisibleChanged(message); break;
+        case cmTextChanged: CMTextChanged(message); break;
+        case cmFontChanged: CMFontChanged(message); break;
+        case cmMouseEnter: CMMouseEnter(message); break;
+        case cmMouseLeave: CMMouseLeave(message); break;
         default: DefaultHandler(message); break;
     }
 }
@@ -196,9 +196,9 @@ void TControl::DefaultHandler(TMessage&) {}
 
 TShiftState TControl::ShiftFromKeys(std::uint32_t keys) {
     TShiftState shift;
-    if ((keys & MK_LBUTTON) != 0) shift.Include(ssLeft);
-    if ((keys & MK_RBUTTON) != 0) shift.Include(ssRight);
-    if ((keys & MK_MBUTTON) != 0) shift.Include(ssMiddle);
+    if ((keys & mkLButton) != 0) shift.Include(ssLeft);
+    if ((keys & mkRButton) != 0) shift.Include(ssRight);
+    if ((keys & mkMButton) != 0) shift.Include(ssMiddle);
     return shift;
 }
 

@@ -125,7 +125,7 @@ void TCustomForm::RecreateWnd() {
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
     if (value == FBorderStyle) return;
     FBorderStyle = value;
-    if (FHandle != NoWindow) Perform(CM_RECREATEWND, 0, 0);
+    if (FHandle != NoWindow) Perform(cmRecreateWnd, 0, 0);
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons value) {
@@ -149,11 +149,11 @@ void TCustomForm::SetWindowState(TWindowState value) {
 
 std::uint32_t TCustomForm::SizeKind() const {
     switch (FWindowState) {
-        case wsMaximized: return SIZE_MAXIMIZED;
-        case wsMinimized: return SIZE_MINIMIZED;
+        case wsMaximized: return skMaximized;
+        case wsMinimized: return skMinimized;
         case wsNormal: break;
     }
-    return SIZE_RESTORED;
+    return skRestored;
 }
 
 void TCustomForm::SetCursor(TCursor value) {
@@ -244,7 +244,7 @@ void TCustomForm::SetActive(bool value) {
     } else if (screen.ActiveForm() == this) {
         screen.SetActiveForm(nullptr);
     }
-    Perform(WM_NCACTIVATE, value ? 1 : 0, 0);
+    Perform(wmNCActivate, value ? 1 : 0, 0);
     if (value && OnActivate) OnActivate(this);
     if (!value && OnDeactivate) OnDeactivate(this);
 }
@@ -254,12 +254,12 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     TWinControl* previous = FActiveControl;
     FActiveControl = control;
     if (previous != nullptr) {
-        previous->Perform(WM_KILLFOCUS, 0, 0);
+        previous->Perform(wmKillFocus, 0, 0);
         previous->DoExit();
     }
     // A handler may have moved the focus on already.
     if (control != nullptr && FActiveControl == control) {
-        control->Perform(WM_SETFOCUS, 0, 0);
+        control->Perform(wmSetFocus, 0, 0);
         if (FActiveControl == control) control->DoEnter();
     }
 }
@@ -267,7 +267,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
 void TCustomForm::ShowFocusCues() {
     if (FFocusCues) return;
     FFocusCues = true;
-    if (FActiveControl != nullptr) FActiveControl->Perform(WM_UPDATEUISTATE, 0, 0);
+    if (FActiveControl != nullptr) FActiveControl->Perform(wmUpdateUIState, 0, 0);
 }
 
 void TCustomForm::SelectNext(TWinControl* current, bool forward) {
@@ -312,11 +312,11 @@ bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
         }
         return nullptr;
     };
-    if (key == VK_TAB && plain) {
+    if (key == vkTab && plain) {
         SelectNext(FActiveControl, !shift.Contains(ssShift));
         return true;
     }
-    if (key == VK_RETURN && plain) {
+    if (key == vkReturn && plain) {
         auto* focused = dynamic_cast<TPushButtonLink*>(FActiveControl);
         if (focused != nullptr && focused->ClicksOnEnter() && FActiveControl->CanFocus()) {
             focused->KeyboardClick();
@@ -330,7 +330,7 @@ bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
         dynamic_cast<TPushButtonLink*>(button)->KeyboardClick();
         return true;
     }
-    if (key == VK_ESCAPE && plain) {
+    if (key == vkEscape && plain) {
         TWinControl* button = find([](TWinControl& c) {
             const auto* b = dynamic_cast<TPushButtonLink*>(&c);
             return b != nullptr && b->Cancel();
@@ -339,12 +339,12 @@ bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
         dynamic_cast<TPushButtonLink*>(button)->KeyboardClick();
         return true;
     }
-    if (key == VK_F4 && alt && !shift.Contains(ssShift)) {
+    if (key == vkF4 && alt && !shift.Contains(ssShift)) {
         // With a window manager its own binding closes the window before the key reaches us.
-        Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+        Perform(wmSysCommand, scClose, 0);
         return true;
     }
-    if ((key == VK_SPACE && alt) || (key == VK_F10 && shift == TShiftState{ssShift})) {
+    if ((key == vkSpace && alt) || (key == vkF10 && shift == TShiftState{ssShift})) {
         ShowWindowMenu();
         return true;
     }
@@ -365,25 +365,25 @@ void TCustomForm::HandleKeyEvent(const TWindowEvent& event) {
             ShowFocusCues();
             target = FActiveControl != nullptr ? FActiveControl : this;
             std::int32_t lParam = 1;
-            if (alt) lParam |= KF_ALTDOWN_LPARAM;
-            if (event.Repeat) lParam |= KF_REPEAT_LPARAM;
+            if (alt) lParam |= kfAltDown;
+            if (event.Repeat) lParam |= kfRepeat;
             // Alt chords and F10 are system keys, as the menu keys of a window.
-            const bool system = alt || event.Key == VK_F10 || event.Key == VK_MENU;
-            target->Perform(system ? WM_SYSKEYDOWN : WM_KEYDOWN, event.Key, lParam);
+            const bool system = alt || event.Key == vkF10 || event.Key == vkMenu;
+            target->Perform(system ? wmSysKeyDown : wmKeyDown, event.Key, lParam);
             break;
         }
         case TEventKind::KeyUp: {
-            std::uint32_t lParam = 1u | static_cast<std::uint32_t>(KF_REPEAT_LPARAM) | KF_UP_LPARAM;
-            if (alt) lParam |= static_cast<std::uint32_t>(KF_ALTDOWN_LPARAM);
-            const bool system = alt || event.Key == VK_F10 || event.Key == VK_MENU;
-            target->Perform(system ? WM_SYSKEYUP : WM_KEYUP, event.Key, static_cast<std::int32_t>(lParam));
+            std::uint32_t lParam = 1u | static_cast<std::uint32_t>(kfRepeat) | kfUp;
+            if (alt) lParam |= static_cast<std::uint32_t>(kfAltDown);
+            const bool system = alt || event.Key == vkF10 || event.Key == vkMenu;
+            target->Perform(system ? wmSysKeyUp : wmKeyUp, event.Key, static_cast<std::int32_t>(lParam));
             break;
         }
         case TEventKind::TextInput:
             for (const char32_t c : DecodeUtf8(event.Text)) {
                 // A handler may move the focus (or free the control) between characters.
                 target = FActiveControl != nullptr ? FActiveControl : this;
-                target->Perform(alt ? WM_SYSCHAR : WM_CHAR, static_cast<std::uint32_t>(c), 1);
+                target->Perform(alt ? wmSysChar : wmChar, static_cast<std::uint32_t>(c), 1);
             }
             break;
         default: break;
@@ -421,27 +421,27 @@ void TCustomForm::HandleWindowEvent(const TWindowEvent& event) {
 
 void TCustomForm::WndProc(TMessage& message) {
     switch (message.Msg) {
-        case WM_SYSCOMMAND: WMSysCommand(message); break;
-        case WM_NCACTIVATE: WMNCActivate(message); break;
-        case CM_RECREATEWND: CMRecreateWnd(message); break;
+        case wmSysCommand: WMSysCommand(message); break;
+        case wmNCActivate: WMNCActivate(message); break;
+        case cmRecreateWnd: CMRecreateWnd(message); break;
         default: TWinControl::WndProc(message); break;
     }
 }
 
 void TCustomForm::WMSysCommand(TMessage& message) {
     switch (message.WParam & 0xFFF0) {
-        case SC_MOVE: Application().RunMoveLoop(*this); break;
-        case SC_SIZE: message.Result = Application().RunSizeLoop(*this, message.WParam & 0xF) ? 1 : 0; break;
-        case SC_MINIMIZE:
+        case scMove: Application().RunMoveLoop(*this); break;
+        case scSize: message.Result = Application().RunSizeLoop(*this, message.WParam & 0xF) ? 1 : 0; break;
+        case scMinimize:
             if (Application().MainForm() == this) {
                 Application().Minimize();
             } else {
                 SetWindowState(wsMinimized);
             }
             break;
-        case SC_MAXIMIZE: SetWindowState(wsMaximized); break;
-        case SC_RESTORE: SetWindowState(wsNormal); break;
-        case SC_CLOSE: Close(); break;
+        case scMaximize: SetWindowState(wsMaximized); break;
+        case scRestore: SetWindowState(wsNormal); break;
+        case scClose: Close(); break;
         default: break;
     }
 }
@@ -506,12 +506,12 @@ void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& vi
 
 std::int32_t GetFormWindowLong(TCustomForm& form, int index) {
     form.Handle();
-    return index == GWL_EXSTYLE ? form.ExStyle() : 0;
+    return index == wlExStyle ? form.ExStyle() : 0;
 }
 
 std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value) {
     form.Handle();
-    if (index != GWL_EXSTYLE) return 0;
+    if (index != wlExStyle) return 0;
     const std::int32_t previous = form.ExStyle();
     form.SetExStyle(value);
     return previous;
@@ -583,7 +583,7 @@ bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize*
         static_cast<std::int64_t>(sourcePoint.Y) + extent.cy > picture.Height) {
         return false;
     }
-    const std::uint8_t constantAlpha = (flags & ULW_ALPHA) != 0 ? blend.SourceConstantAlpha : 255;
+    const std::uint8_t constantAlpha = (flags & ulAlpha) != 0 ? blend.SourceConstantAlpha : 255;
     // The form's controls are child windows and show over the layer, opaque where they paint.
     std::vector<std::uint8_t> shown;
     const TPixelView overlaid = PaintControlsOverLayer(

@@ -17,7 +17,7 @@ const std::vector<TIdent<TFontStyle>>& FontStyleIdents() {
 
 const std::vector<TIdent<TFontCharset>>& CharsetIdents() {
     static const std::vector<TIdent<TFontCharset>> idents = {
-        {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}};
+        {"ANSI_CHARSET", fcAnsi}, {"DEFAULT_CHARSET", fcDefault}, {"RUSSIAN_CHARSET", fcRussian}};
     return idents;
 }
 

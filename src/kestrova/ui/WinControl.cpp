@@ -89,14 +89,14 @@ std::vector<TWinControl*> TWinControl::TabList() const {
 
 void TWinControl::WndProc(TMessage& message) {
     switch (message.Msg) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: WMKeyDown(message); break;
-        case WM_KEYUP:
-        case WM_SYSKEYUP: WMKeyUp(message); break;
-        case WM_CHAR: WMChar(message); break;
-        case WM_SETFOCUS: WMSetFocus(message); break;
-        case WM_KILLFOCUS: WMKillFocus(message); break;
-        case WM_UPDATEUISTATE: WMUpdateUIState(message); break;
+        case wmKeyDown:
+        case wmSysKeyDown: WMKeyDown(message); break;
+        case wmKeyUp:
+        case wmSysKeyUp: WMKeyUp(message); break;
+        case wmChar: WMChar(message); break;
+        case wmSetFocus: WMSetFocus(message); break;
+        case wmKillFocus: WMKillFocus(message); break;
+        case wmUpdateUIState: WMUpdateUIState(message); break;
         default: TControl::WndProc(message); break;
     }
 }
@@ -166,7 +166,7 @@ void TWinControl::BoundsChanged(bool sized) {
     TControl::BoundsChanged(sized);
     if (sized) {
         // The size message arrives before SetBounds returns, with the new bounds already stored.
-        Perform(WM_SIZE, SizeKind(),
+        Perform(wmSize, SizeKind(),
                 MakeLParam(static_cast<std::uint32_t>(std::max(Width(), 0)), static_cast<std::uint32_t>(std::max(Height(), 0))));
     }
 }

@@ -25,7 +25,7 @@ constexpr TNinePiece FrameGridPiece[9] = {npLeftTop, npRightTop, npLeftBottom, n
 constexpr TFramePiece FrameDrawOrder[8] = {fpLeftTop, fpTop,        fpRightTop,    fpLeft,
                                            fpRight,   fpLeftBottom, fpRightBottom, fpBottom};
 
-constexpr std::uint32_t CaptionTextFlags = DT_SINGLELINE | DT_VCENTER | DT_WORDBREAK | DT_WORD_ELLIPSIS;
+constexpr std::uint32_t CaptionTextFlags = dtSingleLine | dtVCenter | dtWordBreak | dtWordEllipsis;
 
 // Values of field 0 of "window_pos_caption_align"; any other value aligns the caption left.
 enum TCaptionAlign : std::int32_t { caCenter = 2, caRight = 3 };
@@ -41,17 +41,17 @@ struct TSizingArea {
     TCursor Cursor;
     THorizontalEdge Horizontal;
     TVerticalEdge Vertical;
-    std::uint32_t SizeEdge;  // the edge a size drag handed to the window manager pulls (SC_SIZE + edge)
+    std::uint32_t SizeEdge;  // the edge a size drag handed to the window manager pulls (scSize + edge)
 };
 constexpr TSizingArea SizingAreas[] = {
-    {"window_size_rightbottom", 1, crSizeNWSE, heRight, veBottom, WMSZ_BOTTOMRIGHT},
-    {"window_size_lefttop", 2, crSizeNWSE, heLeft, veTop, WMSZ_TOPLEFT},
-    {"window_size_leftbottom", 3, crSizeNESW, heLeft, veBottom, WMSZ_BOTTOMLEFT},
-    {"window_size_righttop", 4, crSizeNESW, heRight, veTop, WMSZ_TOPRIGHT},
-    {"window_size_top", 5, crSizeNS, heNone, veTop, WMSZ_TOP},
-    {"window_size_bottom", 6, crSizeNS, heNone, veBottom, WMSZ_BOTTOM},
-    {"window_size_right", 7, crSizeWE, heRight, veNone, WMSZ_RIGHT},
-    {"window_size_left", 8, crSizeWE, heLeft, veNone, WMSZ_LEFT},
+    {"window_size_rightbottom", 1, crSizeNWSE, heRight, veBottom, seBottomRight},
+    {"window_size_lefttop", 2, crSizeNWSE, heLeft, veTop, seTopLeft},
+    {"window_size_leftbottom", 3, crSizeNESW, heLeft, veBottom, seBottomLeft},
+    {"window_size_righttop", 4, crSizeNESW, heRight, veTop, seTopRight},
+    {"window_size_top", 5, crSizeNS, heNone, veTop, seTop},
+    {"window_size_bottom", 6, crSizeNS, heNone, veBottom, seBottom},
+    {"window_size_right", 7, crSizeWE, heRight, veNone, seRight},
+    {"window_size_left", 8, crSizeWE, heLeft, veNone, seLeft},
 };
 
 // A child's position moved by an offset, kept inside the 32-bit range.
@@ -183,7 +183,7 @@ void TKestrovaForm::Attach() {
     FOldWindowProc = form->WindowProc;
     form->WindowProc = [this](TMessage& message) { HookWndProc(message); };
 
-    SetFormWindowLong(*form, GWL_EXSTYLE, GetFormWindowLong(*form, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetFormWindowLong(*form, wlExStyle, GetFormWindowLong(*form, wlExStyle) | exLayered);
 
     const TBorderIcons icons = form->BorderIcons();
     const bool framed = FSavedBorderStyle != bsNone;
@@ -201,7 +201,7 @@ void TKestrovaForm::Attach() {
 
     FLayerSize = TSize{form->Width(), form->Height()};
     FSourcePoint = TPoint{0, 0};
-    FBlendFunction = TBlendFunction{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    FBlendFunction = TBlendFunction{acSrcOver, 0, 255, acSrcAlpha};
 
     if (moveChildren) {
         for (int i = 0; i < form->ControlCount(); ++i) {
@@ -241,7 +241,7 @@ void TKestrovaForm::Detach() {
         }
         form->WindowProc = FOldWindowProc;
         form->SetBorderStyle(FSavedBorderStyle);
-        SetFormWindowLong(*form, GWL_EXSTYLE, GetFormWindowLong(*form, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        SetFormWindowLong(*form, wlExStyle, GetFormWindowLong(*form, wlExStyle) & ~exLayered);
         // A sizing cursor left over from the hook means nothing on the ordinary window.
         form->SetCursor(crDefault);
         form->SetMinimumSize(TSize{});
@@ -322,8 +322,8 @@ void TKestrovaForm::DrawCaption() {
     TRect r = RectOf("window_pos_caption");
     std::uint32_t flags = CaptionTextFlags;
     const std::int32_t align = Metric("window_pos_caption_align", mfLeft);
-    if (align == caCenter) flags |= DT_CENTER;
-    if (align == caRight) flags |= DT_RIGHT;
+    if (align == caCenter) flags |= dtCenter;
+    if (align == caRight) flags |= dtRight;
 
     FComposite->StretchCopy(r, *FBackground, r);
     // A surface without pixels (a form of no size) has no canvas and shows no text.
@@ -389,7 +389,7 @@ void TKestrovaForm::UpdateLayer() {
     // The composite's colours are premultiplied: the frame is written as colour times alpha over a
     // blank surface, and everything else is blended over it or made opaque.
     UpdateLayeredWindow(*form, &FLayerPosition, &FLayerSize, FComposite->View(), FSourcePoint, FBlendFunction,
-                        ULW_ALPHA);
+                        ulAlpha);
 }
 
 void TKestrovaForm::WMSize() {
@@ -461,7 +461,7 @@ void TKestrovaForm::FreeSkinnedControls() {
 void TKestrovaForm::HookWndProc(TMessage& message) {
     const TMessage copy = message;
 
-    if (copy.Msg == CM_RECREATEWND && FAttached && !FAttaching) {
+    if (copy.Msg == cmRecreateWnd && FAttached && !FAttaching) {
         FAttached = false;
         if (TCustomForm* form = OwnerForm()) {
             form->WindowProc = FOldWindowProc;
@@ -479,8 +479,8 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
     if (old) old(message);
 
     switch (copy.Msg) {
-        case WM_SIZE: WMSize(); break;
-        case WM_NCACTIVATE: {
+        case wmSize: WMSize(); break;
+        case wmNCActivate: {
             const std::uint8_t index = copy.WParam != 0 ? 1 : 0;
             // The other activity state has its own frame: compose it before showing.
             if (index != FActiveIndex) FFrameValid = false;
@@ -488,15 +488,15 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
             Redraw();
             break;
         }
-        case WM_MOUSEMOVE: WMMouseMove(copy); break;
-        case WM_LBUTTONDOWN: WMLButtonDown(copy); break;
-        case WM_LBUTTONDBLCLK: WMLButtonDblClk(copy); break;
-        case WM_LBUTTONUP: WMLButtonUp(copy); break;
-        case CM_TEXTCHANGED:
+        case wmMouseMove: WMMouseMove(copy); break;
+        case wmLButtonDown: WMLButtonDown(copy); break;
+        case wmLButtonDblClk: WMLButtonDblClk(copy); break;
+        case wmLButtonUp: WMLButtonUp(copy); break;
+        case cmTextChanged:
             DrawCaption();
             UpdateLayer();
             break;
-        case CM_RECREATEWND: Attach(); break;
+        case cmRecreateWnd: Attach(); break;
         default: break;
     }
 }
@@ -551,14 +551,14 @@ void TKestrovaForm::WMLButtonDown(const TMessage& message) {
     }
     if (form->WindowState() == wsNormal && FSizeEdge == 0 && PtInRect(RectOf("window_size_caption"), p)) {
         ReleaseCapture();
-        form->Perform(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
+        form->Perform(wmSysCommand, scMove + htCaption, 0);
         return;
     }
     // A manager that sizes windows takes edge drags (and may constrain, tile or snap them).
     const TSizingArea* area = SizingAreaOf(FSizeEdge);
     if (area != nullptr && Application().WindowSystem().Capabilities().ManagerMoveSize) {
         ReleaseCapture();
-        if (form->Perform(WM_SYSCOMMAND, SC_SIZE + area->SizeEdge, 0) != 0) {
+        if (form->Perform(wmSysCommand, scSize + area->SizeEdge, 0) != 0) {
             FSizeEdge = 0;
             return;
         }

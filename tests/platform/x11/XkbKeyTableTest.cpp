@@ -17,12 +17,12 @@ TEST(XkbKeyTableTest, KeysymsOfTheSystemHeaderGiveTheirKeys) {
     };
     const TCase cases[] = {
         {XK_a, 'A'},           {XK_z, 'Z'},           {XK_A, 'A'},           {XK_Z, 'Z'},
-        {XK_0, '0'},           {XK_9, '9'},           {XK_F1, VK_F1},        {XK_F24, VK_F24},
-        {XK_KP_0, VK_NUMPAD0}, {XK_KP_9, VK_NUMPAD0 + 9}, {XK_BackSpace, VK_BACK}, {XK_ISO_Left_Tab, VK_TAB},
-        {XK_KP_Enter, VK_RETURN}, {XK_Meta_R, VK_MENU}, {XK_Caps_Lock, VK_CAPITAL}, {XK_KP_Prior, VK_PRIOR},
-        {XK_KP_Down, VK_DOWN}, {XK_Delete, VK_DELETE}, {XK_KP_Delete, VK_DELETE}, {XK_Super_R, VK_RWIN},
-        {XK_Menu, VK_APPS},    {XK_KP_Divide, VK_DIVIDE}, {XK_Num_Lock, VK_NUMLOCK}, {XK_Scroll_Lock, VK_SCROLL},
-        {XK_semicolon, VK_OEM_1}, {XK_grave, VK_OEM_3}, {XK_apostrophe, VK_OEM_7}, {XK_less, VK_OEM_102},
+        {XK_0, '0'},           {XK_9, '9'},           {XK_F1, vkF1},        {XK_F24, vkF24},
+        {XK_KP_0, vkNumpad0}, {XK_KP_9, vkNumpad0 + 9}, {XK_BackSpace, vkBack}, {XK_ISO_Left_Tab, vkTab},
+        {XK_KP_Enter, vkReturn}, {XK_Meta_R, vkMenu}, {XK_Caps_Lock, vkCapital}, {XK_KP_Prior, vkPrior},
+        {XK_KP_Down, vkDown}, {XK_Delete, vkDelete}, {XK_KP_Delete, vkDelete}, {XK_Super_R, vkRWin},
+        {XK_Menu, vkApps},    {XK_KP_Divide, vkDivide}, {XK_Num_Lock, vkNumLock}, {XK_Scroll_Lock, vkScroll},
+        {XK_semicolon, vkOem1}, {XK_grave, vkOem3}, {XK_apostrophe, vkOem7}, {XK_less, vkOem102},
         // Keysyms of no key code: a letter of another script, a dead key, the space after the ranges.
         {XK_Cyrillic_a, 0},    {XK_dead_acute, 0},    {XK_F24 + 1, 0},       {XK_KP_9 + 1, 0},
     };

@@ -303,15 +303,15 @@ void THeadlessWindowSystem::KeyStroke(std::uint16_t key, std::uint8_t modifiers)
             text = std::string(1, static_cast<char>(shift ? key : key - 'A' + 'a'));
         } else if (key >= '0' && key <= '9' && !shift) {
             text = std::string(1, static_cast<char>(key));
-        } else if (key == VK_SPACE) {
+        } else if (key == vkSpace) {
             text = " ";
-        } else if (key == VK_RETURN) {
+        } else if (key == vkReturn) {
             text = "\r";
-        } else if (key == VK_TAB) {
+        } else if (key == vkTab) {
             text = "\t";
-        } else if (key == VK_ESCAPE) {
+        } else if (key == vkEscape) {
             text = "\x1b";
-        } else if (key == VK_BACK) {
+        } else if (key == vkBack) {
             text = "\b";
         }
     }
@@ -520,7 +520,7 @@ THeadlessPicture THeadlessWindowSystem::Snapshot() const {
             const TRect close = Bounds(w.Bounds.Right - box - 3, w.Bounds.Top - TitleBarHeight + 3, box, box);
             buffer.Fill(close, 0xC0C0C0);
             TRect title{w.Bounds.Left + 6, w.Bounds.Top - TitleBarHeight, close.Left - 4, w.Bounds.Top};
-            if (!title.IsEmpty()) canvas.DrawTextRect(w.Title, title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+            if (!title.IsEmpty()) canvas.DrawTextRect(w.Title, title, dtLeft | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix);
         }
         if (!w.Ordinary.Empty()) {
             buffer.Copy(w.Ordinary, w.Bounds.Left, w.Bounds.Top);
