@@ -1,0 +1,25 @@
+#include <kestrova/platform/DynamicLibrary.h>
+
+#include <dlfcn.h>
+
+namespace Kestrova::Platform {
+
+TDynamicLibrary::TDynamicLibrary(const char* soname) : FName(soname) {
+    // Bound now, so that a library lacking what its own code needs fails here rather than in the
+    // middle of a call; local, so that its symbols serve no other library.
+    FHandle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (FHandle == nullptr) {
+        const char* why = ::dlerror();
+        throw EDynamicLibraryError(FName + " cannot be loaded (" + (why != nullptr ? why : "no reason given") + ")");
+    }
+}
+
+TDynamicLibrary::~TDynamicLibrary() { ::dlclose(FHandle); }
+
+void* TDynamicLibrary::Find(const char* name) const {
+    void* address = ::dlsym(FHandle, name);
+    if (address == nullptr) throw EDynamicLibraryError(FName + " has no function " + name);
+    return address;
+}
+
+}  // namespace Kestrova::Platform
