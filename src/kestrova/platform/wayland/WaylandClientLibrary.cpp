@@ -4,11 +4,11 @@
 
 namespace Kestrova::Platform {
 
-TWaylandClientLibrary::TWaylandClientLibrary() try : FClient("libwayland-client.so.0"),
-                                                     FCursor("libwayland-cursor.so.0") {
+TWaylandClientLibrary::TWaylandClientLibrary() try : FClient("libwayland-client.so.0") {
 #define KESTROVA_RESOLVE_CLIENT(name) FClient.Resolve(name, #name);
-#define KESTROVA_RESOLVE_CURSOR(name) FCursor.Resolve(name, #name);
+#define KESTROVA_RESOLVE_CURSOR(name) FCursor->Resolve(name, #name);
     KESTROVA_WAYLAND_CLIENT_FUNCTIONS(KESTROVA_RESOLVE_CLIENT)
+    FCursor.emplace("libwayland-cursor.so.0");
     KESTROVA_WAYLAND_CURSOR_FUNCTIONS(KESTROVA_RESOLVE_CURSOR)
 #undef KESTROVA_RESOLVE_CLIENT
 #undef KESTROVA_RESOLVE_CURSOR

@@ -9,6 +9,8 @@
 #include <wayland-client-core.h>
 #include <wayland-cursor.h>
 
+#include <optional>
+
 #include <kestrova/platform/DynamicLibrary.h>
 #include <kestrova/platform/SharedLoad.h>
 
@@ -54,7 +56,9 @@ public:
 
 private:
     TDynamicLibrary FClient;
-    TDynamicLibrary FCursor;
+    // Opened once libwayland-client's functions are found: it needs libwayland-client, so a client
+    // library that lacks them is reported as such.
+    std::optional<TDynamicLibrary> FCursor;
 };
 
 }  // namespace Kestrova::Platform

@@ -15,6 +15,8 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
+#include <optional>
+
 #include <kestrova/platform/DynamicLibrary.h>
 #include <kestrova/platform/SharedLoad.h>
 
@@ -120,7 +122,9 @@ public:
 
 private:
     TDynamicLibrary FX11;
-    TDynamicLibrary FXext;
+    // Opened once libX11's functions are found: it needs libX11, so a libX11 that lacks them is
+    // reported as such rather than as a libXext that cannot be loaded.
+    std::optional<TDynamicLibrary> FXext;
 };
 
 }  // namespace Kestrova::Platform
