@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     Kestrova::Platform::TApplication application(
-        std::make_unique<Kestrova::Platform::THeadlessWindowSystem>(Kestrova::TSize{640, 480}));
+        std::make_unique<Kestrova::Platform::THeadlessWindowSystem>(Kestrova::Platform::TSize{640, 480}));
     return CheckSkinnedForm(argv[1]);
 }

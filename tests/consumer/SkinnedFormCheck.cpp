@@ -45,8 +45,9 @@ int CheckSkinnedForm(const char* skinFile) {
         const THeadlessPicture& picture = window->LayeredPicture;
         long visible = 0;
         for (std::size_t i = 3; i < picture.Pixels.size(); i += 4) visible += picture.Pixels[i] != 0;
-        std::printf("Kestrova %s (window systems %s): %d x %d layered picture, %ld visible pixels\n",
-                    KESTROVA_VERSION_STRING, AvailableWindowSystems().c_str(), picture.Width, picture.Height, visible);
+        std::printf("Kestrova %s (window systems %s, on %s): %d x %d layered picture, %ld visible pixels\n",
+                    KESTROVA_VERSION_STRING, AvailableWindowSystems().c_str(), headless->Name().c_str(), picture.Width,
+                    picture.Height, visible);
         return picture.Width == 320 && picture.Height == 240 && visible > 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -35,7 +35,7 @@ fi
 echo "consumer: find_package(Kestrova)"
 cmake -S "$here" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build "$work/cmake" >/dev/null
+cmake --build "$work/cmake" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
 "$work/cmake/skinned_form" "$skin"
 KESTROVA_BACKEND=headless "$work/cmake/plugin_host" "$(find "$work/cmake" -name '*skin_plugin.so')" "$skin"
 

@@ -4,18 +4,20 @@
 // own error, so that a missing library reads like a server that cannot be reached.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <stdexcept>
 #include <string>
 
 namespace Kestrova::Platform {
 
 // A library that cannot be loaded, or lacks a function; the message names both.
-class EDynamicLibraryError : public std::runtime_error {
+class KESTROVA_API EDynamicLibraryError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TDynamicLibrary {
+class KESTROVA_API TDynamicLibrary {
 public:
     // Opens soname ("libX11.so.6"); EDynamicLibraryError when it cannot be loaded.
     explicit TDynamicLibrary(const char* soname);

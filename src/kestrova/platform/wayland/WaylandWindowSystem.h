@@ -55,7 +55,7 @@ struct TWaylandWindowFigures {
     bool ClientSideFrame = false;
 };
 
-class TWaylandWindowSystem : public TWindowSystem {
+class KESTROVA_API TWaylandWindowSystem : public TWindowSystem {
 public:
     // Loads the Wayland libraries and connects to displayName (empty: WAYLAND_DISPLAY, else
     // "wayland-0"); EWaylandError when a library is missing, no compositor answers there or it lacks

@@ -3,6 +3,8 @@
 // move loop, cursors and window states, with Xlib and the MIT-SHM and Shape extensions.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,7 +21,7 @@ union _XEvent;
 
 namespace Kestrova::Platform {
 
-class EX11Error : public std::runtime_error {
+class KESTROVA_API EX11Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -30,7 +32,7 @@ class TX11Keyboard;
 struct TX11Window;
 struct TX11Atoms;
 
-class TX11WindowSystem : public TWindowSystem {
+class KESTROVA_API TX11WindowSystem : public TWindowSystem {
 public:
     // Loads libX11 and libXext, then opens displayName (empty: the DISPLAY environment variable);
     // EX11Error when either cannot be done.
