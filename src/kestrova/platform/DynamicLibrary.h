@@ -1,5 +1,5 @@
-// TDynamicLibrary: one shared library opened at run time by its SONAME (dlopen) and closed when the
-// object goes. The backends reach their window-system libraries through it, so a program that never
+// TDynamicLibrary: one shared library opened at run time by its SONAME (dlopen); the handle is
+// closed when the object goes (the library itself stays mapped for the rest of the process). The backends reach their window-system libraries through it, so a program that never
 // opens a window does not need them installed. A backend's loader turns EDynamicLibraryError into its
 // own error, so that a missing library reads like a server that cannot be reached.
 #pragma once
