@@ -8,8 +8,15 @@ else()
   set(KESTROVA_CONFIG_SHARED OFF)
 endif()
 
+if(WIN32)
+  set(KESTROVA_CONFIG_WINDOWS ON)
+else()
+  set(KESTROVA_CONFIG_WINDOWS OFF)
+endif()
+
+# In link order: each library before the ones below it.
 set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_storage kestrova_ui kestrova_platform kestrova_gfx
-  kestrova_core kestrova_backends kestrova_headless_default)
+  kestrova_core)
 set(KESTROVA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrova)
 
 install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
@@ -35,30 +42,24 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/KestrovaConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/KestrovaConfig.cmake ${PROJECT_BINARY_DIR}/KestrovaConfigVersion.cmake
   DESTINATION ${KESTROVA_CMAKE_DIR})
 
-# pkg-config: the libraries in link order; a static build also lists what they link privately.
-# The platform calls the backend chooser, which comes before it on the line (pkg-config keeps one
-# copy of each library), so the linker is told up front to take the chooser from the backends.
+# pkg-config: the libraries in link order and nothing but -I, -L and -l. What they link themselves
+# is private: a shared library brings it along, a static one needs it on the program's link line
+# (pkg-config --static). No installed header needs another package's headers. The window-system
+# libraries are absent: the backends open them at run time.
 set(KESTROVA_PC_LIBS "")
-if(NOT BUILD_SHARED_LIBS)
-  string(APPEND KESTROVA_PC_LIBS " -Wl,-u,_ZN8Kestrova8Platform25CreateDefaultWindowSystemEv")
-endif()
-foreach(lib kestrova_controls kestrova_window kestrova_storage kestrova_ui kestrova_backends kestrova_platform kestrova_gfx kestrova_core)
+foreach(lib IN LISTS KESTROVA_LIBRARIES)
   string(APPEND KESTROVA_PC_LIBS " -l${lib}")
 endforeach()
-set(KESTROVA_PC_REQUIRES "libpng zlib")
-set(KESTROVA_PC_REQUIRES_PRIVATE "freetype2 fontconfig harfbuzz fribidi")
-if(KESTROVA_X11)
-  string(APPEND KESTROVA_PC_REQUIRES_PRIVATE " x11 xext")
-endif()
-if(KESTROVA_WAYLAND)
-  string(APPEND KESTROVA_PC_REQUIRES_PRIVATE " wayland-client wayland-cursor xkbcommon libdecor-0")
-endif()
-if(BUILD_SHARED_LIBS)
-  set(KESTROVA_PC_STATIC_REQUIRES "")
+if(WIN32)
+  set(KESTROVA_PC_REQUIRES_PRIVATE "zlib")
+  set(KESTROVA_PC_LIBS_PRIVATE "-luser32 -lgdi32 -lole32 -lwindowscodecs -luuid")
 else()
-  # A static library needs its private dependencies on the program's link line as well.
-  set(KESTROVA_PC_STATIC_REQUIRES " ${KESTROVA_PC_REQUIRES_PRIVATE}")
-  set(KESTROVA_PC_REQUIRES_PRIVATE "")
+  set(KESTROVA_PC_REQUIRES_PRIVATE "libpng zlib freetype2 fontconfig harfbuzz fribidi")
+  set(KESTROVA_PC_LIBS_PRIVATE "")
+  foreach(lib IN LISTS CMAKE_DL_LIBS)
+    string(APPEND KESTROVA_PC_LIBS_PRIVATE " -l${lib}")
+  endforeach()
+  string(STRIP "${KESTROVA_PC_LIBS_PRIVATE}" KESTROVA_PC_LIBS_PRIVATE)
 endif()
 # Relocatable: the prefix is found from where the file is, so an install moved elsewhere works.
 file(RELATIVE_PATH KESTROVA_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)

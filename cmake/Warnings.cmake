@@ -20,7 +20,8 @@ endif()
 # programs see and all that is installed; its own sources also see the internal headers under src/.
 # include/ and src/ hold nothing but kestrova/, so no header of a consumer can stand in for one of
 # ours. Symbols are hidden unless a header marks them KESTROVA_API; shared libraries carry the
-# version in their SONAME.
+# version in their SONAME. The code is position independent in static builds too, so that a
+# program's own shared library (a plugin) can take the static libraries in.
 function(kestrova_add_library name)
   add_library(${name} ${ARGN})
   add_library(Kestrova::${name} ALIAS ${name})
@@ -32,6 +33,7 @@ function(kestrova_add_library name)
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON
     INSTALL_RPATH "$ORIGIN"  # shared: each library finds the others beside it, wherever installed
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})

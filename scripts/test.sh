@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: once as shipped (warnings are errors), once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Between the two it runs the Windows build's tests
-# under Wine and the ARM64 build's headless suites under qemu, installs the shipped build into a
-# temporary prefix and builds and runs two programs against that install. Installs what it needs
-# first.
+# Builds everything and runs every test twice: once as shipped (static libraries, warnings are
+# errors), once as shared libraries linked with -z defs (every library and program resolves all
+# its symbols at link time) under AddressSanitizer and UndefinedBehaviorSanitizer. Between the two
+# it runs the Windows build's tests under Wine and the ARM64 build's headless suites under qemu;
+# after each of the two it installs the build into a temporary prefix and builds and runs programs
+# and a plugin against that install. Installs what it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -26,8 +27,14 @@ echo "== build and test: Windows (MinGW + Wine)"
 bash scripts/test-windows.sh build/windows build/release
 echo "== build and test: ARM64 (cross build, headless suites under qemu)"
 bash scripts/test-arm64.sh build/arm64
-echo "== install, and build two programs against the install (find_package and pkg-config)"
+echo "== install the static build, and build programs and a plugin against it (find_package and pkg-config)"
 bash tests/consumer/run.sh build/release
-echo "== build and test: address and undefined-behaviour sanitizers"
+# The sanitized build is the shared one: GCC links the sanitizers' run time into shared libraries,
+# so -z defs holds for them too.
+echo "== build and test: shared libraries linked with -z defs, address and undefined-behaviour sanitizers"
+defs=-Wl,-z,defs
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON
+  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DBUILD_SHARED_LIBS=ON \
+  -DCMAKE_SHARED_LINKER_FLAGS=$defs -DCMAKE_MODULE_LINKER_FLAGS=$defs -DCMAKE_EXE_LINKER_FLAGS=$defs
+echo "== install the shared build, and build programs and a plugin against it (find_package and pkg-config)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 bash tests/consumer/run.sh build/asan

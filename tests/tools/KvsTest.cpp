@@ -44,9 +44,12 @@ std::string Quote(const std::string& s) {
 
 class KvsTest : public ::testing::Test {
 protected:
-    TRun Kvs(const std::string& arguments) {
+    // Runs kvs with the arguments given, and with the environment variables of environment
+    // ("NAME=VALUE ...") set for it alone.
+    TRun Kvs(const std::string& arguments, const std::string& environment = {}) {
         const std::string errFile = FDir.File("stderr.txt");
-        const std::string command = Quote(KVS_PROGRAM) + " " + arguments + " 2>" + Quote(errFile);
+        const std::string command =
+            (environment.empty() ? "" : "env " + environment + " ") + Quote(KVS_PROGRAM) + " " + arguments + " 2>" + Quote(errFile);
         TRun run;
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
         char buffer[4096];
@@ -268,6 +271,15 @@ TEST_F(KvsTest, EvalAndRect) {
     for (const char* command : {"pack", "unpack", "list", "verify", "eval", "rect", "preview"}) {
         EXPECT_NE(help.Out.find(std::string("kvs ") + command), std::string::npos) << command;
     }
+}
+
+TEST_F(KvsTest, PreviewDrawsOnItsOwnScreenWhateverWindowSystemIsNamed) {
+    // A backend it does not have, a display and a compositor that do not exist: kvs never asks for
+    // the default window system, so none of them matters.
+    const TRun run = Kvs("preview " + Quote(KESTROVA_DEFAULT_SKIN) + " --width 120 --height 90 -o " +
+                             Quote(FDir.File("named.png")),
+                         "KESTROVA_BACKEND=nosuch DISPLAY=:9999 WAYLAND_DISPLAY=nosuch");
+    EXPECT_EQ(run.Status, 0) << run.Err;
 }
 
 TEST_F(KvsTest, PreviewWritesTheSkinnedWindow) {

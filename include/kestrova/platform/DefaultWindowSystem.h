@@ -1,14 +1,12 @@
-// The window system a program gets unless it chooses one.
+// The window system a program gets unless it chooses one (TApplication asks for it on first need).
 //
-// Two libraries define CreateDefaultWindowSystem, and a program links exactly one of them:
-// - kestrova_backends (what Kestrova::kestrova and kestrova.pc bring): the real backends built in.
-//   KESTROVA_BACKEND=win32|wayland|x11|headless forces one; otherwise Windows' own window system
-//   on Windows; elsewhere Wayland when WAYLAND_DISPLAY names a compositor that answers and that
-//   backend is built, else the X11 display named by DISPLAY when that backend is built (failing to
-//   open it raises its error), else the headless virtual screen.
-// - kestrova_headless_default: the headless virtual screen only, for programs that never open a
-//   window on a real display (kvs): they link no window-system library at all.
-// A target picks the second by setting its property KESTROVA_HEADLESS_ONLY.
+// KESTROVA_BACKEND=win32|wayland|x11|headless asks for one by name; a backend so named that cannot
+// start raises its error. Otherwise: Windows' own window system on Windows; elsewhere Wayland when
+// WAYLAND_DISPLAY names a compositor that answers, else X11 when DISPLAY is set (a display that
+// cannot be opened raises its error), else the headless virtual screen. The X11 and Wayland backends
+// load their libraries (libX11, libwayland-client, ...) only when they are made, and a missing
+// library counts as a server that cannot be reached; a program that never opens a window (or
+// passes its own window system to TApplication) needs none of them.
 #pragma once
 
 #include <kestrova/core/Config.h>

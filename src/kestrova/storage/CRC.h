@@ -24,6 +24,6 @@ KESTROVA_API void CrcUpdate(std::uint32_t& r, const void* buffer, std::size_t le
 
 // Feeds count zero bytes into the register in time logarithmic in count, for the holes of sparse
 // files, which then need not be read.
-void CrcUpdateZeros(std::uint32_t& r, std::uint64_t count);
+KESTROVA_API void CrcUpdateZeros(std::uint32_t& r, std::uint64_t count);
 
 }  // namespace Kestrova

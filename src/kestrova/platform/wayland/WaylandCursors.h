@@ -9,8 +9,7 @@
 #include <kestrova/core/Types.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
-#include <wayland-client.h>
-#include <wayland-cursor.h>
+#include <kestrova/platform/wayland/WaylandCalls.h>
 
 namespace Kestrova::Platform {
 

@@ -2,11 +2,13 @@
 // the backend needs, or the connection breaks.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <stdexcept>
 
 namespace Kestrova::Platform {
 
-class EWaylandError : public std::runtime_error {
+class KESTROVA_API EWaylandError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

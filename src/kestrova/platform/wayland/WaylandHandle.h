@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include <wayland-client.h>
+#include <kestrova/platform/wayland/WaylandCalls.h>
 
 namespace Kestrova::Platform {
 

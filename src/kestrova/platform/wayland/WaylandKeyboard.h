@@ -12,8 +12,7 @@
 #include <kestrova/platform/WindowSystem.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
-#include <xkbcommon/xkbcommon-compose.h>
-#include <xkbcommon/xkbcommon.h>
+#include <kestrova/platform/wayland/WaylandCalls.h>
 
 namespace Kestrova::Platform {
 

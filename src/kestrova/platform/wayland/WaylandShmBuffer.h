@@ -12,7 +12,7 @@
 #include <kestrova/core/Types.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
-#include <wayland-client.h>
+#include <kestrova/platform/wayland/WaylandCalls.h>
 
 namespace Kestrova::Platform {
 

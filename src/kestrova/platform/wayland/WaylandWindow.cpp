@@ -1,6 +1,6 @@
 #include <kestrova/platform/wayland/WaylandWindow.h>
 
-#include <libdecor.h>
+#include <kestrova/platform/wayland/WaylandCalls.h>
 
 #include <algorithm>
 #include <cstring>

@@ -14,10 +14,7 @@
 #include <kestrova/platform/wayland/WaylandBufferPool.h>
 #include <kestrova/platform/wayland/WaylandHandle.h>
 
-#include <wayland-client.h>
-
-#include "xdg-decoration-client.h"
-#include "xdg-shell-client.h"
+#include <kestrova/platform/wayland/WaylandCalls.h>
 
 struct libdecor;
 struct libdecor_frame;

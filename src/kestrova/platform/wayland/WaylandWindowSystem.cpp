@@ -2,7 +2,7 @@
 // the window table and the event loop.
 #include <kestrova/platform/wayland/WaylandWindowSystem.h>
 
-#include <libdecor.h>
+#include <kestrova/platform/wayland/WaylandCalls.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 
@@ -36,7 +36,10 @@ void OnDecorError(libdecor*, libdecor_error, const char*) {
 
 // ---- connection and globals ----------------------------------------------------------------------------
 
-TWaylandWindowSystem::TWaylandWindowSystem(const std::string& displayName) {
+TWaylandWindowSystem::TWaylandWindowSystem(const std::string& displayName)
+    : FClientLibrary(TWaylandClientLibrary::Acquire()),
+      FXkbCommonLibrary(TXkbCommonLibrary::Acquire()),
+      FDecorLibrary(TDecorLibrary::Acquire()) {
     FDisplay = wl_display_connect(displayName.empty() ? nullptr : displayName.c_str());
     if (FDisplay == nullptr) {
         const char* env = std::getenv("WAYLAND_DISPLAY");

@@ -37,6 +37,9 @@ namespace Kestrova::Platform {
 class TWaylandWindow;
 class TWaylandCursors;
 class TWaylandKeyboard;
+class TWaylandClientLibrary;
+class TXkbCommonLibrary;
+class TDecorLibrary;
 
 // What one window's pictures cost and look like on the way to the compositor (tests, benchmarks).
 struct TWaylandWindowFigures {
@@ -49,10 +52,11 @@ struct TWaylandWindowFigures {
     bool ClientSideFrame = false;
 };
 
-class TWaylandWindowSystem : public TWindowSystemBase {
+class KESTROVA_API TWaylandWindowSystem : public TWindowSystemBase {
 public:
-    // Connects to displayName (empty: WAYLAND_DISPLAY, else "wayland-0"); EWaylandError when no
-    // compositor answers there or it lacks wl_compositor, wl_shm or xdg_wm_base.
+    // Loads the Wayland libraries and connects to displayName (empty: WAYLAND_DISPLAY, else
+    // "wayland-0"); EWaylandError when a library is missing, no compositor answers there or it lacks
+    // wl_compositor, wl_shm or xdg_wm_base.
     explicit TWaylandWindowSystem(const std::string& displayName = {});
     ~TWaylandWindowSystem() override;
     TWaylandWindowSystem(const TWaylandWindowSystem&) = delete;
@@ -140,6 +144,10 @@ private:
     static void OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
                              std::int32_t height, std::int32_t refresh);
 
+    // The libraries, held while this object lives: they go last, after the connection is closed.
+    std::shared_ptr<const TWaylandClientLibrary> FClientLibrary;
+    std::shared_ptr<const TXkbCommonLibrary> FXkbCommonLibrary;
+    std::shared_ptr<const TDecorLibrary> FDecorLibrary;
     wl_display* FDisplay = nullptr;
     wl_registry* FRegistry = nullptr;
     wl_compositor* FCompositor = nullptr;

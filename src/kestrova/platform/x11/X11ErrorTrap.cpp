@@ -1,6 +1,7 @@
 #include <kestrova/platform/x11/X11ErrorTrap.h>
 
 #include <X11/Xlib.h>
+#include <kestrova/platform/x11/X11Calls.h>
 
 #include <algorithm>
 #include <cstdio>

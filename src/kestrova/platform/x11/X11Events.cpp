@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <kestrova/platform/x11/X11Calls.h>
 
 #include <algorithm>
 #include <utility>

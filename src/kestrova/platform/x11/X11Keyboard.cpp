@@ -11,6 +11,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <kestrova/platform/x11/X11Calls.h>
 
 namespace Kestrova::Platform {
 

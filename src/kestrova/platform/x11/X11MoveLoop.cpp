@@ -3,6 +3,7 @@
 #include <kestrova/platform/x11/X11WindowSystem.h>
 
 #include <X11/Xlib.h>
+#include <kestrova/platform/x11/X11Calls.h>
 #include <poll.h>
 
 #include <kestrova/platform/x11/X11Window.h>

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <kestrova/platform/x11/X11Calls.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include <kestrova/platform/x11/X11Property.h>
 
 #include <X11/Xlib.h>
+#include <kestrova/platform/x11/X11Calls.h>
 
 namespace Kestrova::Platform {
 

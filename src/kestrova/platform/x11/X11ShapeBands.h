@@ -2,6 +2,8 @@
 // above zero as y-x banded rectangles, ready for the Shape extension.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <vector>
 
 #include <kestrova/gfx/PixelView.h>
@@ -11,6 +13,6 @@ namespace Kestrova::Platform {
 
 // Rectangles covering exactly the pixels of picture whose alpha byte is not 0. Rows with the same
 // runs are merged into one band; bands are ordered top to bottom and runs left to right.
-std::vector<TRect> OpaqueBands(const TPixelView& picture);
+KESTROVA_API std::vector<TRect> OpaqueBands(const TPixelView& picture);
 
 }  // namespace Kestrova::Platform

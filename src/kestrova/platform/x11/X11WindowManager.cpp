@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <kestrova/platform/x11/X11Calls.h>
 #include <unistd.h>
 
 #include <algorithm>

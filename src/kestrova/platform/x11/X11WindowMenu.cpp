@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <kestrova/platform/x11/X11Calls.h>
 
 namespace Kestrova::Platform {
 

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
+#include <kestrova/platform/x11/X11Calls.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | 
 
 }  // namespace
 
-TX11WindowSystem::TX11WindowSystem(const std::string& displayName) {
+TX11WindowSystem::TX11WindowSystem(const std::string& displayName) : FLibrary(TX11Library::Acquire()) {
     FDisplay = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!FDisplay) {
         const char* env = std::getenv("DISPLAY");

@@ -3,6 +3,8 @@
 // move loop, cursors and window states, with Xlib and the MIT-SHM and Shape extensions.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,19 +20,21 @@ union _XEvent;
 
 namespace Kestrova::Platform {
 
-class EX11Error : public std::runtime_error {
+class KESTROVA_API EX11Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 class TX11ErrorTrap;
+class TX11Library;
 class TX11Keyboard;
 struct TX11Window;
 struct TX11Atoms;
 
-class TX11WindowSystem : public TWindowSystemBase {
+class KESTROVA_API TX11WindowSystem : public TWindowSystemBase {
 public:
-    // Opens displayName (empty: the DISPLAY environment variable); EX11Error when it cannot.
+    // Loads libX11 and libXext, then opens displayName (empty: the DISPLAY environment variable);
+    // EX11Error when either cannot be done.
     explicit TX11WindowSystem(const std::string& displayName = {});
     ~TX11WindowSystem() override;
     TX11WindowSystem(const TX11WindowSystem&) = delete;
@@ -148,6 +152,8 @@ private:
     void OnClientMessage(TX11Window& w, const _XEvent& e);
     TRect ReadBounds(const TX11Window& w, const _XEvent& configure) const;
 
+    // libX11 and libXext, held while this object lives: it goes last, after the display is closed.
+    std::shared_ptr<const TX11Library> FLibrary;
     _XDisplay* FDisplay = nullptr;
     int FScreen = 0;
     unsigned long FRoot = 0;
