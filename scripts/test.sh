@@ -12,6 +12,10 @@ bash scripts/setup.sh
 
 jobs=${KESTROVA_JOBS:-$(nproc)}
 
+# Each section's heading says how long the command has run so far.
+section() { printf '== %s  [%d:%02d]\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+trap 'section "end"' EXIT
+
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DKESTROVA_WERROR=ON "$@" >/dev/null
@@ -21,20 +25,20 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-echo "== build and test: release"
+section "build and test: release"
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== build and test: Windows (MinGW + Wine)"
+section "build and test: Windows (MinGW + Wine)"
 bash scripts/test-windows.sh build/windows build/release
-echo "== build and test: ARM64 (cross build, headless suites under qemu)"
+section "build and test: ARM64 (cross build, headless suites under qemu)"
 bash scripts/test-arm64.sh build/arm64
-echo "== install the static build, and build programs and a plugin against it (find_package and pkg-config)"
+section "install the static build, and build programs and a plugin against it (find_package and pkg-config)"
 bash tests/consumer/run.sh build/release
 # The sanitized build is the shared one: GCC links the sanitizers' run time into shared libraries,
 # so -z defs holds for them too.
-echo "== build and test: shared libraries linked with -z defs, address and undefined-behaviour sanitizers"
+section "build and test: shared libraries linked with -z defs, address and undefined-behaviour sanitizers"
 defs=-Wl,-z,defs
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DBUILD_SHARED_LIBS=ON \
   -DCMAKE_SHARED_LINKER_FLAGS=$defs -DCMAKE_MODULE_LINKER_FLAGS=$defs -DCMAKE_EXE_LINKER_FLAGS=$defs
-echo "== install the shared build, and build programs and a plugin against it (find_package and pkg-config)"
+section "install the shared build, and build programs and a plugin against it (find_package and pkg-config)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 bash tests/consumer/run.sh build/asan
