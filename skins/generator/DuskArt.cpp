@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint32_t clAccent = 0x8B7CF6;
 constexpr std::uint32_t clAccentLight = 0xA99DFA;
 constexpr std::uint32_t clAccentDark = 0x6C5CE0;
+constexpr std::uint32_t clAccentDeep = 0x5040B8;
 // Text: the caption's and the labels'; brighter under the pointer, dimmer pushed and disabled.
 constexpr std::uint32_t clText = 0xE6E8EE;
 constexpr std::uint32_t clTextBright = 0xFFFFFF;
@@ -154,7 +155,8 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
     });
 }
 
-// Progress bar art: a thin dark groove and a glowing violet fill, 24 x 20 with round ends.
+// Progress bar art: a thin dark groove and a deep violet fill, 24 x 20 with round ends. The fill is
+// dark enough for the bar's white label to read over it (at least 4.5:1 at its lightest).
 constexpr int BarW = 24, BarH = 20, BarCorner = 9;
 
 void DrawTrack(TPainter& p, int ox, int oy) {
@@ -171,7 +173,7 @@ void DrawFill(TPainter& p, int ox, int oy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 2, 2, BarW - 2, BarH - 2, 7, 7);
         const float k = std::clamp((y - 2) / static_cast<float>(BarH - 4), 0.0f, 1.0f);
-        return Scale(Mix(Colour(clAccentLight), Colour(clAccentDark), k), Coverage(d));
+        return Scale(Mix(Colour(clAccentDark), Colour(clAccentDeep), k), Coverage(d));
     });
 }
 
