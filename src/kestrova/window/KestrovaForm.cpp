@@ -278,8 +278,11 @@ void TKestrovaForm::ComposeBackground() {
     if (FControlsPending || !FAttached) return;
     FControlsPending = true;
     try {
-        ApplyPalette();
-        if (!FFrameValid) ComposeFrame();
+        // The palette is read with the frame: both change only with the skin (or on Attach).
+        if (!FFrameValid) {
+            ApplyPalette();
+            ComposeFrame();
+        }
         // The composite becomes a copy of the background. At the same size the pixels are copied
         // into the existing block; a new block per redraw would cost fresh memory pages
         // on every frame of a sizing drag.
