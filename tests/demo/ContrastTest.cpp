@@ -69,8 +69,9 @@ double LabelContrast(const THeadlessPicture& with, const THeadlessPicture& witho
     return worst;
 }
 
-// One skin the demo is toured with. Scale is the window scale the tour runs at; every skin is to be
-// measured at 1 and, once windows have a scale, at 2 as well.
+// One skin the demo is toured with, and the window scale the tour runs at. Windows have no scale
+// yet, so every case is at 1; when they do, the tour is to run at the case's scale (the labels'
+// rectangles multiplied by it) and each skin is to be listed at 2 as well.
 struct TSkinCase {
     const char* Name;
     const char* File;
