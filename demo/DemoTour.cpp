@@ -86,6 +86,7 @@ void TDemoTour::Snapshot(const std::string& name) {
     const std::string file = (std::filesystem::path(FFolder) / name).string();
     FScreen.SaveSnapshot(file);
     FFiles.push_back(file);
+    if (OnSnapshot) OnSnapshot(file);
 }
 
 void TDemoTour::Settle() { FApplication.ProcessMessages(); }

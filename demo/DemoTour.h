@@ -3,6 +3,7 @@
 // the whole virtual screen as one PNG.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     // Runs every step, writing one PNG per step into folder (created when missing); returns the
     // files written, in order. Failures to write raise std::runtime_error naming the file.
     std::vector<std::string> Run(const std::string& folder);
+
+    // Called after each step's picture is written, with the picture's file name: a check may look
+    // at the demo at that step, leaving it as it found it.
+    std::function<void(const std::string& file)> OnSnapshot;
 
 private:
     void Snapshot(const std::string& name);

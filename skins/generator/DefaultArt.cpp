@@ -209,6 +209,9 @@ TSkin BuildDefaultSkin(TPainter& p) {
     TSkin skin;
     skin.Add("src_image", "image", "src_image.png");
     skin.Add("font_window_caption", "font", "\"DejaVu Sans\" 9 0xFFFFFF bold");
+    // The light theme the platform draws plain controls in anyway, declared so that a program sees
+    // what this skin shows. No control fonts: the controls keep the program's own.
+    Palette(skin, {0xFFFFFF, 0x000000, 0xF0F0F0, 0x000000, 0xFFFFFF, 0xA0A0A0, 0x0078D7, 0xA0A0A0});
 
     // Frame: the active template at x 0, the inactive one at x 40.
     DrawFrame(p, 0, 0, ActiveFrame);

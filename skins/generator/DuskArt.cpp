@@ -15,6 +15,12 @@ namespace {
 constexpr std::uint32_t clAccent = 0x8B7CF6;
 constexpr std::uint32_t clAccentLight = 0xA99DFA;
 constexpr std::uint32_t clAccentDark = 0x6C5CE0;
+constexpr std::uint32_t clAccentDeep = 0x5040B8;
+// Text: the caption's and the labels'; brighter under the pointer, dimmer pushed and disabled.
+constexpr std::uint32_t clText = 0xE6E8EE;
+constexpr std::uint32_t clTextBright = 0xFFFFFF;
+constexpr std::uint32_t clTextPushed = 0xC8CBD3;
+constexpr std::uint32_t clTextDisabled = 0x80858F;
 
 // Frame geometry: the body sits inside a shadow that is widest below it; every corner is round.
 constexpr int ShadowSide = 10, ShadowTop = 6, ShadowBottom = 14;
@@ -149,7 +155,8 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
     });
 }
 
-// Progress bar art: a thin dark groove and a glowing violet fill, 24 x 20 with round ends.
+// Progress bar art: a thin dark groove and a deep violet fill, 24 x 20 with round ends. The fill is
+// dark enough for the bar's white label to read over it (at least 4.5:1 at its lightest).
 constexpr int BarW = 24, BarH = 20, BarCorner = 9;
 
 void DrawTrack(TPainter& p, int ox, int oy) {
@@ -166,7 +173,7 @@ void DrawFill(TPainter& p, int ox, int oy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 2, 2, BarW - 2, BarH - 2, 7, 7);
         const float k = std::clamp((y - 2) / static_cast<float>(BarH - 4), 0.0f, 1.0f);
-        return Scale(Mix(Colour(clAccentLight), Colour(clAccentDark), k), Coverage(d));
+        return Scale(Mix(Colour(clAccentDark), Colour(clAccentDeep), k), Coverage(d));
     });
 }
 
@@ -181,7 +188,16 @@ constexpr int CheckY = 110, RadioY = 126;
 TSkin BuildDuskSkin(TPainter& p) {
     TSkin skin;
     skin.Add("src_image", "image", "src_image.png");
-    skin.Add("font_window_caption", "font", "\"DejaVu Sans\" 9 0xE6E8EE");
+    skin.Add("font_window_caption", "font", "\"DejaVu Sans\" 9 " + SkinColour(clText));
+    // Light text on the dark body and plates: every label reaches 4.5:1 against what is under it.
+    ControlFonts(skin, "button", "DejaVu Sans", 8, {clText, clTextBright, clTextPushed, clTextDisabled});
+    ControlFonts(skin, "checkbox", "DejaVu Sans", 8, {clText, clTextBright, clTextPushed, clTextDisabled});
+    ControlFonts(skin, "radiobox", "DejaVu Sans", 8, {clText, clTextBright, clTextPushed, clTextDisabled});
+    // The bar's label lies over the dark groove and the fill at once: white, bold.
+    skin.Add("font_progressbar_normal", "font", "\"DejaVu Sans\" 8 " + SkinColour(0xFFFFFF) + " bold");
+    skin.Add("font_progressbar_disable", "font", "\"DejaVu Sans\" 8 " + SkinColour(clTextDisabled) + " bold");
+    // Plain controls in the skin's colours: a button plate like the skinned one's.
+    Palette(skin, {ActiveFrame.Body, clText, 0x3A3F4A, clText, 0x4A505C, 0x1A1C21, clAccent, clTextDisabled});
 
     // Frame: the active template at x 0, the inactive one at x 64.
     DrawFrame(p, 0, 0, ActiveFrame);

@@ -1,5 +1,6 @@
 #include "skins/generator/SkinArt.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -23,6 +24,35 @@ const std::string& TSkin::Text(const std::string& name) const {
     for (const TItem& i : Items)
         if (i.Name == name) return i.Value;
     throw std::runtime_error("no item " + name);
+}
+
+std::string SkinColour(std::uint32_t rgb) {
+    const std::uint32_t bgr = ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(bgr));
+    return text;
+}
+
+void Palette(TSkin& skin, const TPaletteColours& c) {
+    const struct {
+        const char* Name;
+        std::uint32_t Colour;
+    } items[] = {
+        {"color_window", c.Window},           {"color_window_text", c.WindowText},
+        {"color_button_face", c.ButtonFace},  {"color_button_text", c.ButtonText},
+        {"color_button_light", c.ButtonLight}, {"color_button_shadow", c.ButtonShadow},
+        {"color_highlight", c.Highlight},     {"color_disabled_text", c.DisabledText},
+    };
+    for (const auto& item : items) skin.Add(item.Name, "value", SkinColour(item.Colour));
+}
+
+void ControlFonts(TSkin& skin, const std::string& control, const std::string& face, int size,
+                  const std::uint32_t (&colours)[4], const std::string& style) {
+    for (int st = 0; st < 4; ++st) {
+        skin.Add("font_" + control + "_" + States[st], "font",
+                 "\"" + face + "\" " + std::to_string(size) + " " + SkinColour(colours[st]) +
+                     (style.empty() ? "" : " " + style));
+    }
 }
 
 void ControlSlices(TSkin& skin, const std::string& prefix, int x, int y, int w, int h, int c) {
@@ -98,7 +128,9 @@ const TSkinArtInfo* FindSkinArt(std::string_view name) {
 void WriteList(const TSkin& skin, std::string_view title, const std::string& fileName) {
     std::ofstream out(fileName, std::ios::binary);
     out << "# " << title << ": the item list for \"kvs pack\". Written by skin_generator from the same\n"
-           "# rectangles it draws src_image.png with; edit the generator, not this file.\n";
+           "# rectangles it draws src_image.png with; edit the generator, not this file.\n"
+           "# Colours (a font's colour, a color_ value) are read blue first, 0x00BBGGRR: 0x0000FF is red,\n"
+           "# 0xFF0000 blue, and the gold #FFD700 is written 0x00D7FF.\n";
     for (const TItem& i : skin.Items) out << i.Name << " = " << i.Kind << " " << i.Value << "\n";
     if (!out) throw std::runtime_error("cannot write " + fileName);
 }

@@ -3,6 +3,7 @@
 // skin_generator writes them into skins/<name>/; "kvs new" starts a skin from one of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,6 +33,21 @@ public:
     void Add(const std::string& name, const std::string& kind, const std::string& value);
     const std::string& Text(const std::string& name) const;
 };
+
+// A colour as skin.txt holds it: the art's 0xRRGGBB written blue first, 0x00BBGGRR, as the
+// library reads every colour.
+std::string SkinColour(std::uint32_t rgb);
+
+// What plain controls are drawn in while the skin is on (the color_ items), as 0xRRGGBB.
+struct TPaletteColours {
+    std::uint32_t Window, WindowText, ButtonFace, ButtonText, ButtonLight, ButtonShadow, Highlight, DisabledText;
+};
+void Palette(TSkin& skin, const TPaletteColours& colours);
+
+// A skinned control's text font in each state, as the font_ items of one control ("button",
+// "checkbox", "radiobox"): face and size shared, colours 0xRRGGBB by state.
+void ControlFonts(TSkin& skin, const std::string& control, const std::string& face, int size,
+                  const std::uint32_t (&colours)[4], const std::string& style = "");
 
 extern const char* const States[4];         // normal, hover, push, disable
 extern const char* const ControlPieces[9];  // the nine-slice pieces in catalogue order

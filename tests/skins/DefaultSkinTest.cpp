@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <kestrova/gfx/PNGObject.h>
+#include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/MetricExpression.h>
 
 namespace {
@@ -73,6 +74,18 @@ std::map<std::string, std::string> Catalogue() {
     return names;
 }
 
+// The names a skin may leave out: the controls' fonts and the palette.
+std::map<std::string, std::string> OptionalNames() {
+    std::map<std::string, std::string> names;
+    for (const char* c : {"button", "checkbox", "radiobox"})
+        for (const char* s : {"normal", "hover", "push", "disable"}) names[std::string("font_") + c + "_" + s] = "font";
+    for (const char* s : {"normal", "disable"}) names[std::string("font_progressbar_") + s] = "font";
+    for (const char* n : {"window", "window_text", "button_face", "button_text", "button_light", "button_shadow",
+                          "highlight", "disabled_text"})
+        names[std::string("color_") + n] = "value";
+    return names;
+}
+
 struct TRect {
     int L = 0, T = 0, R = 0, B = 0;
     bool Overlaps(const TRect& o) const { return L < o.R && o.L < R && T < o.B && o.T < B; }
@@ -111,8 +124,32 @@ TEST_F(DefaultSkin, ListsEveryCatalogueNameOnceWithItsKind) {
         EXPECT_EQ(Items.at(name).Count, 1) << name;
         EXPECT_EQ(Items.at(name).Kind, kind) << name;
     }
-    for (const auto& [name, entry] : Items) EXPECT_TRUE(catalogue.count(name)) << name << " is not read by the library";
+    const auto optional = OptionalNames();
+    for (const auto& [name, entry] : Items) {
+        const bool known = catalogue.count(name) != 0 || optional.count(name) != 0;
+        EXPECT_TRUE(known) << name << " is not read by the library";
+        if (optional.count(name)) {
+            EXPECT_EQ(entry.Count, 1) << name;
+            EXPECT_EQ(entry.Kind, optional.at(name)) << name;
+        }
+    }
     EXPECT_EQ(Items.at("src_image").Value, "src_image.png");
+}
+
+// The default skin declares the palette plain controls were drawn in before skins had one, so that
+// nothing it shows changes; its controls keep the program's fonts.
+TEST_F(DefaultSkin, DeclaresThePlatformsOwnColoursAsItsPaletteAndNoControlFonts) {
+    for (const Kestrova::TPaletteEntry& entry : Kestrova::PaletteNames) {
+        const std::string name(entry.Name);
+        ASSERT_TRUE(Items.count(name)) << name;
+        EXPECT_EQ(std::stoul(Items.at(name).Value, nullptr, 16), Kestrova::Platform::ColorToRGB(entry.SystemColor))
+            << name << " = " << Items.at(name).Value;
+    }
+    for (const auto& [name, entry] : Items) {
+        if (name.rfind("font_", 0) == 0) {
+            EXPECT_EQ(name, "font_window_caption");
+        }
+    }
 }
 
 TEST_F(DefaultSkin, CaptionFontIsInstalled) {

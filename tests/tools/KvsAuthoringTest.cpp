@@ -99,6 +99,47 @@ TEST_F(KvsAuthoringTest, VerifyNamesUnknownItemsAndMetricNamesWithTheNearestKnow
     EXPECT_EQ(run.Out.find("window_size_lefttop is not"), std::string::npos) << run.Out;
 }
 
+// The controls' fonts and the palette may be left out; when present each must be of its kind, and a
+// palette colour a plain 0x00BBGGRR value.
+TEST_F(KvsAuthoringTest, VerifyLetsTheFontsAndPaletteBeLeftOutButChecksTheirKinds) {
+    const std::string dir = Path("palette");
+    ASSERT_EQ(Kvs("new '" + dir + "' --from dusk").Status, 0);
+    std::string kept;
+    {
+        std::ifstream in(dir + "/skin.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("color_", 0) == 0 || (line.rfind("font_", 0) == 0 && line.rfind("font_window_caption", 0) != 0))
+                continue;
+            kept += line + "\n";
+        }
+    }
+    std::ofstream(dir + "/skin.txt") << kept;
+    ASSERT_EQ(Kvs("pack '" + dir + "' -o '" + dir + ".kvs'").Status, 0);
+    const TRun bare = Kvs("verify '" + dir + ".kvs'");
+    EXPECT_EQ(bare.Status, 0) << bare.Out;
+    EXPECT_EQ(bare.Out, "");
+
+    std::ofstream(dir + "/skin.txt", std::ios::app) << "font_button_hover = text 1,2\n"
+                                                       "font_checkbox_normal = value 0xE6E8EE\n"
+                                                       "color_window = value 0xFF00000F\n"
+                                                       "color_button_face = font \"DejaVu Sans\" 8 0x000000\n"
+                                                       "color_window_text = value 0x00EEE8E6\n";
+    const std::string file = dir + "-wrong.kvs";
+    ASSERT_EQ(Kvs("pack '" + dir + "' -o '" + file + "'").Status, 0);
+    const TRun run = Kvs("verify '" + file + "'");
+    EXPECT_EQ(run.Status, 1);
+    for (const char* finding : {
+             ": item font_button_hover is a text, expected a font\n",
+             ": item font_checkbox_normal is a value, expected a font\n",
+             ": colour color_window (0xFF00000F) has a top byte; a palette colour is 0x00BBGGRR (blue first)",
+             ": item color_button_face is a font, expected a value\n",
+         }) {
+        EXPECT_NE(run.Out.find(file + finding), std::string::npos) << finding << "\n" << run.Out;
+    }
+    EXPECT_EQ(run.Out.find("color_window_text"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("missing item"), std::string::npos) << run.Out;
+}
+
 TEST_F(KvsAuthoringTest, EveryCommandHasHelpAndTheToolItsVersion) {
     const TRun version = Kvs("--version");
     EXPECT_EQ(version.Status, 0);

@@ -57,6 +57,13 @@ public:
         item->SetAsImage(&image);
         return *this;
     }
+    TSkinBuilder& Color(const std::string& name, Platform::TColor color) {
+        TKestrovaLibItem* item = FLib.Items()->Add();
+        item->SetName(name);
+        item->SetDataType(ltColor);
+        item->SetAsColor(color);
+        return *this;
+    }
     TSkinBuilder& Font(const std::string& name, const Platform::TFont& font) {
         TKestrovaLibItem* item = FLib.Items()->Add();
         item->SetName(name);

@@ -1,4 +1,5 @@
-// kvs verify FILE: checksum, image decoding and the item catalogue, one line per finding.
+// kvs verify FILE: checksum, image decoding and the item catalogue (names the skin must hold, the
+// kinds of every name it holds, palette colours), one line per finding.
 #include <iostream>
 #include <map>
 #include <string>
@@ -64,13 +65,20 @@ int RunVerify(TArgs args) {
         const std::string name(c.Name);
         const auto it = first.find(name);
         if (it == first.end()) {
-            findings.push_back(file + ": missing item " + name);
+            if (!c.Optional) findings.push_back(file + ": missing item " + name);
             continue;
         }
         const TKestrovaFSItem item = fs.GetItem(it->second);
         const std::uint8_t expected = ContainerKind(c.Kind);
         if (item.DataType != expected) {
             findings.push_back(file + ": item " + name + " is a " + KindWord(item.DataType) + ", expected a " + KindWord(expected));
+            continue;
+        }
+        // A palette colour is a plain 0x00BBGGRR value; the library ignores one with a top byte.
+        const std::uint32_t colour = item.Integer() != nullptr ? static_cast<std::uint32_t>(*item.Integer()) : 0;
+        if (item.DataType == kfInteger && (colour & 0xFF000000u) != 0) {
+            findings.push_back(file + ": colour " + name + " (" + Hex32(colour) +
+                               ") has a top byte; a palette colour is 0x00BBGGRR (blue first) and this one is ignored");
             continue;
         }
         if (item.DataType != kfString) continue;

@@ -90,8 +90,9 @@ protected:
     void WMLButtonUp(Platform::TMessage& message) override;
 
     // The picture shared by check and radio boxes: background, the glyph of names picked by state
-    // and checked, and the text beside it.
-    std::unique_ptr<TDIBSection> RenderGlyphSurface(const std::array<std::string_view, 8>& names, bool checked);
+    // and checked, and the text beside it in the skin's font of fonts picked by state.
+    std::unique_ptr<TDIBSection> RenderGlyphSurface(const std::array<std::string_view, 8>& names,
+                                                    const std::array<std::string_view, 4>& fonts, bool checked);
 
 private:
     bool FChecked = false;
@@ -153,6 +154,7 @@ public:
 
 protected:
     void CMTextChanged(Platform::TMessage& message) override;
+    void CMEnabledChanged(Platform::TMessage& message) override;
 
 private:
     std::int32_t FMin = 0;

@@ -37,6 +37,12 @@ public:
     Platform::TAlignment Alignment() const { return FAlignment; }
     virtual void SetAlignment(Platform::TAlignment value);
 
+    // Published. False (the default): where the skin holds a font for the control's text (font_...
+    // items), the text is drawn in it, face, size, style and colour; Font is used where it holds
+    // none. True: the text is always drawn in Font, whatever the skin holds.
+    bool UseOwnFont() const { return FUseOwnFont; }
+    void SetUseOwnFont(bool value);
+
     // A new surface of the control's size holding its picture, owned by the caller; null when the
     // control has nothing to show.
     std::unique_ptr<TDIBSection> RenderSurface() override;
@@ -62,8 +68,12 @@ protected:
     // The skin picture every slice and glyph is cut from, or null.
     const Platform::TPNGObject* SkinImage() const;
     // A new surface of the control's size holding the form's background under the control's
-    // bounds; null when the control has no size, or no attached form to take a background from.
+    // bounds, its canvas resolving system colours through the form's palette; null when the control
+    // has no size, or no attached form to take a background from.
     std::unique_ptr<TDIBSection> NewBackgroundSurface() const;
+    // The font the text is drawn in: the skin's font item name, else the skin's font item
+    // fallback (the normal state's), else Font; Font alone while UseOwnFont is set.
+    const Platform::TFont& TextFont(std::string_view name, std::string_view fallback) const;
     void Notification(Platform::TComponent* component, Platform::TOperation operation) override;
     // Focus changes redraw the picture only where a cue comes or goes.
     void WMSetFocus(Platform::TMessage& message) override;
@@ -74,6 +84,7 @@ private:
     TKestrovaForm* FKestrovaForm = nullptr;
     bool FLayerVisible = true;
     Platform::TAlignment FAlignment = Platform::taLeftJustify;
+    bool FUseOwnFont = false;
 };
 
 }  // namespace Kestrova

@@ -90,6 +90,7 @@ inline constexpr TColor clDefault = 0x20000000;
 // System colours carry 0xFF in the high byte and an index in the low byte; ColorToRGB resolves them.
 inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);
 inline constexpr TColor clBtnShadow = static_cast<TColor>(0xFF000010);
+inline constexpr TColor clGrayText = static_cast<TColor>(0xFF000011);
 inline constexpr TColor clBtnText = static_cast<TColor>(0xFF000012);
 inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014);
 inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);

@@ -11,9 +11,12 @@
 
 #include <kestrova/gfx/Font.h>
 #include <kestrova/gfx/PixelView.h>
+#include <kestrova/core/SystemColors.h>
 #include <kestrova/core/Types.h>
 
 namespace Kestrova::Platform {
+
+class TTextFace;
 
 // DrawTextRect flags.
 inline constexpr std::uint32_t dtLeft = 0x0;
@@ -73,6 +76,9 @@ public:
     void SetFont(const TFont& font) { FFont.Assign(font); }
     TBrush& Brush() { return FBrush; }
     TPen& Pen() { return FPen; }
+    // What the system colours of the font, brush and pen stand for; the light theme until set.
+    const TSystemColors& SystemColors() const { return FSystemColors; }
+    void SetSystemColors(const TSystemColors& value) { FSystemColors = value; }
     // The drawable area: the whole pixel block.
     TRect ClipRect() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
 
@@ -97,11 +103,15 @@ public:
     void LineTo(int x, int y);
 
 private:
+    // A face for the text drawn: the canvas's font with its colour resolved through SystemColors.
+    std::unique_ptr<TTextFace> OpenDrawingFace() const;
+
     TPixelView FHandle;
     TFont FFont;
     TBrush FBrush;
     TPen FPen;
     TPoint FPenPos;
+    TSystemColors FSystemColors;
 };
 
 }  // namespace Kestrova::Platform

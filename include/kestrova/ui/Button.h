@@ -1,5 +1,6 @@
 // TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
-// look while the left button or Space is held on it. Enter clicks it when it has the focus or is the
+// look while the left button or Space is held on it. It is drawn in the system colours (button face,
+// light, shadow and text, disabled text), so it takes the colours of the form it is on. Enter clicks it when it has the focus or is the
 // form's Default button, Esc when it is the Cancel button.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <kestrova/core/SystemColors.h>
 #include <kestrova/ui/WinControl.h>
 
 namespace Kestrova::Platform {
@@ -43,6 +44,11 @@ public:
     void SetCursor(TCursor value) override;
     void SetText(const std::string& value) override;
     TPoint ClientOrigin() const override { return TPoint{Left(), Top()}; }
+
+    // What the system colours stand for in everything the form paints: its background and its
+    // plain controls. A skinned form gives it the skin's palette while attached.
+    const TSystemColors& SystemColors() const { return FSystemColors; }
+    void SetSystemColors(const TSystemColors& value);
 
     // The window, created on first use.
     TWindowHandle Handle();
@@ -141,6 +147,7 @@ private:
     bool FKeyPreview = false;
     bool FFocusCues = false;
     std::vector<std::uint8_t> FPixels;  // the ordinary picture, BGRA, top-down
+    TSystemColors FSystemColors;
 };
 
 // Extended-style access by index, as the library asks for it: wlExStyle only (other indices read

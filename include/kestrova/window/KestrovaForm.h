@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <kestrova/core/Component.h>
+#include <kestrova/core/SystemColors.h>
 #include <kestrova/ui/CustomForm.h>
 #include <kestrova/ui/Messages.h>
 #include <kestrova/core/Types.h>
@@ -84,6 +85,11 @@ public:
     // The window hook installed as the owner's WindowProc while attached.
     void HookWndProc(Platform::TMessage& message);
 
+    // The system colours while attached: the form's own, with the skin's palette items (color_...)
+    // over them, as of the last composition. The owner form paints its plain controls in them,
+    // and the skinned controls resolve their fonts' system colours through them.
+    const Platform::TSystemColors& Palette() const { return FPalette; }
+
     // Surfaces while attached (null otherwise): the frame alone, and everything shown.
     TDIBSection* Background() const { return FBackground.get(); }
     TDIBSection* Composite() const { return FComposite.get(); }
@@ -118,6 +124,10 @@ private:
     std::uint8_t& StateField(TSystemButton kind);
     // The active left width and top height: how far Attach moves the owner's children.
     Platform::TPoint ChildOffset() const;
+    // The form's colours from before Attach with the skin's palette items over them.
+    Platform::TSystemColors SkinPalette() const;
+    // Gives the owner form the skin's palette (after a skin change, too).
+    void ApplyPalette();
 
     void WMMouseMove(const Platform::TMessage& message);
     void WMLButtonDown(const Platform::TMessage& message);
@@ -150,6 +160,8 @@ private:
     bool FSizing = false;
     std::int32_t FSizeEdge = 0;
     Platform::TFormBorderStyle FSavedBorderStyle = Platform::bsNone;
+    Platform::TSystemColors FSavedSystemColors;
+    Platform::TSystemColors FPalette;
     bool FControlsPending = false;
     std::uint8_t FCloseState = 0;
     std::uint8_t FMinimizeState = 0;

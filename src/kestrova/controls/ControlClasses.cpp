@@ -37,7 +37,8 @@ void RegisterControlClasses(TClassRegistry& registry) {
         .Property("Align", &TControl::Align, &TControl::SetAlign, AlignIdents(), alNone)
         .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true)
         // The layer flag, not the platform control's own visibility.
-        .Property("Visible", &TKestrovaCustomControl::Visible, &TKestrovaCustomControl::SetVisible, true);
+        .Property("Visible", &TKestrovaCustomControl::Visible, &TKestrovaCustomControl::SetVisible, true)
+        .Property("UseOwnFont", &TKestrovaCustomControl::UseOwnFont, &TKestrovaCustomControl::SetUseOwnFont, false);
 
     auto button = registry.RegisterComponentClass<TKestrovaButton, TKestrovaCustomControl>("TKestrovaButton");
     button.Property("Align", &TControl::Align, &TControl::SetAlign, AlignIdents(), alNone)

@@ -44,16 +44,23 @@ void DrawNineSlice(TDIBSection& surface, const TPNGObject* image, const std::arr
     for (std::size_t k = 0; k < 9; ++k) surface.StretchDrawPNG(dest[SliceGridPiece[k]], image, GetRect(items[k]), false);
 }
 
-// Draws text in the control's font into rect without a background, then makes every pixel of the
-// surface whose alpha is 0 opaque: the text leaves its pixels at alpha 0.
-void DrawTextAndSeal(TDIBSection& surface, const TControl& control, TRect rect, TAlignment alignment) {
+// Draws text in font into rect without a background, then makes every pixel of the surface whose
+// alpha is 0 opaque: the text leaves its pixels at alpha 0.
+void DrawTextAndSeal(TDIBSection& surface, const TFont& font, const std::string& text, TRect rect,
+                     TAlignment alignment) {
     if (TCanvas* canvas = surface.Canvas()) {
-        canvas->SetFont(control.Font());
+        canvas->SetFont(font);
         canvas->Brush().SetStyle(bsClear);
-        canvas->DrawTextRect(control.Text(), rect, ControlTextFlags(alignment));
+        canvas->DrawTextRect(text, rect, ControlTextFlags(alignment));
         canvas->Brush().SetStyle(bsSolid);
     }
     surface.MakeOpaque(surface.GetBounds());
+}
+
+// The focus cue's colour: the text's, a system colour resolved as the surface's canvas resolves it.
+TColor CueColor(const TDIBSection& surface, const TFont& font) {
+    const TCanvas* canvas = surface.Canvas();
+    return static_cast<TColor>(canvas != nullptr ? canvas->SystemColors().ToRGB(font.Color()) : ColorToRGB(font.Color()));
 }
 
 // r grown by dx on the left and right and dy on the top and bottom (shrunk for negative values).
@@ -178,8 +185,9 @@ std::unique_ptr<TDIBSection> TKestrovaButton::RenderSurface() {
     const std::size_t first = std::size_t{FButtonState & 3u} * 9;
     for (std::size_t k = 0; k < 9; ++k) items[k] = SkinItem(ButtonSliceNames[first + k]);
     DrawNineSlice(*surface, SkinImage(), items);
-    DrawTextAndSeal(*surface, *this, surface->GetBounds(), Alignment());
-    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(surface->GetBounds(), -3, -3), Font().Color());
+    const TFont& font = TextFont(ButtonFontNames[FButtonState & 3u], ButtonFontNames[bsNormalState]);
+    DrawTextAndSeal(*surface, font, Text(), surface->GetBounds(), Alignment());
+    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(surface->GetBounds(), -3, -3), CueColor(*surface, font));
     return surface;
 }
 
@@ -215,9 +223,12 @@ void TKestrovaCheckBox::KeyboardClick() {
     SetChecked(!FChecked);
 }
 
-std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderSurface() { return RenderGlyphSurface(CheckBoxNames, FChecked); }
+std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderSurface() {
+    return RenderGlyphSurface(CheckBoxNames, CheckBoxFontNames, FChecked);
+}
 
 std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::array<std::string_view, 8>& names,
+                                                                   const std::array<std::string_view, 4>& fonts,
                                                                    bool checked) {
     std::unique_ptr<TDIBSection> surface = NewBackgroundSurface();
     if (surface == nullptr) return nullptr;
@@ -227,9 +238,10 @@ std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::ar
     // In 64 bits: a glyph rectangle from the skin may span the whole 32-bit range.
     const std::int64_t gw = g.Width64();
     const std::int64_t gh = g.Height64();
+    const TFont& font = TextFont(fonts[std::size_t{ButtonState() & 3u}], fonts[bsNormalState]);
     std::int64_t th = 0;
     if (TCanvas* canvas = surface->Canvas()) {
-        canvas->SetFont(Font());
+        canvas->SetFont(font);
         th = canvas->TextHeight("W");
     }
     const std::int64_t glyphTop = (H - gh) / 2;
@@ -241,8 +253,8 @@ std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::ar
         t = SaturatedRect(0, textTop, W - gw, textTop + th);
     }
     surface->StretchDrawPNG(d, SkinImage(), g, false);
-    DrawTextAndSeal(*surface, *this, t, Alignment());
-    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(t, 0, 1), Font().Color());
+    DrawTextAndSeal(*surface, font, Text(), t, Alignment());
+    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(t, 0, 1), CueColor(*surface, font));
     return surface;
 }
 
@@ -304,7 +316,7 @@ void TKestrovaRadioBox::DoKeyDown(std::uint16_t& key, TShiftState shift) {
 }
 
 std::unique_ptr<TDIBSection> TKestrovaRadioBox::RenderSurface() {
-    return RenderGlyphSurface(RadioBoxNames, FRadioChecked);
+    return RenderGlyphSurface(RadioBoxNames, RadioBoxFontNames, FRadioChecked);
 }
 
 // ---- progress bar --------------------------------------------------------------------------------
@@ -360,6 +372,12 @@ void TKestrovaProgressBar::CMTextChanged(TMessage& message) {
     UpdateInForm();
 }
 
+void TKestrovaProgressBar::CMEnabledChanged(TMessage& message) {
+    TKestrovaCustomControl::CMEnabledChanged(message);
+    // The skin may hold another font for a disabled bar.
+    UpdateInForm();
+}
+
 std::unique_ptr<TDIBSection> TKestrovaProgressBar::RenderSurface() {
     std::unique_ptr<TDIBSection> bar = NewBackgroundSurface();
     if (bar == nullptr) return nullptr;
@@ -379,7 +397,8 @@ std::unique_ptr<TDIBSection> TKestrovaProgressBar::RenderSurface() {
         const TRect shown = Rect(0, 0, fw, bar->Height());
         bar->StretchCopy(shown, fill, shown);
     }
-    DrawTextAndSeal(*bar, *this, bar->GetBounds(), Alignment());
+    const TFont& font = TextFont(ProgressBarFontNames[Enabled() ? 0 : 1], ProgressBarFontNames[0]);
+    DrawTextAndSeal(*bar, font, Text(), bar->GetBounds(), Alignment());
     return bar;
 }
 

@@ -87,6 +87,21 @@ void TKestrovaCustomControl::SetAlignment(TAlignment value) {
     UpdateInForm();
 }
 
+void TKestrovaCustomControl::SetUseOwnFont(bool value) {
+    if (value == FUseOwnFont) return;
+    FUseOwnFont = value;
+    UpdateInForm();
+}
+
+const TFont& TKestrovaCustomControl::TextFont(std::string_view name, std::string_view fallback) const {
+    if (!FUseOwnFont) {
+        for (std::string_view candidate : {name, fallback}) {
+            if (const TFont* font = AsFont(SkinItem(candidate))) return *font;
+        }
+    }
+    return Font();
+}
+
 std::unique_ptr<TDIBSection> TKestrovaCustomControl::RenderSurface() { return nullptr; }
 
 TKestrovaLibItem* TKestrovaCustomControl::SkinItem(std::string_view name) const {
@@ -106,6 +121,7 @@ std::unique_ptr<TDIBSection> TKestrovaCustomControl::NewBackgroundSurface() cons
     // Equal rectangles: the background under the control, one to one, alpha included. Parts of the
     // bounds outside the background are left blank.
     surface->StretchCopy(surface->GetBounds(), *FKestrovaForm->Background(), BoundsRect());
+    if (TCanvas* canvas = surface->Canvas()) canvas->SetSystemColors(FKestrovaForm->Palette());
     return surface;
 }
 

@@ -14,6 +14,7 @@ const std::vector<TIdent<TColor>>& ColorIdents() {
         {"clDefault", clDefault},
         {"clBtnFace", clBtnFace},
         {"clBtnShadow", clBtnShadow},
+        {"clGrayText", clGrayText},
         {"clBtnText", clBtnText},
         {"clBtnHighlight", clBtnHighlight},
         {"clWindow", clWindow},

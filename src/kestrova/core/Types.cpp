@@ -14,6 +14,7 @@ std::uint32_t ColorToRGB(TColor color) {
         case 0x0D: return 0xD77800;  // highlight
         case 0x0F: return 0xF0F0F0;  // button face
         case 0x10: return 0xA0A0A0;  // button shadow
+        case 0x11: return 0xA0A0A0;  // disabled text
         case 0x12: return 0x000000;  // button text
         case 0x14: return 0xFFFFFF;  // button highlight
         default: return 0x808080;

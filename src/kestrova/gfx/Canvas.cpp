@@ -63,12 +63,12 @@ TDashPattern Pattern(const TPen& pen) {
 // opaque background does on the host.
 class TStroke {
 public:
-    TStroke(const TPixelView& view, const TPen& pen, const TBrush& brush)
+    TStroke(const TPixelView& view, const TPen& pen, const TBrush& brush, const TSystemColors& colors)
         : FView(view),
           FClip{0, 0, view.Width, view.Height},
           FPattern(Pattern(pen)),
-          FOn(ColorBytesOf(pen.Color())),
-          FOff(ColorBytesOf(brush.Color())),
+          FOn(ColorBytesOf(pen.Color(), colors)),
+          FOff(ColorBytesOf(brush.Color(), colors)),
           FGaps(brush.Style() == bsSolid) {}
 
     // A horizontal run from x0 (inclusive) stepping dx (+1 or -1) for count pixels on row y; phase
@@ -143,8 +143,15 @@ TSize TCanvas::TextExtent(const std::string& text) {
     return TSize{std::clamp(face->Width(DecodeUtf8(text)), 0, MaxTextWidth), face->LineHeight()};
 }
 
+std::unique_ptr<TTextFace> TCanvas::OpenDrawingFace() const {
+    TFont font;
+    font.Assign(FFont);
+    font.SetColor(static_cast<TColor>(FSystemColors.ToRGB(FFont.Color())));
+    return OpenTextFace(font);
+}
+
 void TCanvas::TextOutAt(int x, int y, const std::string& text) {
-    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    const std::unique_ptr<TTextFace> face = OpenDrawingFace();
     const std::u32string line = DecodeUtf8(text);
     const std::int32_t width = std::clamp(face->Width(line), 0, MaxTextWidth);
     if (!FHandle.Empty()) {
@@ -153,7 +160,7 @@ void TCanvas::TextOutAt(int x, int y, const std::string& text) {
             FillColor(FHandle,
                       ClipEdges(x, y, static_cast<std::int64_t>(x) + width,
                                 static_cast<std::int64_t>(y) + face->LineHeight(), clip),
-                      ColorBytesOf(FBrush.Color()));
+                      ColorBytesOf(FBrush.Color(), FSystemColors));
         }
         face->DrawLine(FHandle, clip, line, {}, x, y);
     }
@@ -162,7 +169,7 @@ void TCanvas::TextOutAt(int x, int y, const std::string& text) {
 }
 
 int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags) {
-    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
+    const std::unique_ptr<TTextFace> face = OpenDrawingFace();
     const TRect area = Limit(rect);
     TTextFace& measure = *face;
     const std::vector<TTextLine> lines = LayoutText(
@@ -188,7 +195,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
         if (top + lineHeight > clip.Top) {
             const std::int64_t left = LineLeft(area, line.Width, flags);
             if (FBrush.Style() == bsSolid)
-                FillColor(FHandle, ClipEdges(left, top, left + line.Width, top + lineHeight, clip), ColorBytesOf(FBrush.Color()));
+                FillColor(FHandle, ClipEdges(left, top, left + line.Width, top + lineHeight, clip), ColorBytesOf(FBrush.Color(), FSystemColors));
             face->DrawLine(FHandle, clip, line.Text, line.Underlined, left, top);
         }
         top += lineHeight;
@@ -198,7 +205,7 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
 
 void TCanvas::FillRect(const TRect& rect) {
     if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
-    FillColor(FHandle, IntersectRect(rect, ClipRect()), ColorBytesOf(FBrush.Color()));
+    FillColor(FHandle, IntersectRect(rect, ClipRect()), ColorBytesOf(FBrush.Color(), FSystemColors));
 }
 
 void TCanvas::Rectangle(const TRect& rect) {
@@ -211,10 +218,10 @@ void TCanvas::Rectangle(const TRect& rect) {
         inset = static_cast<std::int32_t>(
             std::min<std::int64_t>(FPen.Width(), (std::min(r.Width(), r.Height()) + 1) / 2));
         if (FPen.Width() == 1 && FPen.Style() != psSolid) {
-            TStroke(FHandle, FPen, FBrush).Outline(r);
+            TStroke(FHandle, FPen, FBrush, FSystemColors).Outline(r);
         } else {
             const TRect clip = ClipRect();
-            const TColorBytes c = ColorBytesOf(FPen.Color());
+            const TColorBytes c = ColorBytesOf(FPen.Color(), FSystemColors);
             FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
             FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
             FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
@@ -223,7 +230,7 @@ void TCanvas::Rectangle(const TRect& rect) {
     }
     if (FBrush.Style() == bsSolid) {
         const TRect inside{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
-        if (!inside.IsEmpty()) FillColor(FHandle, IntersectRect(inside, ClipRect()), ColorBytesOf(FBrush.Color()));
+        if (!inside.IsEmpty()) FillColor(FHandle, IntersectRect(inside, ClipRect()), ColorBytesOf(FBrush.Color(), FSystemColors));
     }
 }
 
@@ -232,7 +239,7 @@ void TCanvas::FrameRect(const TRect& rect) {
     const TRect r = Limit(rect);
     if (r.IsEmpty()) return;
     const TRect clip = ClipRect();
-    const TColorBytes c = ColorBytesOf(FBrush.Color());
+    const TColorBytes c = ColorBytesOf(FBrush.Color(), FSystemColors);
     FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, clip), c);
     FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, clip), c);
     FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, clip), c);
@@ -269,7 +276,7 @@ void TCanvas::LineTo(int x, int y) {
     first = std::max<std::int64_t>(first, 0);
     last = std::min(last, major - 1);
     const std::int32_t width = FPen.Width();
-    TStroke stroke(FHandle, FPen, FBrush);
+    TStroke stroke(FHandle, FPen, FBrush, FSystemColors);
     for (std::int64_t i = first; i <= last; ++i) {
         const std::int64_t offset = (2 * i * minor + major) / (2 * major);
         const std::int64_t px = xMajor ? x0 + sx * i : x0 + sx * offset;
@@ -281,7 +288,7 @@ void TCanvas::LineTo(int x, int y) {
         // A wide pen, always solid, stamps a square centred on the line.
         const std::int64_t left = px - width / 2;
         const std::int64_t top = py - width / 2;
-        FillColor(FHandle, ClipEdges(left, top, left + width, top + width, ClipRect()), ColorBytesOf(FPen.Color()));
+        FillColor(FHandle, ClipEdges(left, top, left + width, top + width, ClipRect()), ColorBytesOf(FPen.Color(), FSystemColors));
     }
 }
 

@@ -13,8 +13,8 @@ TRect ClipEdges(std::int64_t left, std::int64_t top, std::int64_t right, std::in
     return r.IsEmpty() ? TRect{} : r;
 }
 
-TColorBytes ColorBytesOf(TColor color) {
-    const std::uint32_t rgb = ColorToRGB(color);
+TColorBytes ColorBytesOf(TColor color, const TSystemColors& colors) {
+    const std::uint32_t rgb = colors.ToRGB(color);
     return TColorBytes{ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb)};
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <kestrova/gfx/PixelView.h>
+#include <kestrova/core/SystemColors.h>
 #include <kestrova/core/Types.h>
 
 namespace Kestrova::Platform {
@@ -20,7 +21,9 @@ struct TColorBytes {
     std::uint8_t R = 0;
 };
 
-TColorBytes ColorBytesOf(TColor color);
+// color as pixel bytes, system colours standing for what colors gives them (the light theme when
+// none is given).
+TColorBytes ColorBytesOf(TColor color, const TSystemColors& colors = TSystemColors());
 
 // The part of [left, right) x [top, bottom), given in 64-bit edges, that lies inside clip (empty
 // when none does).

@@ -123,16 +123,63 @@ inline constexpr std::array<std::string_view, 8> RadioBoxNames = {
     "src_radiobox_checked_disable",
 };
 
-// One name the system looks up: its kind, and whether it is a slice (x, y, width, height of
-// "src_image").
+// The skinned controls' text fonts, each indexed by state 0 to 3 (normal, hover, push, disable).
+// All are optional: a control without its state's font takes the normal state's, and without that
+// its own Font.
+inline constexpr std::array<std::string_view, 4> ButtonFontNames = {
+    "font_button_normal",
+    "font_button_hover",
+    "font_button_push",
+    "font_button_disable",
+};
+inline constexpr std::array<std::string_view, 4> CheckBoxFontNames = {
+    "font_checkbox_normal",
+    "font_checkbox_hover",
+    "font_checkbox_push",
+    "font_checkbox_disable",
+};
+inline constexpr std::array<std::string_view, 4> RadioBoxFontNames = {
+    "font_radiobox_normal",
+    "font_radiobox_hover",
+    "font_radiobox_push",
+    "font_radiobox_disable",
+};
+// The progress bar has no pointer states: normal while enabled, disable otherwise.
+inline constexpr std::array<std::string_view, 2> ProgressBarFontNames = {
+    "font_progressbar_normal",
+    "font_progressbar_disable",
+};
+
+// One palette item: the system colour it sets while a form is skinned.
+struct KESTROVA_API TPaletteEntry {
+    std::string_view Name;
+    Platform::TColor SystemColor;
+};
+
+// The skin's palette for plain controls and the form's own drawing, all optional: a missing item
+// leaves its system colour at the platform's value.
+inline constexpr std::array<TPaletteEntry, 8> PaletteNames = {{
+    {"color_window", Platform::clWindow},
+    {"color_window_text", Platform::clWindowText},
+    {"color_button_face", Platform::clBtnFace},
+    {"color_button_text", Platform::clBtnText},
+    {"color_button_light", Platform::clBtnHighlight},
+    {"color_button_shadow", Platform::clBtnShadow},
+    {"color_highlight", Platform::clHighlight},
+    {"color_disabled_text", Platform::clGrayText},
+}};
+
+// One name the system looks up: its kind, whether it is a slice (x, y, width, height of
+// "src_image"), and whether a skin may leave it out without losing anything it had before.
 struct KESTROVA_API TCatalogueEntry {
     std::string_view Name;
     TKestrovaLibType Kind;
     bool Slice;
+    bool Optional = false;
 };
 
 // Every name the system looks up, family by family.
-inline constexpr std::array<TCatalogueEntry, 117> SkinCatalogue = {{
+inline constexpr std::array<TCatalogueEntry, 139> SkinCatalogue = {{
     {"src_image", ltImage, false},
     {"window_src_wnd_inactive_lefttop", ltInt, true},
     {"window_src_wnd_active_lefttop", ltInt, true},
@@ -250,6 +297,28 @@ inline constexpr std::array<TCatalogueEntry, 117> SkinCatalogue = {{
     {"src_horizontal_progressbar_fill_righttop", ltInt, true},
     {"src_horizontal_progressbar_fill_right", ltInt, true},
     {"src_horizontal_progressbar_fill_rightbottom", ltInt, true},
+    {"font_button_normal", ltFont, false, true},
+    {"font_button_hover", ltFont, false, true},
+    {"font_button_push", ltFont, false, true},
+    {"font_button_disable", ltFont, false, true},
+    {"font_checkbox_normal", ltFont, false, true},
+    {"font_checkbox_hover", ltFont, false, true},
+    {"font_checkbox_push", ltFont, false, true},
+    {"font_checkbox_disable", ltFont, false, true},
+    {"font_radiobox_normal", ltFont, false, true},
+    {"font_radiobox_hover", ltFont, false, true},
+    {"font_radiobox_push", ltFont, false, true},
+    {"font_radiobox_disable", ltFont, false, true},
+    {"font_progressbar_normal", ltFont, false, true},
+    {"font_progressbar_disable", ltFont, false, true},
+    {"color_window", ltColor, false, true},
+    {"color_window_text", ltColor, false, true},
+    {"color_button_face", ltColor, false, true},
+    {"color_button_text", ltColor, false, true},
+    {"color_button_light", ltColor, false, true},
+    {"color_button_shadow", ltColor, false, true},
+    {"color_highlight", ltColor, false, true},
+    {"color_disabled_text", ltColor, false, true},
 }};
 
 }  // namespace Kestrova

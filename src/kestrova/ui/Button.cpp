@@ -115,7 +115,10 @@ void TButton::PaintControl(TCanvas& canvas) {
     }
 
     canvas.Brush().SetStyle(bsClear);
-    canvas.Font().SetColor(Enabled() ? Font().Color() : clBtnShadow);
+    // A font left at the default window text colour draws in the button text colour, as the
+    // platform's own buttons do; disabled, the caption takes the disabled text colour.
+    const TColor textColor = Font().Color() == clWindowText ? clBtnText : Font().Color();
+    canvas.Font().SetColor(Enabled() ? textColor : clGrayText);
     TRect text{2, 2, r.Right - 2, r.Bottom - 2};
     if (FDown) text = TRect{3, 3, r.Right - 1, r.Bottom - 1};
     canvas.DrawTextRect(Caption(), text, dtCenter | dtVCenter | dtSingleLine);
@@ -125,7 +128,7 @@ void TButton::PaintControl(TCanvas& canvas) {
     if (Focused() && form != nullptr && form->FocusCuesShown() && r.Width() > 8 && r.Height() > 8) {
         canvas.Brush().SetStyle(bsClear);
         canvas.Pen().SetStyle(psDot);
-        canvas.Pen().SetColor(clBlack);
+        canvas.Pen().SetColor(textColor);
         canvas.Rectangle(TRect{4, 4, r.Right - 4, r.Bottom - 4});
         canvas.Pen().SetStyle(psSolid);
     }

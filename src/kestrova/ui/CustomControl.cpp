@@ -10,6 +10,7 @@ TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintControl(TCanvas& canvas) {
     FCanvas->SetHandle(canvas.Handle());
+    FCanvas->SetSystemColors(canvas.SystemColors());
     FCanvas->SetFont(Font());
     struct TDetach {
         TCanvas& Canvas;

@@ -20,9 +20,8 @@ namespace {
 // memory they would take is not bounded otherwise.
 constexpr int MaxPaintSide = 16384;
 
-// Fills a view with one opaque colour.
-void FillView(const TPixelView& view, TColor color) {
-    const std::uint32_t rgb = ColorToRGB(color);
+// Fills a view with one opaque colour (0x00BBGGRR).
+void FillView(const TPixelView& view, std::uint32_t rgb) {
     const std::uint8_t px[4] = {ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb), 255};
     for (std::int32_t y = 0; y < view.Height; ++y) {
         std::uint8_t* row = view.Row(y);
@@ -453,6 +452,14 @@ void TCustomForm::WMNCActivate(TMessage& message) {
 
 void TCustomForm::CMRecreateWnd(TMessage&) { RecreateWnd(); }
 
+void TCustomForm::SetSystemColors(const TSystemColors& value) {
+    if (value == FSystemColors) return;
+    FSystemColors = value;
+    // An ordinary form paints again; a layered one shows its controls in the new colours with the
+    // next picture it is given.
+    InvalidateForm();
+}
+
 void TCustomForm::PaintIfNeeded() {
     if (!FPaintPending || FHandle == NoWindow || !Visible() || Layered() || FWindowState == wsMinimized) return;
     FPaintPending = false;
@@ -461,7 +468,7 @@ void TCustomForm::PaintIfNeeded() {
     if (w == 0 || h == 0 || w > MaxPaintSide || h > MaxPaintSide) return;
     FPixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     TPixelView view{FPixels.data(), w, h, static_cast<std::ptrdiff_t>(w) * 4};
-    FillView(view, Color());
+    FillView(view, FSystemColors.ToRGB(Color()));
     PaintControls(*this, TPoint{0, 0}, view);
     // Text drawing leaves alpha 0 where it paints; an ordinary window is opaque everywhere.
     for (std::int32_t y = 0; y < h; ++y) {
@@ -494,6 +501,7 @@ void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& vi
         }
         TCanvas canvas;
         canvas.SetHandle(own);
+        canvas.SetSystemColors(FSystemColors);
         canvas.SetFont(child->Font());
         child->PaintControl(canvas);
         canvas.SetHandle(TPixelView{});

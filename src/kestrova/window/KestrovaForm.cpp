@@ -182,8 +182,12 @@ void TKestrovaForm::Attach() {
     const TSize minimum = FKLibrary->Opened() ? MinimumSize() : TSize{};
     FReattaching = false;
 
-    // A re-attachment after a window re-creation keeps the style saved by the first Attach.
-    if (!reattaching) FSavedBorderStyle = form->BorderStyle();
+    // A re-attachment after a window re-creation keeps the style and colours saved by the first
+    // Attach.
+    if (!reattaching) {
+        FSavedBorderStyle = form->BorderStyle();
+        FSavedSystemColors = form->SystemColors();
+    }
     form->SetBorderStyle(bsNone);
 
     FOldWindowProc = form->WindowProc;
@@ -251,6 +255,8 @@ void TKestrovaForm::Detach() {
         // A sizing cursor left over from the hook means nothing on the ordinary window.
         form->SetCursor(crDefault);
         form->SetMinimumSize(TSize{});
+        // The plain controls go back to the colours the form had before the skin.
+        form->SetSystemColors(FSavedSystemColors);
     }
     FOldWindowProc = nullptr;
     FSizing = false;
@@ -258,6 +264,7 @@ void TKestrovaForm::Detach() {
     FPressedButton = pbNone;
     FBackground.reset();
     FComposite.reset();
+    FPalette = FSavedSystemColors;
 }
 
 // ---- composition ---------------------------------------------------------------------------------
@@ -277,7 +284,11 @@ void TKestrovaForm::ComposeBackground() {
     if (FControlsPending || !FAttached) return;
     FControlsPending = true;
     try {
-        if (!FFrameValid) ComposeFrame();
+        // The palette is read with the frame: both change only with the skin (or on Attach).
+        if (!FFrameValid) {
+            ApplyPalette();
+            ComposeFrame();
+        }
         // The composite becomes a copy of the background. At the same size the pixels are copied
         // into the existing block; a new block per redraw would cost fresh memory pages
         // on every frame of a sizing drag.
@@ -300,6 +311,23 @@ void TKestrovaForm::DrawControls() {
     TFlagReset pending(FControlsPending);
     // Index loop: a control may leave the list while it is drawn.
     for (std::size_t i = 0; i < FControls.size(); ++i) DrawSkinnedControl(*FControls[i]);
+}
+
+TSystemColors TKestrovaForm::SkinPalette() const {
+    TSystemColors colors = FSavedSystemColors;
+    for (const TPaletteEntry& entry : PaletteNames) {
+        const TKestrovaLibItem* item = Item(entry.Name);
+        if (item == nullptr || item->DataType() != ltColor) continue;
+        // A palette colour is 0x00BBGGRR; any other value (clNone, a system colour) is no colour.
+        const auto value = static_cast<std::uint32_t>(item->AsColor());
+        if ((value & 0xFF000000u) == 0) colors.Set(entry.SystemColor, value);
+    }
+    return colors;
+}
+
+void TKestrovaForm::ApplyPalette() {
+    FPalette = SkinPalette();
+    if (TCustomForm* form = OwnerForm()) form->SetSystemColors(FPalette);
 }
 
 void TKestrovaForm::ComposeFrame() {
@@ -334,6 +362,7 @@ void TKestrovaForm::DrawCaption() {
     FComposite->StretchCopy(r, *FBackground, r);
     // A surface without pixels (a form of no size) has no canvas and shows no text.
     if (TCanvas* canvas = FComposite->Canvas()) {
+        canvas->SetSystemColors(FPalette);
         canvas->Brush().SetStyle(bsClear);
         const TFont* font = AsFont(Item("font_window_caption"));
         canvas->SetFont(font != nullptr ? *font : form->Font());
