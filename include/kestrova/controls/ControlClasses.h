@@ -13,9 +13,9 @@ namespace Kestrova {
 
 KESTROVA_API const std::vector<Platform::TIdent<TKestrovaProgressBarOrientation>>& ProgressBarOrientationIdents();
 
-// Registers TKestrovaCustomControl, TKestrovaButton, TKestrovaCheckBox, TKestrovaRadioBox and
-// TKestrovaProgressBar. TCustomControl must be registered already (RegisterPlatformClasses);
-// TKestrovaForm, the class KestrovaForm names, need not be.
+/// Registers TKestrovaCustomControl, TKestrovaButton, TKestrovaCheckBox, TKestrovaRadioBox and
+/// TKestrovaProgressBar. TCustomControl must be registered already (RegisterPlatformClasses);
+/// TKestrovaForm, the class KestrovaForm names, need not be.
 KESTROVA_API void RegisterControlClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova

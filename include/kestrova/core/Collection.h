@@ -1,5 +1,6 @@
-// TCollection and TCollectionItem: an ordered, owned list of items of one class, with an update
-// bracket so that bulk changes report once.
+/// \class Kestrova::Platform::TCollection
+/// TCollection and TCollectionItem: an ordered, owned list of items of one class, with an update
+/// bracket so that bulk changes report once.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -22,7 +23,7 @@ public:
     TCollection* Collection() const { return FCollection; }
     TPersistent* GetOwner() const override;
     int Index() const;
-    // The name shown for the item in editors and messages.
+    /// The name shown for the item in editors and messages.
     virtual std::string GetDisplayName() const;
 
 private:
@@ -36,10 +37,10 @@ public:
     ~TCollection() override;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    // The item at index, 0-based in collection order; nullptr when the index is out of range.
+    /// The item at index, 0-based in collection order; nullptr when the index is out of range.
     TCollectionItem* Item(int index) const;
 
-    // Appends a new item made by CreateItem and returns it.
+    /// Appends a new item made by CreateItem and returns it.
     TCollectionItem* Add();
     void Delete(int index);
     void Clear();
@@ -48,13 +49,13 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
-    // Copies another collection: clears this one and adds one item per source item, assigning each.
+    /// Copies another collection: clears this one and adds one item per source item, assigning each.
     void Assign(const TPersistent& source) override;
 
 protected:
-    // Makes a new, unlisted item of the collection's item class.
+    /// Makes a new, unlisted item of the collection's item class.
     virtual std::unique_ptr<TCollectionItem> CreateItem() = 0;
-    // Called after a change (item nullptr: the whole collection) once no update bracket is open.
+    /// Called after a change (item nullptr: the whole collection) once no update bracket is open.
     virtual void Update(TCollectionItem* item);
 
 private:

@@ -1,6 +1,7 @@
-// TComponent: the unit of ownership and naming. An owner destroys the components it owns, last
-// created first; a component destroyed on its own leaves its owner's list; components that refer to
-// each other across owners ask for free notification so that a dangling reference can be cleared.
+/// \class Kestrova::Platform::TComponent
+/// TComponent: the unit of ownership and naming. An owner destroys the components it owns, last
+/// created first; a component destroyed on its own leaves its owner's list; components that refer to
+/// each other across owners ask for free notification so that a dangling reference can be cleared.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -25,7 +26,7 @@ public:
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
 
-    // Destroys a component (owned or not); it leaves its owner's list on the way.
+    /// Destroys a component (owned or not); it leaves its owner's list on the way.
     void Free() { delete this; }
 
     TComponent* Owner() const { return FOwner; }
@@ -39,33 +40,33 @@ public:
 
     TComponentState ComponentState() const { return FComponentState; }
     bool Designing() const { return FComponentState.Contains(csDesigning); }
-    // Marks this component and everything it owns as being edited in a designer (or not).
+    /// Marks this component and everything it owns as being edited in a designer (or not).
     void SetDesigning(bool value);
 
-    // Asks to be told (through Notification with opRemove) when component is destroyed, and tells
-    // component the same about this one.
+    /// Asks to be told (through Notification with opRemove) when component is destroyed, and tells
+    /// component the same about this one.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
-    // Reads this component's stored properties from a form description. Overrides run the
-    // inherited reading first and then do their own reading-finished step.
+    /// Reads this component's stored properties from a form description. Overrides run the
+    /// inherited reading first and then do their own reading-finished step.
     virtual void ReadState(TReader& reader);
-    // Runs once the whole description is read and every reference is resolved.
+    /// Runs once the whole description is read and every reference is resolved.
     virtual void Loaded();
 
-    // Creates a component of class T that this component owns.
+    /// Creates a component of class T that this component owns.
     template <class T, class... Args>
     T* Create(Args&&... args) {
         return new T(this, static_cast<Args&&>(args)...);
     }
 
 protected:
-    // Told when a component is inserted into or removed from the owner tree, and when a component
-    // that asked for free notification is destroyed. The base forwards removals to owned components.
+    /// Told when a component is inserted into or removed from the owner tree, and when a component
+    /// that asked for free notification is destroyed. The base forwards removals to owned components.
     virtual void Notification(TComponent* component, TOperation operation);
 
-    // Destroys every owned component, last created first. Classes whose owned components may
-    // still call back into them (forms) run this at the start of their own destructor.
+    /// Destroys every owned component, last created first. Classes whose owned components may
+    /// still call back into them (forms) run this at the start of their own destructor.
     void DestroyComponents();
     void SetComponentStateFlag(TComponentStateFlag flag, bool on);
 

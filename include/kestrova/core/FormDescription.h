@@ -13,7 +13,7 @@ namespace Kestrova::Platform {
 
 struct TFormProperty;
 
-// One collection item: its properties in stored order.
+/// One collection item: its properties in stored order.
 struct KESTROVA_API TFormItem {
     int Line = 0;
     std::vector<TFormProperty> Properties;
@@ -21,19 +21,19 @@ struct KESTROVA_API TFormItem {
 
 enum TFormValueKind : std::uint8_t { vkInteger, vkString, vkIdent, vkSet, vkCollection };
 
-// A stored value. Identifiers stand for booleans, enumerators, named colours, component names
-// and handler names alike; the property they are assigned to decides which.
+/// A stored value. Identifiers stand for booleans, enumerators, named colours, component names
+/// and handler names alike; the property they are assigned to decides which.
 struct KESTROVA_API TFormValue {
     TFormValueKind Kind = vkInteger;
     std::int64_t Integer = 0;
-    std::string Text;                // the string, or the identifier
-    std::vector<std::string> Names;  // set elements
-    std::vector<TFormItem> Items;    // collection items
+    std::string Text;                ///< the string, or the identifier
+    std::vector<std::string> Names;  ///< set elements
+    std::vector<TFormItem> Items;    ///< collection items
 };
 
 struct KESTROVA_API TFormProperty {
     int Line = 0;
-    std::string Name;  // may be a path through nested objects: "Font.Name"
+    std::string Name;  ///< may be a path through nested objects: "Font.Name"
     TFormValue Value;
 };
 

@@ -1,4 +1,5 @@
-// An object whose contents can be copied into another of a compatible class with Assign.
+/// \class Kestrova::Platform::TPersistent
+/// An object whose contents can be copied into another of a compatible class with Assign.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -16,11 +17,11 @@ public:
 
 class KESTROVA_API TPersistent : public TObject {
 public:
-    // Copies source's contents into this object. The base asks the source to AssignTo this
-    // object and fails with EConvertError when neither class knows the other.
+    /// Copies source's contents into this object. The base asks the source to AssignTo this
+    /// object and fails with EConvertError when neither class knows the other.
     virtual void Assign(const TPersistent& source);
 
-    // The object this one belongs to, for owner chains (item, collection, component, form).
+    /// The object this one belongs to, for owner chains (item, collection, component, form).
     virtual TPersistent* GetOwner() const { return nullptr; }
 
 protected:

@@ -1,4 +1,5 @@
-// A set of enumerators held as bits, for the framework's flag sets (font styles, border icons, states).
+/// \class Kestrova::Platform::TSet
+/// A set of enumerators held as bits, for the framework's flag sets (font styles, border icons, states).
 #pragma once
 
 #include <kestrova/core/Config.h>

@@ -8,7 +8,7 @@
 
 namespace Kestrova::Platform {
 
-// A point in pixels; signed so that positions left of or above a window can be expressed.
+/// A point in pixels; signed so that positions left of or above a window can be expressed.
 struct KESTROVA_API TPoint {
     std::int32_t X = 0;
     std::int32_t Y = 0;
@@ -21,37 +21,37 @@ struct KESTROVA_API TSize {
     friend bool operator==(const TSize&, const TSize&) = default;
 };
 
-// The nearest 32-bit value: rectangle arithmetic is done in 64 bits and brought back this way, so
-// that extreme coordinates give an edge at the end of the range instead of a wrapped one.
+/// The nearest 32-bit value: rectangle arithmetic is done in 64 bits and brought back this way, so
+/// that extreme coordinates give an edge at the end of the range instead of a wrapped one.
 constexpr std::int32_t Saturate32(std::int64_t value) {
     constexpr std::int64_t Lowest = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t Highest = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value < Lowest ? Lowest : value > Highest ? Highest : value);
 }
 
-// A rectangle with exclusive right and bottom edges. Width or height may be zero or negative.
+/// A rectangle with exclusive right and bottom edges. Width or height may be zero or negative.
 struct KESTROVA_API TRect {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Right = 0;
     std::int32_t Bottom = 0;
 
-    // Exact for any edges.
+    /// Exact for any edges.
     constexpr std::int64_t Width64() const { return std::int64_t{Right} - Left; }
     constexpr std::int64_t Height64() const { return std::int64_t{Bottom} - Top; }
-    // Saturated to 32 bits where the exact value does not fit.
+    /// Saturated to 32 bits where the exact value does not fit.
     constexpr std::int32_t Width() const { return Saturate32(Width64()); }
     constexpr std::int32_t Height() const { return Saturate32(Height64()); }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    // Left and top inclusive, right and bottom exclusive: an empty rectangle contains no point.
+    /// Left and top inclusive, right and bottom exclusive: an empty rectangle contains no point.
     constexpr bool Contains(const TPoint& p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
-    // The common part of both; the all-zero rectangle when they do not overlap.
+    /// The common part of both; the all-zero rectangle when they do not overlap.
     constexpr TRect Intersect(const TRect& other) const {
         const TRect r{Left > other.Left ? Left : other.Left, Top > other.Top ? Top : other.Top,
                       Right < other.Right ? Right : other.Right, Bottom < other.Bottom ? Bottom : other.Bottom};
         return r.IsEmpty() ? TRect{} : r;
     }
-    // Moved by (dx, dy); edges that would leave the 32-bit range stop at its end.
+    /// Moved by (dx, dy); edges that would leave the 32-bit range stop at its end.
     constexpr TRect Offset(std::int64_t dx, std::int64_t dy) const {
         return TRect{Saturate32(Left + dx), Saturate32(Top + dy), Saturate32(Right + dx), Saturate32(Bottom + dy)};
     }
@@ -62,7 +62,7 @@ constexpr TRect Rect(std::int32_t left, std::int32_t top, std::int32_t right, st
     return TRect{left, top, right, bottom};
 }
 
-// A rectangle from edges computed in 64 bits, each saturated to 32 bits.
+/// A rectangle from edges computed in 64 bits, each saturated to 32 bits.
 constexpr TRect SaturatedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
     return TRect{Saturate32(left), Saturate32(top), Saturate32(right), Saturate32(bottom)};
 }
@@ -75,7 +75,7 @@ constexpr bool PtInRect(const TRect& r, const TPoint& p) { return r.Contains(p);
 
 constexpr TRect IntersectRect(const TRect& a, const TRect& b) { return a.Intersect(b); }
 
-// A colour value: 0x00BBGGRR for plain colours; the high byte marks special values.
+/// A colour value: 0x00BBGGRR for plain colours; the high byte marks special values.
 using TColor = std::int32_t;
 
 inline constexpr TColor clBlack = 0x000000;
@@ -87,7 +87,7 @@ inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
-// System colours carry 0xFF in the high byte and an index in the low byte; ColorToRGB resolves them.
+/// System colours carry 0xFF in the high byte and an index in the low byte; ColorToRGB resolves them.
 inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);
 inline constexpr TColor clBtnShadow = static_cast<TColor>(0xFF000010);
 inline constexpr TColor clBtnText = static_cast<TColor>(0xFF000012);
@@ -96,14 +96,14 @@ inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
 inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 inline constexpr TColor clHighlight = static_cast<TColor>(0xFF00000D);
 
-// Resolves system colours to plain 0x00BBGGRR values of the platform's fixed light theme.
+/// Resolves system colours to plain 0x00BBGGRR values of the platform's fixed light theme.
 KESTROVA_API std::uint32_t ColorToRGB(TColor color);
 
 constexpr std::uint8_t ColorRed(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb); }
 constexpr std::uint8_t ColorGreen(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 8); }
 constexpr std::uint8_t ColorBlue(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 16); }
 
-// Cursor identifiers, signed 16-bit as the window system knows them.
+/// Cursor identifiers, signed 16-bit as the window system knows them.
 using TCursor = std::int16_t;
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crArrow = -2;

@@ -1,6 +1,7 @@
-// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
-// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
-// those pixels visible make them opaque afterwards.
+/// \class Kestrova::Platform::TCanvas
+/// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
+/// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
+/// those pixels visible make them opaque afterwards.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -15,7 +16,7 @@
 
 namespace Kestrova::Platform {
 
-// DrawTextRect flags.
+/// DrawTextRect flags.
 inline constexpr std::uint32_t dtLeft = 0x0;
 inline constexpr std::uint32_t dtCenter = 0x1;
 inline constexpr std::uint32_t dtRight = 0x2;
@@ -64,8 +65,8 @@ class KESTROVA_API TCanvas : public TObject {
 public:
     TCanvas() = default;
 
-    // The pixel block drawn into. An empty view detaches the canvas: drawing then does nothing and
-    // measuring still works.
+    /// The pixel block drawn into. An empty view detaches the canvas: drawing then does nothing and
+    /// measuring still works.
     const TPixelView& Handle() const { return FHandle; }
     void SetHandle(const TPixelView& view) { FHandle = view; }
 
@@ -73,27 +74,27 @@ public:
     void SetFont(const TFont& font) { FFont.Assign(font); }
     TBrush& Brush() { return FBrush; }
     TPen& Pen() { return FPen; }
-    // The drawable area: the whole pixel block.
+    /// The drawable area: the whole pixel block.
     TRect ClipRect() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
 
-    // Text is UTF-8. Widths and heights are in pixels for the current font.
+    /// Text is UTF-8. Widths and heights are in pixels for the current font.
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
     TSize TextExtent(const std::string& text);
-    // Draws one line with its top-left at (x, y); with a solid brush the text cell is filled first.
+    /// Draws one line with its top-left at (x, y); with a solid brush the text cell is filled first.
     void TextOutAt(int x, int y, const std::string& text);
-    // Formats text in rect by flags (the dt constants). Returns the height of the text drawn. With dtCalcRect
-    // nothing is drawn and rect's right and bottom are set to fit the text.
+    /// Formats text in rect by flags (the dt constants). Returns the height of the text drawn. With dtCalcRect
+    /// nothing is drawn and rect's right and bottom are set to fit the text.
     int DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags);
 
-    // Fills rect with the brush colour (nothing with a clear brush).
+    /// Fills rect with the brush colour (nothing with a clear brush).
     void FillRect(const TRect& rect);
-    // Outlines rect with the pen and fills its inside with the brush.
+    /// Outlines rect with the pen and fills its inside with the brush.
     void Rectangle(const TRect& rect);
-    // A one-pixel frame in the brush colour.
+    /// A one-pixel frame in the brush colour.
     void FrameRect(const TRect& rect);
     void MoveTo(int x, int y);
-    // A line from the pen position to (x, y), excluding the end point; the pen position moves there.
+    /// A line from the pen position to (x, y), excluding the end point; the pen position moves there.
     void LineTo(int x, int y);
 
 private:

@@ -1,5 +1,6 @@
-// TFont: the description of a font (face name, size, colour, style, character set). It holds data
-// only; the text renderer resolves it to a face when text is measured or drawn.
+/// \class Kestrova::Platform::TFont
+/// TFont: the description of a font (face name, size, colour, style, character set). It holds data
+/// only; the text renderer resolves it to a face when text is measured or drawn.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -24,17 +25,17 @@ inline constexpr TFontCharset fcRussian = 204;
 
 class KESTROVA_API TFont : public TPersistent {
 public:
-    // Pixels per inch of every surface and screen of this platform.
+    /// Pixels per inch of every surface and screen of this platform.
     static constexpr int PixelsPerInch = 96;
 
     TFont() = default;
 
     const std::string& Name() const { return FName; }
     void SetName(const std::string& value);
-    // Size in points; reading converts from the height in pixels, rounding half away from zero.
+    /// Size in points; reading converts from the height in pixels, rounding half away from zero.
     int Size() const;
     void SetSize(int points);
-    // Height in pixels; negative values give the character height without internal leading.
+    /// Height in pixels; negative values give the character height without internal leading.
     int Height() const { return FHeight; }
     void SetHeight(int pixels);
     TColor Color() const { return FColor; }
@@ -46,7 +47,7 @@ public:
 
     void Assign(const TPersistent& source) override;
 
-    // Raised after every change of an attribute.
+    /// Raised after every change of an attribute.
     std::function<void(TFont&)> OnChange;
 
 private:

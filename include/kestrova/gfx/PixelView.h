@@ -1,5 +1,6 @@
-// A non-owning view of a 32-bit BGRA pixel block, addressed by row pointers.
-// Surfaces own their memory; the canvas, the window system and the snapshot code only see views.
+/// \class Kestrova::Platform::TPixelView
+/// A non-owning view of a 32-bit BGRA pixel block, addressed by row pointers.
+/// Surfaces own their memory; the canvas, the window system and the snapshot code only see views.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -10,10 +11,10 @@
 namespace Kestrova::Platform {
 
 struct KESTROVA_API TPixelView {
-    std::uint8_t* Top = nullptr;  // first byte of row 0, the top row of the picture
+    std::uint8_t* Top = nullptr;  ///< first byte of row 0, the top row of the picture
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::ptrdiff_t Stride = 0;    // bytes from one row to the next one down; negative for bottom-up blocks
+    std::ptrdiff_t Stride = 0;    ///< bytes from one row to the next one down; negative for bottom-up blocks
 
     bool Empty() const { return Top == nullptr || Width <= 0 || Height <= 0; }
     std::uint8_t* Row(std::int32_t y) const { return Top + Stride * y; }

@@ -19,7 +19,7 @@
 
 namespace Kestrova::Platform {
 
-// KESTROVA_BACKEND names a backend that is unknown or not built into this program.
+/// KESTROVA_BACKEND names a backend that is unknown or not built into this program.
 class KESTROVA_API EBackendError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -27,7 +27,7 @@ public:
 
 KESTROVA_API std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem();
 
-// The backends CreateDefaultWindowSystem of this program can make, comma-separated ("x11,headless").
+/// The backends CreateDefaultWindowSystem of this program can make, comma-separated ("x11,headless").
 KESTROVA_API std::string AvailableWindowSystems();
 
 }  // namespace Kestrova::Platform

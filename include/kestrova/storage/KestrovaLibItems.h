@@ -1,4 +1,5 @@
-// TKestrovaLibItems: the ordered items of a skin library, looked up by exact name.
+/// \class Kestrova::TKestrovaLibItems
+/// TKestrovaLibItems: the ordered items of a skin library, looked up by exact name.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -19,7 +20,7 @@ public:
 
     TKestrovaLibItem* Add() { return static_cast<TKestrovaLibItem*>(TCollection::Add()); }
     TKestrovaLibItem* GetItem(int index) const { return static_cast<TKestrovaLibItem*>(Item(index)); }
-    // The first item, in collection order, whose name has exactly the same bytes; nullptr if none.
+    /// The first item, in collection order, whose name has exactly the same bytes; nullptr if none.
     TKestrovaLibItem* Find(const std::string& name) const;
 
     Platform::TPersistent* GetOwner() const override;

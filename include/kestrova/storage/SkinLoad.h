@@ -14,24 +14,24 @@ namespace Kestrova {
 class TKestrovaLib;
 
 enum class TSkinLoadStatus : std::uint8_t {
-    Loaded,         // every entry read; the skin can be attached
-    FileMissing,    // no file of that name
-    Unreadable,     // the file exists but cannot be read
-    Damaged,        // shorter than the header, or the checksum does not match
-    NoItems,        // a valid container with no entries
-    BadImage,       // an image entry does not decode
-    WrongKind,      // a name the drawing code asks for holds an item of another kind
+    Loaded,         ///< every entry read; the skin can be attached
+    FileMissing,    ///< no file of that name
+    Unreadable,     ///< the file exists but cannot be read
+    Damaged,        ///< shorter than the header, or the checksum does not match
+    NoItems,        ///< a valid container with no entries
+    BadImage,       ///< an image entry does not decode
+    WrongKind,      ///< a name the drawing code asks for holds an item of another kind
 };
 
 struct KESTROVA_API TSkinLoadResult {
     TSkinLoadStatus Outcome = TSkinLoadStatus::Loaded;
-    // Empty when loaded; otherwise one sentence naming the file and the defect.
+    /// Empty when loaded; otherwise one sentence naming the file and the defect.
     std::string Reason;
     explicit operator bool() const { return Outcome == TSkinLoadStatus::Loaded; }
 };
 
-// Loads fileName into library (its items are replaced as by LoadFromFile, which opens the library
-// and redraws its forms), then checks what it read. A relative name is read from the working folder.
+/// Loads fileName into library (its items are replaced as by LoadFromFile, which opens the library
+/// and redraws its forms), then checks what it read. A relative name is read from the working folder.
 KESTROVA_API TSkinLoadResult LoadSkin(TKestrovaLib& library, const std::string& fileName);
 
 }  // namespace Kestrova

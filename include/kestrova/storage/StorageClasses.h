@@ -13,8 +13,8 @@ namespace Kestrova {
 
 KESTROVA_API const std::vector<Platform::TIdent<TKestrovaLibType>>& LibTypeIdents();
 
-// Registers TKestrovaLibItem (Name, DataType, AsColor, AsInt, AsFont) and TKestrovaLib (SkinFile,
-// Items, AutoOpen, Opened). Expects the platform classes to be registered already.
+/// Registers TKestrovaLibItem (Name, DataType, AsColor, AsInt, AsFont) and TKestrovaLib (SkinFile,
+/// Items, AutoOpen, Opened). Expects the platform classes to be registered already.
 KESTROVA_API void RegisterStorageClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova

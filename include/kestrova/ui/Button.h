@@ -1,6 +1,7 @@
-// TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
-// look while the left button or Space is held on it. Enter clicks it when it has the focus or is the
-// form's Default button, Esc when it is the Cancel button.
+/// \class Kestrova::Platform::TButton
+/// TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
+/// look while the left button or Space is held on it. Enter clicks it when it has the focus or is the
+/// form's Default button, Esc when it is the Cancel button.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -40,7 +41,7 @@ protected:
 private:
     void SetDown(bool value);
 
-    bool FDown = false;  // drawn pressed: held since a press on it and the pointer inside, or Space held
+    bool FDown = false;  ///< drawn pressed: held since a press on it and the pointer inside, or Space held
     bool FSpaceDown = false;
     bool FDefault = false;
     bool FCancel = false;

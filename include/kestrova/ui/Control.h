@@ -1,6 +1,7 @@
-// TControl: a visible element with bounds in its parent's client coordinates, text, font, cursor and
-// enabled/visible state. Every message for it goes through its replaceable WindowProc, whose default
-// is the virtual WndProc that hands each message to the handler named after it.
+/// \class Kestrova::Platform::TControl
+/// TControl: a visible element with bounds in its parent's client coordinates, text, font, cursor and
+/// enabled/visible state. Every message for it goes through its replaceable WindowProc, whose default
+/// is the virtual WndProc that hands each message to the handler named after it.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -23,7 +24,7 @@ class TCanvas;
 class TCustomForm;
 class TWinControl;
 
-// An operation that the control tree cannot carry out, such as making a control its own parent.
+/// An operation that the control tree cannot carry out, such as making a control its own parent.
 class KESTROVA_API EInvalidOperation : public std::logic_error {
 public:
     using std::logic_error::logic_error;
@@ -39,7 +40,7 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
-// The character typed, as a code point; a handler may change it, or set it to 0 to swallow it.
+/// The character typed, as a code point; a handler may change it, or set it to 0 to swallow it.
 using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
 
 class KESTROVA_API TControl : public TComponent {
@@ -48,9 +49,9 @@ public:
     ~TControl() override;
 
     TWinControl* Parent() const { return FParent; }
-    // Raises EInvalidOperation when parent is this control or lies inside it.
+    /// Raises EInvalidOperation when parent is this control or lies inside it.
     virtual void SetParent(TWinControl* parent);
-    // The form this control sits on (itself for a form), or null.
+    /// The form this control sits on (itself for a form), or null.
     TCustomForm* ParentForm() const;
 
     int Left() const { return FLeft; }
@@ -61,16 +62,16 @@ public:
     void SetTop(int value) { SetBounds(FLeft, value, FWidth, FHeight); }
     void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
     void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
-    // Moves and sizes the control at once; an unchanged rectangle does nothing.
+    /// Moves and sizes the control at once; an unchanged rectangle does nothing.
     virtual void SetBounds(int left, int top, int width, int height);
     TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
     void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
 
-    // The client area covers the whole control: (0, 0, width, height).
+    /// The client area covers the whole control: (0, 0, width, height).
     int ClientWidth() const { return FWidth; }
     int ClientHeight() const { return FHeight; }
     TRect ClientRect() const { return TRect{0, 0, FWidth, FHeight}; }
-    // The screen position of the client area's top-left corner.
+    /// The screen position of the client area's top-left corner.
     virtual TPoint ClientOrigin() const;
     TPoint ClientToScreen(TPoint p) const;
     TPoint ScreenToClient(TPoint p) const;
@@ -80,22 +81,22 @@ public:
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool value);
     bool Visible() const { return FVisible; }
-    // Not virtual: a descendant may declare a Visible of its own meaning (the skinned controls'
-    // layer flag) while Show, Hide and every caller holding a TControl keep this one. Descendants
-    // extend what a change does through ChangeVisible.
+    /// Not virtual: a descendant may declare a Visible of its own meaning (the skinned controls'
+    /// layer flag) while Show, Hide and every caller holding a TControl keep this one. Descendants
+    /// extend what a change does through ChangeVisible.
     void SetVisible(bool value) { ChangeVisible(value); }
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Visible here and in every parent.
+    /// Visible here and in every parent.
     bool Showing() const;
 
-    // Text and Caption are the same string (UTF-8); writing it sends cmTextChanged after storing.
+    /// Text and Caption are the same string (UTF-8); writing it sends cmTextChanged after storing.
     const std::string& Text() const { return FText; }
     virtual void SetText(const std::string& value);
     const std::string& Caption() const { return FText; }
     void SetCaption(const std::string& value) { SetText(value); }
 
-    // A control whose font was never set uses its parent's font and follows its changes.
+    /// A control whose font was never set uses its parent's font and follows its changes.
     TFont& Font() { return FFont; }
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& value) { FFont.Assign(value); }
@@ -109,18 +110,18 @@ public:
 
     TControlState ControlState() const { return FControlState; }
     void SetControlState(TControlState value) { FControlState = value; }
-    // Whether this control holds the mouse capture; setting it takes or gives up the capture.
+    /// Whether this control holds the mouse capture; setting it takes or gives up the capture.
     bool MouseCapture() const;
     void SetMouseCapture(bool value);
 
-    // Sends a message through WindowProc and returns its result.
+    /// Sends a message through WindowProc and returns its result.
     std::int32_t Perform(std::uint32_t msg, std::uint32_t wParam, std::int32_t lParam);
-    // Asks for the control's picture to be painted again (ordinary windows; coalesced).
+    /// Asks for the control's picture to be painted again (ordinary windows; coalesced).
     void Invalidate();
     void Repaint() { Invalidate(); }
 
-    // Every message for the control goes through this; replacers keep the previous value and
-    // restore it when they let go.
+    /// Every message for the control goes through this; replacers keep the previous value and
+    /// restore it when they let go.
     std::function<void(TMessage&)> WindowProc;
 
     TNotifyEvent OnClick;
@@ -131,7 +132,7 @@ public:
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
-    // Declared and stored for form descriptions; the platform raises no drag, dock or popup events.
+    /// Declared and stored for form descriptions; the platform raises no drag, dock or popup events.
     TNotifyEvent OnContextPopup;
     TNotifyEvent OnDragDrop;
     TNotifyEvent OnDragOver;
@@ -140,14 +141,14 @@ public:
     TNotifyEvent OnStartDock;
     TNotifyEvent OnStartDrag;
 
-    // Paints the control's own picture on canvas, whose origin is the control's top-left corner.
-    // Ordinary windows call it for every showing control; the base paints nothing.
+    /// Paints the control's own picture on canvas, whose origin is the control's top-left corner.
+    /// Ordinary windows call it for every showing control; the base paints nothing.
     virtual void PaintControl(TCanvas& canvas);
 
 protected:
-    // Stores a changed platform visibility and tells the control and its parent.
+    /// Stores a changed platform visibility and tells the control and its parent.
     virtual void ChangeVisible(bool value);
-    // Hands the message to the handler named after it; others go to DefaultHandler.
+    /// Hands the message to the handler named after it; others go to DefaultHandler.
     virtual void WndProc(TMessage& message);
     virtual void DefaultHandler(TMessage& message);
 
@@ -173,11 +174,11 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
 
-    // Called after the bounds changed; sized tells whether width or height changed.
+    /// Called after the bounds changed; sized tells whether width or height changed.
     virtual void BoundsChanged(bool sized);
-    // Stores new bounds without any notification (the window system already shows them).
+    /// Stores new bounds without any notification (the window system already shows them).
     void StoreBounds(const TRect& r) { FLeft = r.Left; FTop = r.Top; FWidth = r.Width(); FHeight = r.Height(); }
-    // The parent's font changed (or the control was given a parent): take it when ParentFont.
+    /// The parent's font changed (or the control was given a parent): take it when ParentFont.
     void ParentFontChanged();
 
 private:

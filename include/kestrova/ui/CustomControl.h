@@ -1,5 +1,6 @@
-// TCustomControl: a windowed control that draws itself through Paint on its own Canvas. Nothing is
-// painted for it except what Paint draws.
+/// \class Kestrova::Platform::TCustomControl
+/// TCustomControl: a windowed control that draws itself through Paint on its own Canvas. Nothing is
+/// painted for it except what Paint draws.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -15,7 +16,7 @@ public:
     explicit TCustomControl(TComponent* owner);
     ~TCustomControl() override;
 
-    // The canvas Paint draws on; attached to the control's picture only while it is painted.
+    /// The canvas Paint draws on; attached to the control's picture only while it is painted.
     TCanvas& Canvas() { return *FCanvas; }
 
     void PaintControl(TCanvas& canvas) override;

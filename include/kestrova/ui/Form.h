@@ -1,4 +1,5 @@
-// TForm: the form class applications derive their forms from.
+/// \class Kestrova::Platform::TForm
+/// TForm: the form class applications derive their forms from.
 #pragma once
 
 #include <kestrova/core/Config.h>

@@ -19,7 +19,7 @@ struct KESTROVA_API TMessage {
     std::int32_t Result = 0;
 };
 
-// Window messages.
+/// Window messages.
 inline constexpr std::uint32_t wmMove = 0x0003;
 inline constexpr std::uint32_t wmSize = 0x0005;
 inline constexpr std::uint32_t wmActivate = 0x0006;
@@ -45,22 +45,22 @@ inline constexpr std::uint32_t wmRButtonUp = 0x0205;
 inline constexpr std::uint32_t wmMButtonDown = 0x0207;
 inline constexpr std::uint32_t wmMButtonUp = 0x0208;
 
-// Component messages.
+/// Component messages.
 inline constexpr std::uint32_t cmBase = 0xB000;
-inline constexpr std::uint32_t cmEnabledChanged = cmBase + 12;  // 0xB00C
-inline constexpr std::uint32_t cmFontChanged = cmBase + 14;     // 0xB00E
-inline constexpr std::uint32_t cmTextChanged = cmBase + 18;     // 0xB012
-inline constexpr std::uint32_t cmMouseEnter = cmBase + 19;      // 0xB013
-inline constexpr std::uint32_t cmMouseLeave = cmBase + 20;      // 0xB014
-inline constexpr std::uint32_t cmVisibleChanged = cmBase + 22;  // 0xB016
-inline constexpr std::uint32_t cmRecreateWnd = cmBase + 51;     // 0xB033
+inline constexpr std::uint32_t cmEnabledChanged = cmBase + 12;  ///< 0xB00C
+inline constexpr std::uint32_t cmFontChanged = cmBase + 14;     ///< 0xB00E
+inline constexpr std::uint32_t cmTextChanged = cmBase + 18;     ///< 0xB012
+inline constexpr std::uint32_t cmMouseEnter = cmBase + 19;      ///< 0xB013
+inline constexpr std::uint32_t cmMouseLeave = cmBase + 20;      ///< 0xB014
+inline constexpr std::uint32_t cmVisibleChanged = cmBase + 22;  ///< 0xB016
+inline constexpr std::uint32_t cmRecreateWnd = cmBase + 51;     ///< 0xB033
 
-// wmSize kinds (WParam): the size kinds.
+/// wmSize kinds (WParam): the size kinds.
 inline constexpr std::uint32_t skRestored = 0;
 inline constexpr std::uint32_t skMinimized = 1;
 inline constexpr std::uint32_t skMaximized = 2;
 
-// wmSysCommand commands (WParam; the low four bits carry the hit-test code of a mouse command).
+/// wmSysCommand commands (WParam; the low four bits carry the hit-test code of a mouse command).
 inline constexpr std::uint32_t scSize = 0xF000;
 inline constexpr std::uint32_t scMove = 0xF010;
 inline constexpr std::uint32_t scMinimize = 0xF020;
@@ -69,8 +69,8 @@ inline constexpr std::uint32_t scClose = 0xF060;
 inline constexpr std::uint32_t scRestore = 0xF120;
 inline constexpr std::uint32_t scKeyMenu = 0xF100;
 inline constexpr std::uint32_t htCaption = 2;
-// The edge an scSize command pulls (its low four bits): the size edges. With scSize the message's Result is 1 when
-// the window system took the drag, 0 when the sender has to size the window itself.
+/// The edge an scSize command pulls (its low four bits): the size edges. With scSize the message's Result is 1 when
+/// the window system took the drag, 0 when the sender has to size the window itself.
 inline constexpr std::uint32_t seLeft = 1;
 inline constexpr std::uint32_t seRight = 2;
 inline constexpr std::uint32_t seTop = 3;
@@ -80,21 +80,21 @@ inline constexpr std::uint32_t seBottom = 6;
 inline constexpr std::uint32_t seBottomLeft = 7;
 inline constexpr std::uint32_t seBottomRight = 8;
 
-// Key message LParam bits: the repeat count in the low 16 bits, then these flags.
-inline constexpr std::int32_t kfAltDown = 1 << 29;  // Alt held (the context code)
-inline constexpr std::int32_t kfRepeat = 1 << 30;   // the key was already down
-inline constexpr std::uint32_t kfUp = 1u << 31;     // the key is being released
+/// Key message LParam bits: the repeat count in the low 16 bits, then these flags.
+inline constexpr std::int32_t kfAltDown = 1 << 29;  ///< Alt held (the context code)
+inline constexpr std::int32_t kfRepeat = 1 << 30;   ///< the key was already down
+inline constexpr std::uint32_t kfUp = 1u << 31;     ///< the key is being released
 
-// Mouse-key flags (WParam of mouse messages).
+/// Mouse-key flags (WParam of mouse messages).
 inline constexpr std::uint32_t mkLButton = 0x0001;
 inline constexpr std::uint32_t mkRButton = 0x0002;
 inline constexpr std::uint32_t mkMButton = 0x0010;
 
-// Window-long indices and extended styles.
+/// Window-long indices and extended styles.
 inline constexpr int wlExStyle = -20;
 inline constexpr std::int32_t exLayered = 0x00080000;
 
-// A point packed as a mouse message carries it: x in the low, y in the high signed 16 bits.
+/// A point packed as a mouse message carries it: x in the low, y in the high signed 16 bits.
 constexpr std::int32_t PointToLParam(TPoint p) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.Y)) << 16) |
                                      static_cast<std::uint16_t>(p.X));
@@ -105,7 +105,7 @@ constexpr TPoint LParamToPoint(std::int32_t lParam) {
     return TPoint{static_cast<std::int16_t>(bits & 0xFFFF), static_cast<std::int16_t>(bits >> 16)};
 }
 
-// Two unsigned 16-bit halves, as wmSize carries a width and a height.
+/// Two unsigned 16-bit halves, as wmSize carries a width and a height.
 constexpr std::int32_t MakeLParam(std::uint32_t low, std::uint32_t high) {
     return static_cast<std::int32_t>(((high & 0xFFFF) << 16) | (low & 0xFFFF));
 }

@@ -21,11 +21,11 @@ KESTROVA_API const std::vector<TIdent<TFormBorderStyle>>& BorderStyleIdents();
 KESTROVA_API const std::vector<TIdent<TBorderIcon>>& BorderIconIdents();
 KESTROVA_API const std::vector<TIdent<TWindowState>>& WindowStateIdents();
 
-// Registers TComponent (the root of every registered component class), TFont, the controls
-// (TControl, TWinControl, TCustomControl, TButton), the forms (TCustomForm, TForm) and TTimer.
-// Controls nested in a description are placed into the control they are nested in.
+/// Registers TComponent (the root of every registered component class), TFont, the controls
+/// (TControl, TWinControl, TCustomControl, TButton), the forms (TCustomForm, TForm) and TTimer.
+/// Controls nested in a description are placed into the control they are nested in.
 KESTROVA_API void RegisterPlatformClasses(TClassRegistry& registry);
-// A registry holding the platform classes.
+/// A registry holding the platform classes.
 KESTROVA_API TClassRegistry PlatformClassRegistry();
 
 }  // namespace Kestrova::Platform

@@ -1,4 +1,5 @@
-// TScreen: the application's list of forms, in creation order, and the active form.
+/// \class Kestrova::Platform::TScreen
+/// TScreen: the application's list of forms, in creation order, and the active form.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -24,7 +25,7 @@ private:
     TCustomForm* FActiveForm = nullptr;
 };
 
-// The screen object of the current application.
+/// The screen object of the current application.
 KESTROVA_API TScreen& Screen();
 
 }  // namespace Kestrova::Platform

@@ -1,5 +1,6 @@
-// TTimer: raises OnTimer every Interval milliseconds while Enabled, on the user-interface thread,
-// from the application's message loop and the window system's clock.
+/// \class Kestrova::Platform::TTimer
+/// TTimer: raises OnTimer every Interval milliseconds while Enabled, on the user-interface thread,
+/// from the application's message loop and the window system's clock.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -18,16 +19,16 @@ public:
 
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value);
-    // Milliseconds; 0 stops the timer.
+    /// Milliseconds; 0 stops the timer.
     std::uint32_t Interval() const { return FInterval; }
     void SetInterval(std::uint32_t value);
 
     TNotifyEvent OnTimer;
 
-    // The tick at which the timer fires next; meaningful while Running().
+    /// The tick at which the timer fires next; meaningful while Running().
     std::uint64_t DueTick() const { return FDueTick; }
     bool Running() const { return FEnabled && FInterval > 0; }
-    // Raises OnTimer and schedules the next firing one interval after now.
+    /// Raises OnTimer and schedules the next firing one interval after now.
     void Fire(std::uint64_t now);
 
 private:

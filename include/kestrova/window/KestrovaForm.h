@@ -1,8 +1,9 @@
-// TKestrovaForm: a component that turns the form owning it into a borderless window with per-pixel
-// alpha. While attached it composes the frame, caption, system buttons and registered skinned
-// controls from its skin library into off-screen surfaces and hands the picture to the window system
-// in one call; its window hook supplies what the missing native frame would: system buttons with
-// hover and push feedback, moving by the caption and sizing by the edges with a minimum size.
+/// \class Kestrova::TKestrovaForm
+/// TKestrovaForm: a component that turns the form owning it into a borderless window with per-pixel
+/// alpha. While attached it composes the frame, caption, system buttons and registered skinned
+/// controls from its skin library into off-screen surfaces and hands the picture to the window system
+/// in one call; its window hook supplies what the missing native frame would: system buttons with
+/// hover and push feedback, moving by the caption and sizing by the edges with a minimum size.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -26,7 +27,7 @@ namespace Kestrova {
 
 class TDIBSection;
 
-// System-button kinds, their set bits for DrawSystemButtons, states and pressed-button codes.
+/// System-button kinds, their set bits for DrawSystemButtons, states and pressed-button codes.
 enum TSystemButton : std::uint8_t { sbClose = 0, sbMinimize = 1, sbMaximize = 2 };
 inline constexpr std::uint32_t SystemButtonsAll = 7;
 inline constexpr std::uint8_t bsNormalState = 0;
@@ -45,7 +46,7 @@ public:
 
     void ReadState(Platform::TReader& reader) override;
 
-    // Published properties.
+    /// Published properties.
     bool AutoInit() const { return FAutoInit; }
     void SetAutoInit(bool value) { FAutoInit = value; }
     TKestrovaLib* KLibrary() const { return FKLibrary; }
@@ -53,42 +54,42 @@ public:
 
     bool Attached() const { return FAttached; }
 
-    // Switches the owner form into the skinned layered window, and back.
+    /// Switches the owner form into the skinned layered window, and back.
     void Attach();
     void Detach();
-    // Recomposes the picture (frame only when it is not valid) and shows it.
+    /// Recomposes the picture (frame only when it is not valid) and shows it.
     void Redraw();
     void UpdateLayer();
 
-    // Composition steps; each draws into the composite surface and pushes nothing.
+    /// Composition steps; each draws into the composite surface and pushes nothing.
     void ComposeBackground();
     void ComposeFrame();
     void DrawCaption();
-    // buttons: bit 1 close, 2 minimize, 4 maximize.
+    /// buttons: bit 1 close, 2 minimize, 4 maximize.
     void DrawSystemButtons(std::uint32_t buttons);
     Platform::TRect GetButtonRect(TSystemButton kind) const;
     void DrawControls();
     void DrawSkinnedControl(TSkinnedControlLink& control);
-    // Rebuilds both surfaces at the owner's new size and redraws.
+    /// Rebuilds both surfaces at the owner's new size and redraws.
     void WMSize();
 
-    // The registry of skinned controls; list order is drawing order.
+    /// The registry of skinned controls; list order is drawing order.
     void AddSkinnedControl(TSkinnedControlLink* control);
     void InsertSkinnedControl(int index, TSkinnedControlLink* control);
     int SkinnedControlCount() const { return static_cast<int>(FControls.size()); }
     TSkinnedControlLink* SkinnedControls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
     void FreeSkinnedControls();
-    // Takes control out of the list (first occurrence); used by a control leaving this form.
+    /// Takes control out of the list (first occurrence); used by a control leaving this form.
     void RemoveSkinnedControl(TSkinnedControlLink* control);
 
-    // The window hook installed as the owner's WindowProc while attached.
+    /// The window hook installed as the owner's WindowProc while attached.
     void HookWndProc(Platform::TMessage& message);
 
-    // Surfaces while attached (null otherwise): the frame alone, and everything shown.
+    /// Surfaces while attached (null otherwise): the frame alone, and everything shown.
     TDIBSection* Background() const { return FBackground.get(); }
     TDIBSection* Composite() const { return FComposite.get(); }
 
-    // Interaction state, readable for callers that show or test it.
+    /// Interaction state, readable for callers that show or test it.
     std::uint8_t ButtonState(TSystemButton kind) const;
     std::int32_t PressedButton() const { return FPressedButton; }
     std::uint8_t ActiveIndex() const { return FActiveIndex; }
@@ -100,7 +101,7 @@ public:
     Platform::TSize LayerSize() const { return FLayerSize; }
     Platform::TPoint LayerPosition() const { return FLayerPosition; }
 
-    // The library loaded a new skin: compose the frame anew and redraw.
+    /// The library loaded a new skin: compose the frame anew and redraw.
     void SkinChanged() override;
 
 protected:
@@ -110,13 +111,13 @@ private:
     Platform::TCustomForm* OwnerForm() const;
     TKestrovaLibItem* Item(std::string_view name) const;
     std::int32_t Metric(std::string_view name, std::uint32_t field) const;
-    // The skin's smallest form size (window_size_min).
+    /// The skin's smallest form size (window_size_min).
     Platform::TSize MinimumSize() const;
     Platform::TRect RectOf(std::string_view name) const;
     const Platform::TPNGObject* SourceImage() const;
     std::string_view FrameItem(int piece) const;
     std::uint8_t& StateField(TSystemButton kind);
-    // The active left width and top height: how far Attach moves the owner's children.
+    /// The active left width and top height: how far Attach moves the owner's children.
     Platform::TPoint ChildOffset() const;
 
     void WMMouseMove(const Platform::TMessage& message);
@@ -135,8 +136,8 @@ private:
     std::function<void(Platform::TMessage&)> FOldWindowProc;
     bool FAttached = false;
     bool FAttaching = false;
-    // Set by the re-creation pre-step: the Attach that follows keeps the first Attach's border style
-    // and leaves the children where they are.
+    /// Set by the re-creation pre-step: the Attach that follows keeps the first Attach's border style
+    /// and leaves the children where they are.
     bool FReattaching = false;
     Platform::TSize FLayerSize;
     Platform::TPoint FSourcePoint;

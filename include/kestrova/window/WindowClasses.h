@@ -8,8 +8,8 @@
 
 namespace Kestrova {
 
-// Registers TKestrovaForm (AutoInit, KLibrary), and the skin library classes it refers to when they
-// are not registered yet. Expects the platform classes to be registered already.
+/// Registers TKestrovaForm (AutoInit, KLibrary), and the skin library classes it refers to when they
+/// are not registered yet. Expects the platform classes to be registered already.
 KESTROVA_API void RegisterWindowClasses(Platform::TClassRegistry& registry);
 
 }  // namespace Kestrova
