@@ -34,13 +34,16 @@ namespace Kestrova::Platform {
 /// One name of an identifier table: an enumerator, a set element, a named colour or constant.
 template <class E>
 struct TIdent {
+    /// The name as a form description writes it.
     std::string_view Name;
+    /// The value the name stands for.
     E Value;
 };
 
 /// The named colours a colour property accepts besides numbers.
 KESTROVA_API const std::vector<TIdent<TColor>>& ColorIdents();
 
+/// How a property's value is written in a form description and how it is bound.
 enum TPropertyKind : std::uint8_t {
     pkInteger,     ///< a number, or one of the property's named constants
     pkBoolean,     ///< True or False
@@ -57,25 +60,37 @@ enum TPropertyKind : std::uint8_t {
 /// A published property: its kind, its binding to the object's getter and setter, and its default.
 /// Ordinal kinds (integer, boolean, enum, set, colour) travel as 64-bit integers; sets as bits.
 struct KESTROVA_API TPropertyInfo {
+    /// The property's name in form descriptions.
     std::string Name;
+    /// How the value is written and bound.
     TPropertyKind Kind = pkInteger;
     std::vector<TIdent<std::int64_t>> Idents;  ///< enum names, set element bit numbers, named constants
+    /// The smallest value an ordinal property accepts.
     std::int64_t Min = 0;
+    /// The largest value an ordinal property accepts.
     std::int64_t Max = 0;
+    /// The default of an ordinal property.
     std::int64_t DefaultOrdinal = 0;
+    /// The default of a string property.
     std::string DefaultString;
     /// False for a property declared without a default: its value is always stored.
     bool HasDefault = true;
 
+    /// Reads an ordinal property of an object.
     std::function<std::int64_t(const TObject&)> GetOrdinal;
+    /// Writes an ordinal property through its setter.
     std::function<void(TObject&, std::int64_t)> SetOrdinal;
+    /// Reads a string property of an object.
     std::function<std::string(const TObject&)> GetString;
+    /// Writes a string property through its setter.
     std::function<void(TObject&, const std::string&)> SetString;
     std::function<TPersistent*(TObject&)> GetNested;  ///< nested object or collection
+    /// Reads a reference property: the component it names, or nullptr.
     std::function<TComponent*(const TObject&)> GetReference;
     /// Returns false when the component is not of the class the property accepts.
     std::function<bool(TObject&, TComponent*)> SetReference;
     std::type_index ReferenceType = typeid(void);  ///< the class a reference accepts
+    /// The std::function type of an event property.
     std::type_index EventType = typeid(void);
     /// Takes a std::function of the event's own type, or an empty std::any to clear the event.
     std::function<void(TObject&, const std::any&)> SetEvent;
@@ -88,26 +103,35 @@ struct KESTROVA_API TPropertyInfo {
 /// A method of a form class that event properties can name: Bind makes a std::function of the
 /// method's type, held in a std::any, calling the method on the given form.
 struct KESTROVA_API TMethodInfo {
+    /// The method's name, as event properties name it.
     std::string Name;
+    /// The method's std::function type; an event accepts it only when its own type is the same.
     std::type_index Type = typeid(void);
+    /// Makes the std::function calling the method on form.
     std::function<std::any(TObject& form)> Bind;
 };
 
+/// The registry's read-only view of one registered class, for the form reader.
 class KESTROVA_API TClassInfo {
 public:
+    /// The name the class is registered under.
     const std::string& Name() const { return FName; }
+    /// The registered parent class; nullptr for a root class.
     const TClassInfo* Parent() const { return FParent; }
 
     /// Own properties first registered, searched from this class up through its parents.
     const TPropertyInfo* FindProperty(std::string_view name) const;
+    /// The method named name, searched from this class up through its parents; nullptr when none is.
     const TMethodInfo* FindMethod(std::string_view name) const;
     /// Every property in stored order: the parent's first, then this class's own; a property the
     /// class registers again (with another default) keeps its parent's place.
     std::vector<const TPropertyInfo*> Properties() const;
 
+    /// True when the class has a factory (see Create).
     bool CanCreate() const { return static_cast<bool>(FCreate); }
     /// Creates an instance owned by owner; only for classes registered with a factory.
     TComponent* Create(TComponent& owner) const { return FCreate(owner); }
+    /// True when object is of this class or a class derived from it.
     bool IsInstance(const TObject& object) const { return FIsInstance(object); }
     /// Places child into parent by the nearest parent hook of the class chain; no hook, no parent.
     void Adopt(TComponent& child, TComponent& parent) const;
@@ -130,15 +154,20 @@ private:
 template <class T>
 class TClassBuilder;
 
+/// The classes a form description may name; see the header's description. Not thread-safe: fill it
+/// before reading, then only read.
 class KESTROVA_API TClassRegistry {
 public:
     /// Registers class T under name, inheriting from the registered class of TParent (void: none).
     /// Classes constructible from an owner get a factory; the others (fonts, collection items,
     /// abstract bases, the forms that are read into) are known for their properties only.
+    /// Throws std::invalid_argument when the name or the type is registered already, or TParent is not.
     template <class T, class TParent = void>
     TClassBuilder<T> RegisterComponentClass(std::string name);
 
+    /// The class registered under name; nullptr when none is.
     const TClassInfo* FindClass(std::string_view name) const;
+    /// The class registered for type; nullptr when none is.
     const TClassInfo* FindClass(std::type_index type) const;
     /// The class registered for the object's own (most derived) type, nullptr when none is.
     const TClassInfo* ClassOf(const TObject& object) const;
@@ -161,8 +190,12 @@ struct TIsSet<TSet<E>> : std::true_type {
 }  // namespace Detail
 
 template <class T>
+/// The fluent registration of class T's properties, events and methods, made by
+/// TClassRegistry::RegisterComponentClass. Each call returns the builder; a name registered twice
+/// for a class throws std::invalid_argument.
 class TClassBuilder {
 public:
+    /// A builder adding to info, which the registry owns.
     explicit TClassBuilder(TClassInfo& info) : FInfo(info) {}
 
     /// An integer, boolean or string property, chosen by the getter's type.
@@ -255,6 +288,7 @@ public:
     TClassBuilder& Object(std::string name, P& (C::*get)()) {
         return AddObject<P>(std::move(name), pkObject, [get](T& o) { return &(o.*get)(); });
     }
+    /// A nested object reached through a non-const accessor returning a pointer.
     template <class C, class P>
     TClassBuilder& Object(std::string name, P* (C::*get)()) {
         return AddObject<P>(std::move(name), pkObject, [get](T& o) { return (o.*get)(); });
@@ -273,11 +307,13 @@ public:
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
         return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return &(o.*get)(); });
     }
+    /// A collection reached through a non-const accessor returning a pointer.
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P* (C::*get)()) {
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
         return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return (o.*get)(); });
     }
+    /// A collection reached through a const accessor returning a pointer.
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P* (C::*get)() const) {
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");

@@ -15,13 +15,16 @@ namespace Kestrova::Platform {
 
 class TCollection;
 
+/// An item of a TCollection, which owns it and destroys it with itself or on Delete.
 class KESTROVA_API TCollectionItem : public TPersistent {
 public:
     TCollectionItem() = default;
     ~TCollectionItem() override = default;
 
+    /// The collection holding the item; nullptr until one adds it.
     TCollection* Collection() const { return FCollection; }
     TPersistent* GetOwner() const override;
+    /// The item's position in its collection, 0-based; -1 when it is in none.
     int Index() const;
     /// The name shown for the item in editors and messages.
     virtual std::string GetDisplayName() const;
@@ -36,17 +39,23 @@ public:
     TCollection() = default;
     ~TCollection() override;
 
+    /// The number of items.
     int Count() const { return static_cast<int>(FItems.size()); }
     /// The item at index, 0-based in collection order; nullptr when the index is out of range.
     TCollectionItem* Item(int index) const;
 
     /// Appends a new item made by CreateItem and returns it.
     TCollectionItem* Add();
+    /// Destroys the item at index; an index out of range does nothing.
     void Delete(int index);
+    /// Destroys every item.
     void Clear();
 
+    /// Opens an update bracket: changes report once, when the last bracket closes.
     void BeginUpdate();
+    /// Closes an update bracket; closing the last one reports the change. Unbalanced calls do nothing.
     void EndUpdate();
+    /// The number of open update brackets.
     int UpdateCount() const { return FUpdateCount; }
 
     /// Copies another collection: clears this one and adds one item per source item, assigning each.

@@ -20,6 +20,7 @@ namespace Kestrova::Platform {
 
 class KESTROVA_API TFormReader : public TReader {
 public:
+    /// A reader that creates classes from registry, which must outlive it.
     explicit TFormReader(const TClassRegistry& registry) : FRegistry(registry) {}
 
     /// Reads text into root, whose class must be registered under the class name the text gives.

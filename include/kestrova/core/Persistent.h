@@ -10,6 +10,7 @@
 
 namespace Kestrova::Platform {
 
+/// A value that cannot be converted: an object assigned to one of an unrelated class, a bad format pattern or date.
 class KESTROVA_API EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -25,6 +26,8 @@ public:
     virtual TPersistent* GetOwner() const { return nullptr; }
 
 protected:
+    /// Copies this object's contents into dest. The base throws EConvertError; a class that can copy
+    /// itself into another class overrides it.
     virtual void AssignTo(TPersistent& dest) const;
 };
 

@@ -18,6 +18,7 @@ public:
     virtual void ReadData(TComponent& instance) = 0;
 
 protected:
+    /// Turns a component-state flag of component on or off; lets a reader mark components as loading or designing.
     static void SetState(TComponent& component, TComponentStateFlag flag, bool on) {
         component.SetComponentStateFlag(flag, on);
     }

@@ -1,5 +1,6 @@
-// Run-time services: the current date and time, FormatDateTime with the patterns programs use for
-// clock texts, and Format for integer texts.
+/// \file
+/// Run-time services: the current date and time, FormatDateTime with the patterns programs use for
+/// clock texts, and Format for integer texts.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -16,7 +17,9 @@ using TDateTime = double;
 
 /// The local date and time now.
 KESTROVA_API TDateTime Now();
+/// A time of day (hour 0-23) as the fraction of a day. Out-of-range parts are not checked.
 KESTROVA_API TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+/// A date as days since 30 December 1899, in the proleptic Gregorian calendar. Not checked.
 KESTROVA_API TDateTime EncodeDate(int year, int month, int day);
 
 /// Formats value by pattern (UTF-8). "hh" (hour 00-23), "h", "nn" (minutes), "n", "ss", "s",
