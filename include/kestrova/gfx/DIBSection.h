@@ -20,17 +20,24 @@
 
 namespace Kestrova {
 
+/// See the header's description. The surface owns its pixel block and its canvas; sizes and
+/// rectangles are in the surface's own pixels (a form's composite surface is in device pixels).
+/// Not thread-safe.
 class KESTROVA_API TDIBSection : public Platform::TObject {
 public:
     /// Largest surface accepted, per side and in all; larger requests are refused like invalid ones.
     static constexpr std::int32_t MaxSide = 32767;
+    /// The largest number of pixels, width times height.
     static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
 
     TDIBSection() = default;
     ~TDIBSection() override;
 
+    /// The width in pixels; 0 while empty.
     std::int32_t Width() const { return FWidth; }
+    /// The height in pixels; 0 while empty.
     std::int32_t Height() const { return FHeight; }
+    /// Bits per pixel: 32 once sized, 0 while empty.
     std::int32_t BitCount() const { return FBitCount; }
     /// First byte of the pixel block (the bottom row); null while the surface is empty.
     std::uint8_t* Bits() const { return FBits; }
@@ -53,7 +60,9 @@ public:
     void FreeSurface();
     /// Address of row (0 = top); null while empty. Callers keep 0 <= row < Height().
     std::uint8_t* ScanLine(std::int32_t row) const;
+    /// The size of the pixel block in bytes: Width() * Height() * 4.
     std::int64_t ImageSize() const;
+    /// The whole surface as a rectangle: (0, 0, Width(), Height()).
     Platform::TRect GetBounds() const;
 
     /// Becomes a copy of source, size and pixels; an empty source leaves the surface as it was.

@@ -20,28 +20,35 @@
 
 namespace Kestrova::Platform {
 
+/// A PNG stream that cannot be decoded or encoded, a file that cannot be read or written, or a size out of range.
 class KESTROVA_API EPNGError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+/// See the header's description. Not thread-safe; copies made with Assign share pixels safely on one thread.
 class KESTROVA_API TPNGObject : public TPersistent {
 public:
     /// Largest picture accepted, per side and in all: bounds what a small, hostile stream can make
     /// the decoder allocate.
     static constexpr std::int32_t MaxSide = 16384;
+    /// The largest number of pixels, width times height.
     static constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
 
     /// Pixels that several decodes may still allocate between them; each decode takes its picture's
     /// pixels from Left before allocating them, and refuses the stream when they are not there.
     struct TPixelBudget {
+        /// Pixels still available.
         std::int64_t Left = 0;
     };
 
     TPNGObject() = default;
 
+    /// The width in pixels; 0 while empty.
     std::int32_t Width() const { return FWidth; }
+    /// The height in pixels; 0 while empty.
     std::int32_t Height() const { return FHeight; }
+    /// True when the image has no pixel.
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
     /// Whether the decoded stream carried an alpha channel or transparency.
     bool HasAlpha() const { return FHasAlpha; }
@@ -67,19 +74,21 @@ public:
     /// Appends the image as a complete PNG stream: the original bytes when unmodified, otherwise a
     /// new 8-bit RGBA encoding. An empty image raises EPNGError.
     void SaveToStream(std::vector<std::uint8_t>& stream) const;
+    /// Writes SaveToStream's bytes to fileName, replacing it; EPNGError when the file cannot be written.
     void SaveToFile(const std::string& fileName) const;
 
     void Assign(const TPersistent& source) override;
+    /// Empties the image and forgets the original stream.
     void Clear();
 
 private:
-    /// Allocates large pixel blocks as whole pages the system may back with huge pages, which makes
-    /// a large picture cost a few page faults rather than one per 4 KB.
+    // Allocates large pixel blocks as whole pages the system may back with huge pages, which makes
+    // a large picture cost a few page faults rather than one per 4 KB.
     struct TPixelAllocator {
         using value_type = std::uint8_t;
         template <class U>
         struct rebind {
-            using other = TPixelAllocator;  ///< only ever asked for bytes
+            using other = TPixelAllocator;  // only ever asked for bytes
         };
         TPixelAllocator() = default;
         std::uint8_t* allocate(std::size_t n);
