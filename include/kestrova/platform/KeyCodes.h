@@ -1,7 +1,8 @@
-// Key codes: the platform-independent numbers every backend translates its keys into, the virtual-key
-// numbers that key messages carry in their WParam. Letters and digits are their upper-case ASCII codes.
-// The names carry the vk prefix, which no system header defines; <kestrova/ui/ClassicNames.h> adds
-// the classic VK_ spellings.
+/// \file
+/// Key codes: the platform-independent numbers every backend translates its keys into, the virtual-key
+/// numbers that key messages carry in their WParam. Letters and digits are their upper-case ASCII codes.
+/// The names carry the vk prefix, which no system header defines; <kestrova/ui/ClassicNames.h> adds
+/// the classic VK_ spellings.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -10,6 +11,9 @@
 
 namespace Kestrova::Platform {
 
+/// A key code; the name says which key (vkBack is Backspace, vkCapital Caps Lock, vkScroll Scroll
+/// Lock, vkLWin and vkRWin the Windows or Super keys).
+///@{
 inline constexpr std::uint16_t vkBack = 0x08;
 inline constexpr std::uint16_t vkTab = 0x09;
 inline constexpr std::uint16_t vkReturn = 0x0D;
@@ -45,6 +49,7 @@ inline constexpr std::uint16_t vkF10 = 0x79;
 inline constexpr std::uint16_t vkF24 = 0x87;
 inline constexpr std::uint16_t vkNumLock = 0x90;
 inline constexpr std::uint16_t vkScroll = 0x91;
+///@}
 /// Punctuation keys of a US layout.
 inline constexpr std::uint16_t vkOem1 = 0xBA;       ///< ;:
 inline constexpr std::uint16_t vkOemPlus = 0xBB;    ///< =+

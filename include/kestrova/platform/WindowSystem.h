@@ -18,22 +18,28 @@
 namespace Kestrova::Platform {
 
 using TWindowHandle = std::uintptr_t;  ///< 0 stands for no window
+/// The handle of no window.
 inline constexpr TWindowHandle NoWindow = 0;
 
+/// A top-level window's state.
 enum TWindowState : std::uint8_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+/// A mouse button.
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 /// The edge or corner of a window that a size drag pulls.
 enum class TSizeEdge : std::uint8_t { Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
+/// What CreateNativeWindow makes: bounds, title and kind of a top-level window.
 struct KESTROVA_API TWindowParams {
     TRect Bounds;            ///< the client area in screen coordinates; decorations lie outside
     std::string Title;       ///< UTF-8
     bool Decorated = true;   ///< false: no frame or title bar from the window system
     bool Sizeable = true;    ///< the window system's frame may size the window
     bool Layered = false;    ///< shows pictures with per-pixel alpha through PresentLayered
+    /// Whether the window is shown at once.
     bool Visible = false;
 };
 
+/// What a TWindowEvent reports; the fields each kind carries follow its name.
 enum class TEventKind : std::uint8_t {
     PointerMove,   ///< Position: the pointer, in screen coordinates (see GlobalPointer)
     ButtonDown,    ///< Position, Button
@@ -51,24 +57,36 @@ enum class TEventKind : std::uint8_t {
 };
 
 /// Modifier keys held during a key event (bits of TWindowEvent::Modifiers).
+/// @{
 inline constexpr std::uint8_t kmShift = 0x01;
 inline constexpr std::uint8_t kmCtrl = 0x02;
 inline constexpr std::uint8_t kmAlt = 0x04;
 inline constexpr std::uint8_t kmSuper = 0x08;
+/// @}
 
+/// One event from the window system; which fields count depends on Kind.
 struct KESTROVA_API TWindowEvent {
+    /// What happened.
     TEventKind Kind = TEventKind::PointerMove;
+    /// The window it happened to.
     TWindowHandle Window = NoWindow;
+    /// The pointer's position, for pointer events (screen coordinates with a global pointer, else the window's own).
     TPoint Position;
+    /// The button, for ButtonDown and ButtonUp.
     TMouseButton Button = mbLeft;
+    /// The new bounds, for Configure.
     TRect Bounds;
+    /// The new state, for StateChange.
     TWindowState State = wsNormal;
     std::uint64_t Time = 0;  ///< milliseconds on the backend's clock (TickCount)
     /// Key events: the platform-independent key code (the vk numbers of KeyCodes.h), the modifiers
     /// held, whether a key down is the auto-repeat of a held key, and the UTF-8 text typed.
     std::uint16_t Key = 0;
+    /// Bits kmShift, kmCtrl, kmAlt, kmSuper, for key events.
     std::uint8_t Modifiers = 0;
+    /// True when a KeyDown repeats a held key.
     bool Repeat = false;
+    /// The UTF-8 text of TextInput.
     std::string Text;
 };
 
@@ -92,10 +110,14 @@ struct TWindowSystemCapabilities {
     bool GlobalPointer = false;
 };
 
+/// See the header's description. The application owns its window system and calls it from the thread
+/// that runs the message loop; positions and sizes are in the window system's pixels. Backend errors
+/// (a server gone, a request refused) are thrown as the backend's own exception classes.
 class KESTROVA_API TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;
 
+    /// The backend's name: "headless", "x11", "wayland" or "win32".
     virtual std::string Name() const = 0;
     /// The area windows are maximized into, in screen coordinates.
     virtual TRect WorkArea() const = 0;
@@ -103,15 +125,22 @@ public:
     /// compositor starting or stopping).
     virtual TWindowSystemCapabilities Capabilities() const = 0;
 
+    /// Makes a top-level window as params describe and returns its handle (never NoWindow).
     virtual TWindowHandle CreateNativeWindow(const TWindowParams& params) = 0;
+    /// Destroys window; its handle is invalid afterwards.
     virtual void DestroyNativeWindow(TWindowHandle window) = 0;
+    /// Moves and sizes window; bounds are its client area in screen coordinates.
     virtual void SetBounds(TWindowHandle window, const TRect& bounds) = 0;
+    /// Sets the title (UTF-8).
     virtual void SetTitle(TWindowHandle window, const std::string& title) = 0;
+    /// Shows or hides window.
     virtual void SetVisible(TWindowHandle window, bool visible) = 0;
+    /// Minimizes, maximizes or restores window.
     virtual void SetWindowState(TWindowHandle window, TWindowState state) = 0;
     /// Switches per-pixel alpha on or off; the handle stays valid (a backend may re-create its
     /// native window underneath, keeping bounds and visibility).
     virtual void SetLayered(TWindowHandle window, bool layered) = 0;
+    /// Makes window the active one (the one receiving keys), where the window system allows it.
     virtual void Activate(TWindowHandle window) = 0;
 
     /// Shows an opaque picture as the content of an ordinary window (row 0 at the top).
@@ -122,10 +151,13 @@ public:
     virtual void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                                 TPoint sourceOrigin, std::uint8_t constantAlpha) = 0;
 
+    /// Shows cursor while the pointer is over window.
     virtual void SetCursor(TWindowHandle window, TCursor cursor) = 0;
     /// Pointer capture: while held, pointer events go to this window wherever the pointer is.
     virtual void SetCapture(TWindowHandle window) = 0;
+    /// Releases the pointer capture, if any window holds it.
     virtual void ReleaseCapture() = 0;
+    /// The pointer's position in screen coordinates (meaningless without Capabilities().GlobalPointer).
     virtual TPoint CursorPos() const = 0;
 
     /// The system move loop of a caption drag: the window follows the pointer until the left button

@@ -26,20 +26,28 @@ struct KESTROVA_API TWindowRecord {
     TWindowRecord(const TWindowRecord&) = delete;
     TWindowRecord& operator=(const TWindowRecord&) = delete;
 
+    /// The handle CreateNativeWindow returned.
     TWindowHandle Handle = NoWindow;
     /// The client area (decorations lie outside): where the window system shows it, as last asked
     /// for or reported. Without PlacesWindows only its size is the window system's.
     TRect Bounds;
     std::string Title;  ///< UTF-8
+    /// False: no frame or title bar from the window system.
     bool Decorated = true;
+    /// The window system's frame may size the window.
     bool Sizeable = true;
+    /// Shows pictures with per-pixel alpha.
     bool Layered = false;
+    /// Shown.
     bool Visible = false;
+    /// Normal, minimized or maximized, as last asked for or reported.
     TWindowState State = wsNormal;
     TSize MinimumSize;  ///< as SetMinimumSize gave it (0 x 0: no limit)
+    /// The cursor shown over the window.
     TCursor Cursor = crDefault;
 };
 
+/// See the header's description. A backend derives from it and is owned by the application that uses it.
 class KESTROVA_API TWindowSystemBase : public TWindowSystem {
 public:
     ~TWindowSystemBase() override;
@@ -52,10 +60,12 @@ public:
     void DestroyNativeWindow(TWindowHandle window) override;
     /// Each compares with the record first, does nothing for an unchanged value, stores the new one
     /// and lets the backend apply it.
+    /// @{
     void SetTitle(TWindowHandle window, const std::string& title) override;
     void SetVisible(TWindowHandle window, bool visible) override;
     void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetMinimumSize(TWindowHandle window, TSize size) override;
+/// @}
 
 protected:
     TWindowSystemBase() = default;
@@ -68,10 +78,12 @@ protected:
     /// Lets the native window go, and whatever else the backend holds of it (capture, focus...).
     virtual void DestroyNative(TWindowRecord& window) = 0;
     /// Apply the record's new value to the native window.
+    /// @{
     virtual void ApplyTitle(TWindowRecord& window);
     virtual void ApplyVisible(TWindowRecord& window);
     virtual void ApplyCursor(TWindowRecord& window);
     virtual void ApplyMinimumSize(TWindowRecord& window);
+/// @}
 
     /// The record of window; null when there is none.
     TWindowRecord* FindRecord(TWindowHandle window) const;
@@ -87,15 +99,19 @@ protected:
     void ForEachRecord(F&& visit) const {
         for (const auto& [handle, record] : FWindows) visit(static_cast<T&>(*record));
     }
+    /// True while any window exists.
     bool HasWindows() const { return !FWindows.empty(); }
     /// Destroys every window; a backend's destructor calls it while its native side still works.
     void DestroyAllWindows();
 
     /// Queues event, stamped with the backend's clock now (Push) or at time (PushAt).
+    /// @{
     void Push(TWindowEvent event);
     void PushAt(TWindowEvent event, std::uint64_t time);
+    /// @}
     /// Takes the oldest queued event; false when none is queued.
     bool TakeEvent(TWindowEvent& event);
+    /// True while any event is queued.
     bool EventsQueued() const { return !FEvents.empty(); }
     /// Hands every queued event to dispatch (if any), oldest first, events queued meanwhile included.
     void DeliverQueued(const std::function<void(const TWindowEvent&)>& dispatch);
