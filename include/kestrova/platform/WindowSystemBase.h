@@ -65,7 +65,7 @@ public:
     void SetVisible(TWindowHandle window, bool visible) override;
     void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetMinimumSize(TWindowHandle window, TSize size) override;
-/// @}
+    /// @}
 
 protected:
     TWindowSystemBase() = default;
@@ -83,7 +83,7 @@ protected:
     virtual void ApplyVisible(TWindowRecord& window);
     virtual void ApplyCursor(TWindowRecord& window);
     virtual void ApplyMinimumSize(TWindowRecord& window);
-/// @}
+    /// @}
 
     /// The record of window; null when there is none.
     TWindowRecord* FindRecord(TWindowHandle window) const;
