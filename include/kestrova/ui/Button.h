@@ -13,13 +13,16 @@ namespace Kestrova::Platform {
 
 class KESTROVA_API TButton : public TWinControl, public TPushButtonLink {
 public:
+    /// A button owned by owner; place it with SetParent.
     explicit TButton(TComponent* owner);
 
     void PaintControl(TCanvas& canvas) override;
 
     bool Default() const override { return FDefault; }
+    /// Makes this the form's Default button, which Enter clicks.
     void SetDefault(bool value) { FDefault = value; }
     bool Cancel() const override { return FCancel; }
+    /// Makes this the form's Cancel button, which Esc clicks.
     void SetCancel(bool value) { FCancel = value; }
     bool ClicksOnEnter() const override { return true; }
     void KeyboardClick() override {

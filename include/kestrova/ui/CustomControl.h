@@ -13,6 +13,7 @@ namespace Kestrova::Platform {
 
 class KESTROVA_API TCustomControl : public TWinControl {
 public:
+    /// A control owned by owner; place it with SetParent.
     explicit TCustomControl(TComponent* owner);
     ~TCustomControl() override;
 
@@ -22,6 +23,8 @@ public:
     void PaintControl(TCanvas& canvas) override;
 
 protected:
+    /// Draws the control on Canvas(), in its client coordinates (logical pixels), whenever the control
+    /// is painted; override it to draw your own control. The base draws nothing.
     virtual void Paint();
 
 private:

@@ -10,6 +10,7 @@ namespace Kestrova::Platform {
 
 class KESTROVA_API TForm : public TCustomForm {
 public:
+    /// A form owned by owner (usually the application: see TApplication::CreateForm).
     explicit TForm(TComponent* owner) : TCustomForm(owner) {}
 };
 

@@ -12,6 +12,7 @@ public:
     /// Enter clicks the form's Default button (unless a focused push button takes it); Esc clicks
     /// its Cancel button.
     virtual bool Default() const = 0;
+    /// True when the control is the form's Cancel button, which Esc clicks.
     virtual bool Cancel() const = 0;
     /// Whether Enter clicks this control while it has the focus (push buttons; not check boxes).
     virtual bool ClicksOnEnter() const = 0;

@@ -12,12 +12,18 @@ class TCustomForm;
 
 class KESTROVA_API TScreen {
 public:
+    /// The number of forms that exist.
     int FormCount() const { return static_cast<int>(FForms.size()); }
+    /// The form at index, in creation order. Throws std::out_of_range for a bad index.
     TCustomForm* Forms(int index) const { return FForms.at(static_cast<std::size_t>(index)); }
+    /// The active form, which gets the keys; nullptr when none is active.
     TCustomForm* ActiveForm() const { return FActiveForm; }
 
+    /// Forms add themselves when created.
     void InsertForm(TCustomForm* form);
+    /// Forms remove themselves when destroyed.
     void RemoveForm(TCustomForm* form);
+    /// Set by the application as forms are activated.
     void SetActiveForm(TCustomForm* form) { FActiveForm = form; }
 
 private:
