@@ -13,19 +13,29 @@
 
 namespace Kestrova {
 
+/// See the header's description. Usually owned by a form and named in its description; it owns its
+/// items. Used from the application's thread.
 class KESTROVA_API TKestrovaLib : public Platform::TComponent {
 public:
+    /// A library owned by owner, with no items until a skin is loaded.
     explicit TKestrovaLib(Platform::TComponent* owner);
     ~TKestrovaLib() override;
 
+    /// The container file Open loads (a path, UTF-8).
     const std::string& SkinFile() const { return FSkinFile; }
+    /// Sets the container file; nothing is loaded until Open.
     void SetSkinFile(const std::string& value);
+    /// The items of the loaded skin; owned by the library.
     TKestrovaLibItems* Items() const { return FItems.get(); }
     /// Copies the given items into the library's own collection.
     void SetItems(const TKestrovaLibItems& value);
+    /// Whether reading the library from a form description opens SkinFile at once (default false).
     bool AutoOpen() const { return FAutoOpen; }
+    /// Sets AutoOpen.
     void SetAutoOpen(bool value);
+    /// Whether a skin was loaded (set by LoadFromFile).
     bool Opened() const { return FOpened; }
+    /// Sets the flag; loads nothing.
     void SetOpened(bool value);
 
     /// Replaces every item by the entries of the container fileName (none for a missing or damaged
@@ -34,12 +44,14 @@ public:
     /// read before it stay and no form is redrawn. Items whose entries share an image share its
     /// pixels.
     void LoadFromFile(const std::string& fileName);
+    /// Loads SkinFile (see LoadFromFile).
     void Open() { LoadFromFile(FSkinFile); }
     /// The file of the last LoadFromFile, named in the errors of its items.
     const std::string& LoadedFile() const { return FLoadedFile; }
     /// Tells every skinned form component of every form of the screen that a new skin is loaded.
     void RefreshForms();
 
+    /// Reads the stored properties, then opens SkinFile when AutoOpen is set.
     void ReadState(Platform::TReader& reader) override;
 
 private:

@@ -19,6 +19,7 @@
 
 namespace Kestrova {
 
+/// The kind of a skin item: an image, a colour, a metric list or a font.
 enum TKestrovaLibType : std::uint8_t { ltImage = 0, ltColor = 1, ltInt = 2, ltFont = 3 };
 
 class KESTROVA_API TKestrovaLibItem : public Platform::TCollectionItem {
@@ -26,20 +27,30 @@ public:
     TKestrovaLibItem();
     ~TKestrovaLibItem() override;
 
+    /// The item's name, which skinned forms and controls look items up by.
     const std::string& Name() const { return FName; }
+    /// Sets the name.
     void SetName(const std::string& value);
+    /// The item's kind (default ltImage).
     TKestrovaLibType DataType() const { return FDataType; }
     /// Replaces the value by the new kind's initial value; the same kind keeps the value.
     void SetDataType(TKestrovaLibType value);
 
+    /// The colour of a colour item; clNone for another kind.
     Platform::TColor AsColor() const;
+    /// Sets the colour of a colour item.
     void SetAsColor(Platform::TColor value);
+    /// The metric list of a metric item as text (its comma-separated expressions); empty for another kind.
     std::string AsInt() const;
+    /// Sets the metric list; a change forgets the evaluated fields.
     void SetAsInt(const std::string& value);
     /// The item's own image or font (it keeps owning them), or nullptr for another kind.
     Platform::TPNGObject* AsImage() const;
+    /// Copies value's picture into the item's own image (image items only; nullptr does nothing).
     void SetAsImage(const Platform::TPNGObject* value);
+    /// The item's own font (it keeps owning it), or nullptr for another kind.
     Platform::TFont* AsFont() const;
+    /// Copies value's attributes into the item's own font (font items only; nullptr does nothing).
     void SetAsFont(const Platform::TFont* value);
 
     /// Field index of the metric list, evaluated with the library owner's width and height. Each
@@ -77,12 +88,14 @@ private:
 
 /// Reads through an item that may be none (a name Find did not find): the values of an item of
 /// another kind.
+/// @{
 KESTROVA_API Platform::TColor AsColor(const TKestrovaLibItem* item);
 KESTROVA_API std::string AsInt(const TKestrovaLibItem* item);
 KESTROVA_API Platform::TPNGObject* AsImage(const TKestrovaLibItem* item);
 KESTROVA_API Platform::TFont* AsFont(const TKestrovaLibItem* item);
 KESTROVA_API std::int32_t GetMetric(const TKestrovaLibItem* item, std::uint32_t index);
 KESTROVA_API Platform::TRect GetRect(const TKestrovaLibItem* item);
+/// @}
 
 /// The fields of a metric list that describes a rectangle, by the index GetMetric takes.
 enum TMetricField : std::uint32_t { mfLeft = 0, mfTop = 1, mfWidth = 2, mfHeight = 3 };

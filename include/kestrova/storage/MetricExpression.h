@@ -1,6 +1,7 @@
-// The evaluator behind skin metrics: a metric list is up to four comma-separated expressions of
-// numbers and + - * /, evaluated left to right without precedence in double precision, with the
-// form's width and height substituted as variables, and truncated toward zero.
+/// \file
+/// The evaluator behind skin metrics: a metric list is up to four comma-separated expressions of
+/// numbers and + - * /, evaluated left to right without precedence in double precision, with the
+/// form's width and height substituted as variables, and truncated toward zero.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -27,6 +28,7 @@ public:
 class KESTROVA_API EZeroDivide : public EMetricError {
 public:
     EZeroDivide() : EMetricError("Floating point division by zero") {}
+    /// The error with message instead of the default one.
     explicit EZeroDivide(const std::string& message) : EMetricError(message) {}
 };
 
@@ -34,12 +36,14 @@ public:
 class KESTROVA_API EOverflow : public EMetricError {
 public:
     EOverflow() : EMetricError("Floating point overflow") {}
+    /// The error with message instead of the default one.
     explicit EOverflow(const std::string& message) : EMetricError(message) {}
 };
 
 /// Raised for an expression longer than MaxExpressionLength.
 class KESTROVA_API EExpressionTooLong : public EMetricError {
 public:
+    /// The error with message.
     explicit EExpressionTooLong(const std::string& message) : EMetricError(message) {}
 };
 

@@ -1,5 +1,6 @@
-// The skin library classes a form description can name: the library component and its items, with
-// their published properties in stored order.
+/// \file
+/// The skin library classes a form description can name: the library component and its items, with
+/// their published properties in stored order.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -11,6 +12,7 @@
 
 namespace Kestrova {
 
+/// The names of the item kinds as form descriptions write them (ltImage, ...).
 KESTROVA_API const std::vector<Platform::TIdent<TKestrovaLibType>>& LibTypeIdents();
 
 /// Registers TKestrovaLibItem (Name, DataType, AsColor, AsInt, AsFont) and TKestrovaLib (SkinFile,
