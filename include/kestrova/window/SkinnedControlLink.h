@@ -22,6 +22,7 @@ public:
     virtual bool LayerVisible() const = 0;
     /// A new surface of the control's size holding its picture, owned by the caller; null for none.
     virtual std::unique_ptr<TDIBSection> RenderSurface() = 0;
+    /// The skinned form component the control is registered with; nullptr when none.
     virtual TKestrovaForm* KestrovaForm() const = 0;
     /// Registers the control with value (leaving its previous form); null registers it nowhere.
     virtual void SetKestrovaForm(TKestrovaForm* value) = 0;
