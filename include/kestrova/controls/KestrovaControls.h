@@ -1,6 +1,7 @@
-// The skinned controls: a push button with hover, push and disabled pictures, a check box and a
-// radio box drawn as a glyph beside their text, and a horizontal progress bar. Each renders its
-// picture from the skin of the TKestrovaForm it is registered with.
+/// \file
+/// The skinned controls: a push button with hover, push and disabled pictures, a check box and a
+/// radio box drawn as a glyph beside their text, and a horizontal progress bar. Each renders its
+/// picture from the skin of the TKestrovaForm it is registered with.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -28,16 +29,20 @@ KESTROVA_API std::uint32_t ControlTextFlags(Platform::TAlignment alignment);
 /// when it is the Cancel button.
 class KESTROVA_API TKestrovaButton : public TKestrovaCustomControl, public Platform::TPushButtonLink {
 public:
+    /// A button owned by owner; it stops at Tab. Register it with a form through SetKestrovaForm.
     explicit TKestrovaButton(Platform::TComponent* owner);
     ~TKestrovaButton() override;
 
+    /// The interaction state: bsNormalState, bsHoverState, bsPushState or bsDisableState.
     std::uint8_t ButtonState() const { return FButtonState; }
     /// Stores a new state and redraws; an unchanged state does nothing.
     void SetButtonState(std::uint8_t value);
 
     bool Default() const override { return FDefault; }
+    /// Makes this the form's Default button, which Enter clicks.
     void SetDefault(bool value) { FDefault = value; }
     bool Cancel() const override { return FCancel; }
+    /// Makes this the form's Cancel button, which Esc clicks.
     void SetCancel(bool value) { FCancel = value; }
     bool ClicksOnEnter() const override { return true; }
     /// OnClick; check and radio boxes change their checked state after it, as a mouse click does.
@@ -72,10 +77,13 @@ private:
 /// picked by interaction state and checked state, with its text beside it.
 class KESTROVA_API TKestrovaCheckBox : public TKestrovaButton {
 public:
+    /// A check box owned by owner, unchecked.
     explicit TKestrovaCheckBox(Platform::TComponent* owner);
     ~TKestrovaCheckBox() override;
 
+    /// Whether the box is checked (default false).
     bool Checked() const { return FChecked; }
+    /// Checks or unchecks the box and redraws; OnClick is not raised.
     void SetChecked(bool value);
 
     /// Refuses taCenter: the glyph sits at the left or the right edge.
@@ -102,10 +110,14 @@ private:
 /// one it inherits from the check box.
 class KESTROVA_API TKestrovaRadioBox : public TKestrovaCheckBox {
 public:
+    /// A radio box owned by owner, unchecked.
     explicit TKestrovaRadioBox(Platform::TComponent* owner);
     ~TKestrovaRadioBox() override;
 
+    /// Whether the radio box is checked (default false).
     bool Checked() const { return FRadioChecked; }
+    /// Checks or unchecks the radio box and redraws; checking it unchecks the first other checked radio
+    /// box of its form.
     void SetChecked(bool value);
 
     void SetAlignment(Platform::TAlignment value) override;
@@ -123,25 +135,32 @@ private:
     bool FRadioChecked = false;
 };
 
+/// The orientation of a progress bar; only pbHorizontal is drawn.
 enum TKestrovaProgressBarOrientation : std::uint8_t { pbHorizontal, pbVertical };
 
 /// A skinned horizontal progress bar: a track over the whole control and a fill revealed from the
 /// left up to the part of the range the position has covered, with the text over both.
 class KESTROVA_API TKestrovaProgressBar : public TKestrovaCustomControl {
 public:
+    /// A progress bar owned by owner: range 0 to 100, position 0.
     explicit TKestrovaProgressBar(Platform::TComponent* owner);
     ~TKestrovaProgressBar() override;
 
+    /// The smallest position (default 0).
     std::int32_t Min() const { return FMin; }
     /// Writing Min or Max redraws and never moves Position.
     void SetMin(std::int32_t value);
+    /// The largest position (default 100).
     std::int32_t Max() const { return FMax; }
+    /// Sets Max (see SetMin).
     void SetMax(std::int32_t value);
+    /// The position (default 0).
     std::int32_t Position() const { return FPosition; }
     /// Accepts only values inside [Min, Max]; an accepted change redraws, then raises OnProgress.
     void SetPosition(std::int32_t value);
     /// The bar is always drawn horizontally; writing another orientation changes nothing.
     TKestrovaProgressBarOrientation Orientation() const { return pbHorizontal; }
+    /// Accepted and ignored (see Orientation).
     void SetOrientation(TKestrovaProgressBarOrientation value);
 
     /// The width of the fill for a bar width, clamped to [0, width]; 0 for an empty range.
@@ -149,6 +168,7 @@ public:
 
     std::unique_ptr<TDIBSection> RenderSurface() override;
 
+    /// Raised after the position changed.
     Platform::TNotifyEvent OnProgress;
 
 protected:

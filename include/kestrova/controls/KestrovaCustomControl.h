@@ -20,8 +20,11 @@ namespace Kestrova {
 
 class TKestrovaLibItem;
 
+/// See the header's description. Owned by its owner component (usually the form) like any control;
+/// registered with, not owned by, its TKestrovaForm. Bounds are the form's logical pixels.
 class KESTROVA_API TKestrovaCustomControl : public Platform::TCustomControl, public TSkinnedControlLink {
 public:
+    /// A control owned by owner, not yet registered with a skinned form.
     explicit TKestrovaCustomControl(Platform::TComponent* owner);
     ~TKestrovaCustomControl() override;
 
@@ -33,9 +36,12 @@ public:
     /// a control that is not visible here still receives input. These hide the platform's Visible,
     /// which Show, Hide and callers holding a TControl still read and write.
     bool Visible() const { return FLayerVisible; }
+    /// Includes the control in the form's layer or leaves it out; a change redraws that part of the form.
     void SetVisible(bool value);
 
+    /// The horizontal alignment of the control's text (default taLeftJustify).
     Platform::TAlignment Alignment() const { return FAlignment; }
+    /// Sets the alignment and redraws.
     virtual void SetAlignment(Platform::TAlignment value);
 
     /// A new surface of the control's size holding its picture, owned by the caller; null when the

@@ -1,5 +1,6 @@
-// The skinned form component as a form description can name it, with its published properties in
-// stored order.
+/// \file
+/// The skinned form component as a form description can name it, with its published properties in
+/// stored order.
 #pragma once
 
 #include <kestrova/core/Config.h>
