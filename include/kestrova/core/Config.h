@@ -46,7 +46,7 @@
 /// The version of the headers as text, "major.minor.patch".
 
 /// \def KESTROVA_VERSION
-/// The version of the headers as one number, 10000 * major + 100 * minor + patch, for #if tests.
+/// The version of the headers as one number, 10000 * major + 100 * minor + patch, for preprocessor tests.
 
 /// \def KESTROVA_API
 /// Marks a declaration a program may use: it stays visible in the shared library, whose other
