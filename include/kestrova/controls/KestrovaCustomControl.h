@@ -4,6 +4,9 @@
 /// TKestrovaForm it is registered with. The base keeps that registration in step with KestrovaForm,
 /// pushes picture changes to the screen, holds a layer-only visibility flag and the text alignment,
 /// and paints a placeholder while the control is edited in a designer.
+///
+/// Owned by its owner component (usually the form) like any control; registered with, not owned by,
+/// its TKestrovaForm. Bounds are the form's logical pixels.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -20,8 +23,6 @@ namespace Kestrova {
 
 class TKestrovaLibItem;
 
-/// See the header's description. Owned by its owner component (usually the form) like any control;
-/// registered with, not owned by, its TKestrovaForm. Bounds are the form's logical pixels.
 class KESTROVA_API TKestrovaCustomControl : public Platform::TCustomControl, public TSkinnedControlLink {
 public:
     /// A control owned by owner, not yet registered with a skinned form.

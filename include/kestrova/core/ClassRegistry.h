@@ -8,6 +8,8 @@
 ///
 /// A class inherits the properties, methods and parent hook of its registered parent class.
 /// TClassInfo and TPropertyInfo are the registry's read-only view for the form reader.
+///
+/// Not thread-safe: fill it before reading, then only read.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -154,8 +156,6 @@ private:
 template <class T>
 class TClassBuilder;
 
-/// The classes a form description may name; see the header's description. Not thread-safe: fill it
-/// before reading, then only read.
 class KESTROVA_API TClassRegistry {
 public:
     /// Registers class T under name, inheriting from the registered class of TParent (void: none).

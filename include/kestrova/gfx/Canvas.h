@@ -2,6 +2,9 @@
 /// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
 /// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
 /// those pixels visible make them opaque afterwards.
+///
+/// A canvas draws in the pixels of its pixel block and owns its font, brush and pen; it does not
+/// own the block.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -86,8 +89,6 @@ private:
     int FWidth = 1;
 };
 
-/// See the header's description. A canvas draws in the pixels of its pixel block and owns its
-/// font, brush and pen; it does not own the block.
 class KESTROVA_API TCanvas : public TObject {
 public:
     TCanvas() = default;

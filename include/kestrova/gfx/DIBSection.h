@@ -2,6 +2,9 @@
 /// TDIBSection: the 32-bit surface everything is composed on. Pixels are blue, green, red, alpha
 /// bytes, rows are stored bottom-up, and the surface copies, scales, blends and tiles pictures into
 /// itself; its canvas draws text into the same pixel block.
+///
+/// The surface owns its pixel block and its canvas; sizes and rectangles are in the surface's own
+/// pixels (a form's composite surface is in device pixels). Not thread-safe.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -20,9 +23,6 @@
 
 namespace Kestrova {
 
-/// See the header's description. The surface owns its pixel block and its canvas; sizes and
-/// rectangles are in the surface's own pixels (a form's composite surface is in device pixels).
-/// Not thread-safe.
 class KESTROVA_API TDIBSection : public Platform::TObject {
 public:
     /// Largest surface accepted, per side and in all; larger requests are refused like invalid ones.

@@ -1,6 +1,9 @@
 /// \class Kestrova::Platform::TFont
 /// TFont: the description of a font (face name, size, colour, style, character set). It holds data
 /// only; the text renderer resolves it to a face when text is measured or drawn.
+///
+/// Changing any attribute raises OnChange. Fonts are owned by the canvas or control that holds
+/// them.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -29,8 +32,6 @@ inline constexpr TFontCharset fcDefault = 1;
 /// The Cyrillic character set.
 inline constexpr TFontCharset fcRussian = 204;
 
-/// See the header's description. Changing any attribute raises OnChange. Fonts are owned by the
-/// canvas or control that holds them.
 class KESTROVA_API TFont : public TPersistent {
 public:
     /// Pixels per inch of every surface and screen of this platform.

@@ -4,6 +4,8 @@
 /// transparency keys turned into alpha and a missing alpha channel read as 255; colour-space chunks
 /// are ignored. The stream it was decoded from is kept, so an unmodified image is written back byte
 /// for byte. Copies share their pixels until one of them is written to.
+///
+/// Not thread-safe; copies made with Assign share pixels safely on one thread.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -26,7 +28,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// See the header's description. Not thread-safe; copies made with Assign share pixels safely on one thread.
 class KESTROVA_API TPNGObject : public TPersistent {
 public:
     /// Largest picture accepted, per side and in all: bounds what a small, hostile stream can make

@@ -3,6 +3,10 @@
 /// they show, the pointer, and the event stream. Backends: headless (tests, snapshots), x11, wayland
 /// and win32, each built on TWindowSystemBase. Everything above the platform reaches the window
 /// system only through the platform's forms.
+///
+/// The application owns its window system and calls it from the thread that runs the message loop;
+/// positions and sizes are in the window system's pixels. Backend errors (a server gone, a request
+/// refused) are thrown as the backend's own exception classes.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -110,9 +114,6 @@ struct TWindowSystemCapabilities {
     bool GlobalPointer = false;
 };
 
-/// See the header's description. The application owns its window system and calls it from the thread
-/// that runs the message loop; positions and sizes are in the window system's pixels. Backend errors
-/// (a server gone, a request refused) are thrown as the backend's own exception classes.
 class KESTROVA_API TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;

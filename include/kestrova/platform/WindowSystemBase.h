@@ -4,6 +4,8 @@
 /// handles, and one queue of timestamped events waiting for NextEvent. A backend derives its window
 /// type from TWindowRecord, adding only its native part (an X window, a wl_surface, an HWND...), and
 /// fills in the hooks that make, change and destroy the native window.
+///
+/// A backend derives from it and is owned by the application that uses it.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -47,7 +49,6 @@ struct KESTROVA_API TWindowRecord {
     TCursor Cursor = crDefault;
 };
 
-/// See the header's description. A backend derives from it and is owned by the application that uses it.
 class KESTROVA_API TWindowSystemBase : public TWindowSystem {
 public:
     ~TWindowSystemBase() override;

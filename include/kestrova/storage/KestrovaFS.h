@@ -3,6 +3,9 @@
 /// UTF-16 names and their payloads (PNG images, 32-bit values, texts, fonts). Read-only mode checks the
 /// file against its checksum and reads the directory at once, decoding images only on request; write
 /// mode collects entries in memory and writes the whole file at the end.
+///
+/// The container owns every payload it hands out views of; one container is used from one thread at
+/// a time.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -111,8 +114,6 @@ KESTROVA_API std::u16string Utf8ToUtf16(const std::string& text);
 KESTROVA_API std::string Utf16ToUtf8(const std::u16string& text);
 /// @}
 
-/// See the header's description. The container owns every payload it hands out views of; one
-/// container is used from one thread at a time.
 class KESTROVA_API TKestrovaFS : public Platform::TObject {
 public:
     /// Read-only: opens fileName and loads its directory (a missing, short or damaged file gives an

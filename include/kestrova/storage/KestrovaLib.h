@@ -1,6 +1,9 @@
 /// \class Kestrova::TKestrovaLib
 /// TKestrovaLib: the skin library component. It loads a skin container into its items and, after
 /// every load, asks each skinned form of the application to redraw.
+///
+/// Usually owned by a form and named in its description; it owns its items. Used from the
+/// application's thread.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -13,8 +16,6 @@
 
 namespace Kestrova {
 
-/// See the header's description. Usually owned by a form and named in its description; it owns its
-/// items. Used from the application's thread.
 class KESTROVA_API TKestrovaLib : public Platform::TComponent {
 public:
     /// A library owned by owner, with no items until a skin is loaded.

@@ -1,5 +1,7 @@
 /// \class Kestrova::TKestrovaLibItems
 /// TKestrovaLibItems: the ordered items of a skin library, looked up by exact name.
+///
+/// Owned by its library; it owns its items.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -14,7 +16,6 @@ namespace Kestrova {
 
 class TKestrovaLib;
 
-/// See the header's description. Owned by its library; it owns its items.
 class KESTROVA_API TKestrovaLibItems : public Platform::TCollection {
 public:
     /// The items of lib (the owner that GetOwner reports).

@@ -2,6 +2,10 @@
 /// TApplication: the process's application object. It owns the window system, the screen's list of
 /// forms and the forms it creates; it runs the message loop that turns window-system events into
 /// messages, fires timers, paints ordinary forms and reports exceptions without ending the loop.
+///
+/// One thread: the application, its forms and its window system are used from the thread that
+/// created it and runs its loop. Exceptions that handlers throw inside the loop are reported
+/// through HandleException and do not end it.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -27,9 +31,6 @@ class TTimer;
 /// Handles an exception that reached the message loop: sender, and the exception's message.
 using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
 
-/// See the header's description. One thread: the application, its forms and its window system are
-/// used from the thread that created it and runs its loop. Exceptions that handlers throw inside
-/// the loop are reported through HandleException and do not end it.
 class KESTROVA_API TApplication : public TComponent {
 public:
     /// A new application becomes the current one (what Application() returns) until it is destroyed.

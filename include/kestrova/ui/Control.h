@@ -2,6 +2,10 @@
 /// TControl: a visible element with bounds in its parent's client coordinates, text, font, cursor and
 /// enabled/visible state. Every message for it goes through its replaceable WindowProc, whose default
 /// is the virtual WndProc that hands each message to the handler named after it.
+///
+/// A control is owned by its owner component (usually the form), which destroys it; its parent only
+/// shows it. Positions and sizes are logical pixels. Controls are used from the application's
+/// thread.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -53,9 +57,6 @@ using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShift
 /// The character typed, as a code point; a handler may change it, or set it to 0 to swallow it.
 using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
 
-/// See the header's description. A control is owned by its owner component (usually the form),
-/// which destroys it; its parent only shows it. Positions and sizes are logical pixels. Controls are
-/// used from the application's thread.
 class KESTROVA_API TControl : public TComponent {
 public:
     /// A control owned by owner (may be nullptr); it has no parent until SetParent.

@@ -3,6 +3,10 @@
 /// bounds on the screen and its client area is the whole window (decorations of ordinary windows are
 /// the window system's, outside the bounds). The window is created on demand; an ordinary form
 /// paints its background and controls itself, a layered one shows what UpdateLayeredWindow gives it.
+///
+/// Forms are owned by the application (CreateForm) or another component and destroyed with it;
+/// bounds are logical pixels in screen coordinates. Used from the application's thread; the
+/// window-system calls it makes throw the backend's errors.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -33,9 +37,6 @@ using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 /// Raised first by Close; setting canClose to false keeps the form open.
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
-/// See the header's description. Forms are owned by the application (CreateForm) or another
-/// component and destroyed with it; bounds are logical pixels in screen coordinates. Used from the
-/// application's thread; the window-system calls it makes throw the backend's errors.
 class KESTROVA_API TCustomForm : public TWinControl {
 public:
     /// A form owned by owner; its window is created on first need (Handle).

@@ -1,6 +1,9 @@
 /// \class Kestrova::Platform::TWinControl
 /// TWinControl: a control that holds child controls, can take the input focus and is told its size
 /// with wmSize. Children are not host windows: the platform routes input to them and paints them.
+///
+/// A windowed control does not own its children: their owner component does; a child leaves its
+/// parent's list when it is destroyed.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -11,8 +14,6 @@
 
 namespace Kestrova::Platform {
 
-/// See the header's description. A windowed control does not own its children: their owner
-/// component does; a child leaves its parent's list when it is destroyed.
 class KESTROVA_API TWinControl : public TControl {
 public:
     /// A control owned by owner; place it with SetParent.

@@ -4,6 +4,11 @@
 /// controls from its skin library into off-screen surfaces and hands the picture to the window system
 /// in one call; its window hook supplies what the missing native frame would: system buttons with
 /// hover and push feedback, moving by the caption and sizing by the edges with a minimum size.
+///
+/// Owned by the form it skins (placed in the form's description or created with the form as owner);
+/// it refers to its library without owning it and forgets it when the library is destroyed.
+/// Positions and sizes are the form's logical pixels. Used from the application's thread; metric
+/// errors of the skin (EMetricError) propagate from the drawing calls.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -41,10 +46,6 @@ inline constexpr std::int32_t pbMaximize = -3;
 inline constexpr std::int32_t pbNone = -4;
 /// @}
 
-/// See the header's description. Owned by the form it skins (placed in the form's description or
-/// created with the form as owner); it refers to its library without owning it and forgets it when
-/// the library is destroyed. Positions and sizes are the form's logical pixels. Used from the
-/// application's thread; metric errors of the skin (EMetricError) propagate from the drawing calls.
 class KESTROVA_API TKestrovaForm : public Platform::TComponent, public TSkinnedFormLink {
 public:
     /// A skinning component owned by owner, which must be the form to skin; nothing changes until Attach.
