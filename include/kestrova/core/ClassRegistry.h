@@ -2,9 +2,9 @@
 /// TClassRegistry: the classes a form description may name, each with a factory and its published
 /// properties in stored order. Registration is typed and fluent:
 ///
-///   registry.RegisterComponentClass<TButton, TWinControl>("TButton")
-///       .Property("Caption", &TButton::Caption, &TButton::SetCaption, std::string())
-///       .Event("OnClick", &TButton::OnClick);
+///     registry.RegisterComponentClass<TButton, TWinControl>("TButton")
+///         .Property("Caption", &TButton::Caption, &TButton::SetCaption, std::string())
+///         .Event("OnClick", &TButton::OnClick);
 ///
 /// A class inherits the properties, methods and parent hook of its registered parent class.
 /// TClassInfo and TPropertyInfo are the registry's read-only view for the form reader.
