@@ -5,7 +5,7 @@
 /// are ignored. The stream it was decoded from is kept, so an unmodified image is written back byte
 /// for byte. Copies share their pixels until one of them is written to.
 ///
-/// Not thread-safe; copies made with Assign share pixels safely on one thread.
+/// Not thread-safe: an image and the copies sharing its pixels are used from one thread.
 #pragma once
 
 #include <kestrova/core/Config.h>
