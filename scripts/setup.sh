@@ -12,6 +12,8 @@ packages=(
   # fonts for captions and controls (Latin, Cyrillic, Greek, Arabic, Hebrew), and a small CJK face
   # that the text tests reach through fallback
   fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-microhei
+  # the reference manual (the docs target and its test)
+  doxygen
   # tests and benchmarks (python3 runs the benchmarks' isolation and comparison scripts)
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev python3
   # the Windows build (public headers after windows.h, the cross build, its zlib and GoogleTest

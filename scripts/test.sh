@@ -26,7 +26,8 @@ run_suite() {
 }
 
 section "build and test: release"
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The release build requires Doxygen: its reference test fails the command on an undocumented name.
+run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_DOCS=ON
 section "build and test: Windows (MinGW + Wine)"
 bash scripts/test-windows.sh build/windows build/release
 section "build and test: ARM64 (cross build, headless suites under qemu)"

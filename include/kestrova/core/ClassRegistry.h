@@ -1,12 +1,15 @@
-// TClassRegistry: the classes a form description may name, each with a factory and its published
-// properties in stored order. Registration is typed and fluent:
-//
-//   registry.RegisterComponentClass<TButton, TWinControl>("TButton")
-//       .Property("Caption", &TButton::Caption, &TButton::SetCaption, std::string())
-//       .Event("OnClick", &TButton::OnClick);
-//
-// A class inherits the properties, methods and parent hook of its registered parent class.
-// TClassInfo and TPropertyInfo are the registry's read-only view for the form reader.
+/// \class Kestrova::Platform::TClassRegistry
+/// TClassRegistry: the classes a form description may name, each with a factory and its published
+/// properties in stored order. Registration is typed and fluent:
+///
+///     registry.RegisterComponentClass<TButton, TWinControl>("TButton")
+///         .Property("Caption", &TButton::Caption, &TButton::SetCaption, std::string())
+///         .Event("OnClick", &TButton::OnClick);
+///
+/// A class inherits the properties, methods and parent hook of its registered parent class.
+/// TClassInfo and TPropertyInfo are the registry's read-only view for the form reader.
+///
+/// Not thread-safe: fill it before reading, then only read.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -30,85 +33,109 @@
 
 namespace Kestrova::Platform {
 
-// One name of an identifier table: an enumerator, a set element, a named colour or constant.
+/// One name of an identifier table: an enumerator, a set element, a named colour or constant.
 template <class E>
 struct TIdent {
+    /// The name as a form description writes it.
     std::string_view Name;
+    /// The value the name stands for.
     E Value;
 };
 
-// The named colours a colour property accepts besides numbers.
+/// The named colours a colour property accepts besides numbers.
 KESTROVA_API const std::vector<TIdent<TColor>>& ColorIdents();
 
+/// How a property's value is written in a form description and how it is bound.
 enum TPropertyKind : std::uint8_t {
-    pkInteger,     // a number, or one of the property's named constants
-    pkBoolean,     // True or False
-    pkString,      // a quoted string
-    pkEnum,        // one name of the property's table
-    pkSet,         // [names] of the property's element table
-    pkColor,       // a colour name or a 32-bit number
-    pkObject,      // a nested object set through its own properties: Font.Name
-    pkCollection,  // < item ... end >, replacing every item
-    pkReference,   // the name of another component, resolved once the whole description is read
-    pkEvent        // the name of a method of the form class
+    pkInteger,     ///< a number, or one of the property's named constants
+    pkBoolean,     ///< True or False
+    pkString,      ///< a quoted string
+    pkEnum,        ///< one name of the property's table
+    pkSet,         ///< [names] of the property's element table
+    pkColor,       ///< a colour name or a 32-bit number
+    pkObject,      ///< a nested object set through its own properties: Font.Name
+    pkCollection,  ///< < item ... end >, replacing every item
+    pkReference,   ///< the name of another component, resolved once the whole description is read
+    pkEvent        ///< the name of a method of the form class
 };
 
-// A published property: its kind, its binding to the object's getter and setter, and its default.
-// Ordinal kinds (integer, boolean, enum, set, colour) travel as 64-bit integers; sets as bits.
+/// A published property: its kind, its binding to the object's getter and setter, and its default.
+/// Ordinal kinds (integer, boolean, enum, set, colour) travel as 64-bit integers; sets as bits.
 struct KESTROVA_API TPropertyInfo {
+    /// The property's name in form descriptions.
     std::string Name;
+    /// How the value is written and bound.
     TPropertyKind Kind = pkInteger;
-    std::vector<TIdent<std::int64_t>> Idents;  // enum names, set element bit numbers, named constants
+    std::vector<TIdent<std::int64_t>> Idents;  ///< enum names, set element bit numbers, named constants
+    /// The smallest value an ordinal property accepts.
     std::int64_t Min = 0;
+    /// The largest value an ordinal property accepts.
     std::int64_t Max = 0;
+    /// The default of an ordinal property.
     std::int64_t DefaultOrdinal = 0;
+    /// The default of a string property.
     std::string DefaultString;
-    // False for a property declared without a default: its value is always stored.
+    /// False for a property declared without a default: its value is always stored.
     bool HasDefault = true;
 
+    /// Reads an ordinal property of an object.
     std::function<std::int64_t(const TObject&)> GetOrdinal;
+    /// Writes an ordinal property through its setter.
     std::function<void(TObject&, std::int64_t)> SetOrdinal;
+    /// Reads a string property of an object.
     std::function<std::string(const TObject&)> GetString;
+    /// Writes a string property through its setter.
     std::function<void(TObject&, const std::string&)> SetString;
-    std::function<TPersistent*(TObject&)> GetNested;  // nested object or collection
+    std::function<TPersistent*(TObject&)> GetNested;  ///< nested object or collection
+    /// Reads a reference property: the component it names, or nullptr.
     std::function<TComponent*(const TObject&)> GetReference;
-    // Returns false when the component is not of the class the property accepts.
+    /// Returns false when the component is not of the class the property accepts.
     std::function<bool(TObject&, TComponent*)> SetReference;
-    std::type_index ReferenceType = typeid(void);  // the class a reference accepts
+    std::type_index ReferenceType = typeid(void);  ///< the class a reference accepts
+    /// The std::function type of an event property.
     std::type_index EventType = typeid(void);
-    // Takes a std::function of the event's own type, or an empty std::any to clear the event.
+    /// Takes a std::function of the event's own type, or an empty std::any to clear the event.
     std::function<void(TObject&, const std::any&)> SetEvent;
 
-    // True when the property has a default and the object's value equals it (ordinal and string
-    // kinds only).
+    /// True when the property has a default and the object's value equals it (ordinal and string
+    /// kinds only).
     bool IsDefault(const TObject& object) const;
 };
 
-// A method of a form class that event properties can name: Bind makes a std::function of the
-// method's type, held in a std::any, calling the method on the given form.
+/// A method of a form class that event properties can name: Bind makes a std::function of the
+/// method's type, held in a std::any, calling the method on the given form.
 struct KESTROVA_API TMethodInfo {
+    /// The method's name, as event properties name it.
     std::string Name;
+    /// The method's std::function type; an event accepts it only when its own type is the same.
     std::type_index Type = typeid(void);
+    /// Makes the std::function calling the method on form.
     std::function<std::any(TObject& form)> Bind;
 };
 
+/// The registry's read-only view of one registered class, for the form reader.
 class KESTROVA_API TClassInfo {
 public:
+    /// The name the class is registered under.
     const std::string& Name() const { return FName; }
+    /// The registered parent class; nullptr for a root class.
     const TClassInfo* Parent() const { return FParent; }
 
-    // Own properties first registered, searched from this class up through its parents.
+    /// Own properties first registered, searched from this class up through its parents.
     const TPropertyInfo* FindProperty(std::string_view name) const;
+    /// The method named name, searched from this class up through its parents; nullptr when none is.
     const TMethodInfo* FindMethod(std::string_view name) const;
-    // Every property in stored order: the parent's first, then this class's own; a property the
-    // class registers again (with another default) keeps its parent's place.
+    /// Every property in stored order: the parent's first, then this class's own; a property the
+    /// class registers again (with another default) keeps its parent's place.
     std::vector<const TPropertyInfo*> Properties() const;
 
+    /// True when the class has a factory (see Create).
     bool CanCreate() const { return static_cast<bool>(FCreate); }
-    // Creates an instance owned by owner; only for classes registered with a factory.
+    /// Creates an instance owned by owner; only for classes registered with a factory.
     TComponent* Create(TComponent& owner) const { return FCreate(owner); }
+    /// True when object is of this class or a class derived from it.
     bool IsInstance(const TObject& object) const { return FIsInstance(object); }
-    // Places child into parent by the nearest parent hook of the class chain; no hook, no parent.
+    /// Places child into parent by the nearest parent hook of the class chain; no hook, no parent.
     void Adopt(TComponent& child, TComponent& parent) const;
 
 private:
@@ -131,15 +158,18 @@ class TClassBuilder;
 
 class KESTROVA_API TClassRegistry {
 public:
-    // Registers class T under name, inheriting from the registered class of TParent (void: none).
-    // Classes constructible from an owner get a factory; the others (fonts, collection items,
-    // abstract bases, the forms that are read into) are known for their properties only.
+    /// Registers class T under name, inheriting from the registered class of TParent (void: none).
+    /// Classes constructible from an owner get a factory; the others (fonts, collection items,
+    /// abstract bases, the forms that are read into) are known for their properties only.
+    /// Throws std::invalid_argument when the name or the type is registered already, or TParent is not.
     template <class T, class TParent = void>
     TClassBuilder<T> RegisterComponentClass(std::string name);
 
+    /// The class registered under name; nullptr when none is.
     const TClassInfo* FindClass(std::string_view name) const;
+    /// The class registered for type; nullptr when none is.
     const TClassInfo* FindClass(std::type_index type) const;
-    // The class registered for the object's own (most derived) type, nullptr when none is.
+    /// The class registered for the object's own (most derived) type, nullptr when none is.
     const TClassInfo* ClassOf(const TObject& object) const;
 
 private:
@@ -160,11 +190,15 @@ struct TIsSet<TSet<E>> : std::true_type {
 }  // namespace Detail
 
 template <class T>
+/// The fluent registration of class T's properties, events and methods, made by
+/// TClassRegistry::RegisterComponentClass. Each call returns the builder; a name registered twice
+/// for a class throws std::invalid_argument.
 class TClassBuilder {
 public:
+    /// A builder adding to info, which the registry owns.
     explicit TClassBuilder(TClassInfo& info) : FInfo(info) {}
 
-    // An integer, boolean or string property, chosen by the getter's type.
+    /// An integer, boolean or string property, chosen by the getter's type.
     template <class G, class S, class V>
     TClassBuilder& Property(std::string name, G get, S set, V def) {
         using TValue = ValueOf<G>;
@@ -188,8 +222,8 @@ public:
         return *this;
     }
 
-    // An enum property (names from the table), a set property (element names from the table) or
-    // an integer property that also accepts the table's named constants.
+    /// An enum property (names from the table), a set property (element names from the table) or
+    /// an integer property that also accepts the table's named constants.
     template <class G, class S, class E, class V>
     TClassBuilder& Property(std::string name, G get, S set, const std::vector<TIdent<E>>& idents, V def) {
         using TValue = ValueOf<G>;
@@ -223,7 +257,7 @@ public:
         return *this;
     }
 
-    // A colour: a name from ColorIdents or a number; hex up to $FFFFFFFF is taken as the 32-bit pattern.
+    /// A colour: a name from ColorIdents or a number; hex up to $FFFFFFFF is taken as the 32-bit pattern.
     template <class G, class S>
     TClassBuilder& Color(std::string name, G get, S set, TColor def) {
         static_assert(std::is_same_v<ValueOf<G>, TColor>, "colour property expected");
@@ -240,51 +274,54 @@ public:
         return *this;
     }
 
-    // Declares the property registered last without a default, so that its value is always stored.
+    /// Declares the property registered last without a default, so that its value is always stored.
     TClassBuilder& NoDefault() {
         if (FInfo.FProperties.empty()) throw std::logic_error("NoDefault before any property of " + FInfo.Name());
         FInfo.FProperties.back()->HasDefault = false;
         return *this;
     }
 
-    // A nested object (such as a font) whose own registered properties are stored as Name.Prop.
-    // The getter is the non-const accessor returning a reference or a pointer; where a class also
-    // has a const overload, the parameter type picks the non-const one.
+    /// A nested object (such as a font) whose own registered properties are stored as Name.Prop.
+    /// The getter is the non-const accessor returning a reference or a pointer; where a class also
+    /// has a const overload, the parameter type picks the non-const one.
     template <class C, class P>
     TClassBuilder& Object(std::string name, P& (C::*get)()) {
         return AddObject<P>(std::move(name), pkObject, [get](T& o) { return &(o.*get)(); });
     }
+    /// A nested object reached through a non-const accessor returning a pointer.
     template <class C, class P>
     TClassBuilder& Object(std::string name, P* (C::*get)()) {
         return AddObject<P>(std::move(name), pkObject, [get](T& o) { return (o.*get)(); });
     }
 
-    // Accessors that are const members yet hand out the object for writing (a value kept behind
-    // a pointer) are taken as they are.
+    /// Accessors that are const members yet hand out the object for writing (a value kept behind
+    /// a pointer) are taken as they are.
     template <class C, class P>
     TClassBuilder& Object(std::string name, P* (C::*get)() const) {
         return AddObject<P>(std::move(name), pkObject, [get](T& o) { return (o.*get)(); });
     }
 
-    // A collection; its items' properties are those registered for the item class.
+    /// A collection; its items' properties are those registered for the item class.
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P& (C::*get)()) {
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
         return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return &(o.*get)(); });
     }
+    /// A collection reached through a non-const accessor returning a pointer.
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P* (C::*get)()) {
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
         return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return (o.*get)(); });
     }
+    /// A collection reached through a const accessor returning a pointer.
     template <class C, class P>
     TClassBuilder& Collection(std::string name, P* (C::*get)() const) {
         static_assert(std::is_base_of_v<TCollection, P>, "collection property expected");
         return AddObject<P>(std::move(name), pkCollection, [get](T& o) { return (o.*get)(); });
     }
 
-    // A reference to another component, resolved after the whole description is read; the setter
-    // takes a pointer to the referenced class R.
+    /// A reference to another component, resolved after the whole description is read; the setter
+    /// takes a pointer to the referenced class R.
     template <class G, class R>
     TClassBuilder& Reference(std::string name, G get, void (T::*set)(R*)) {
         static_assert(std::is_base_of_v<TComponent, R>, "references name components");
@@ -301,7 +338,7 @@ public:
         return *this;
     }
 
-    // An event: a public std::function member, bound to a method of the form class by name.
+    /// An event: a public std::function member, bound to a method of the form class by name.
     template <class F, class C>
     TClassBuilder& Event(std::string name, std::function<F> C::*field) {
         static_assert(std::is_base_of_v<C, T>, "event of another class");
@@ -319,7 +356,7 @@ public:
         return *this;
     }
 
-    // A method that event properties may name, called on the form the description is read into.
+    /// A method that event properties may name, called on the form the description is read into.
     template <class C, class... Args>
     TClassBuilder& Method(std::string name, void (C::*method)(Args...)) {
         static_assert(std::is_base_of_v<C, T>, "method of another class");
@@ -338,8 +375,8 @@ public:
         return *this;
     }
 
-    // How a created component is placed into the object it is nested in (controls into their
-    // parent control). Inherited by registered subclasses.
+    /// How a created component is placed into the object it is nested in (controls into their
+    /// parent control). Inherited by registered subclasses.
     TClassBuilder& ParentHook(std::function<void(T& child, TComponent& parent)> hook) {
         FInfo.FParentHook = [hook = std::move(hook)](TComponent& child, TComponent& parent) {
             hook(Cast(child), parent);

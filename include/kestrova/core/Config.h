@@ -1,5 +1,6 @@
-// The library's version, its language requirement and the mark on every declaration a program may
-// call when the library is a shared object. Every public header includes this one first.
+/// \file
+/// The library's version, its language requirement and the mark on every declaration a program may
+/// call when the library is a shared object. Every public header includes this one first.
 #pragma once
 
 // Kestrova's headers use concepts, designated initialisers and std::span: a program has to be
@@ -27,3 +28,26 @@
 #else
 #define KESTROVA_API __attribute__((visibility("default")))
 #endif
+
+/// \def KESTROVA_CPLUSPLUS
+/// The language version the program is compiled as (__cplusplus, or _MSVC_LANG with MSVC); below
+/// 202002L every public header stops the compilation with an error saying to use C++20.
+
+/// \def KESTROVA_VERSION_MAJOR
+/// The major version of the headers.
+
+/// \def KESTROVA_VERSION_MINOR
+/// The minor version of the headers.
+
+/// \def KESTROVA_VERSION_PATCH
+/// The patch version of the headers.
+
+/// \def KESTROVA_VERSION_STRING
+/// The version of the headers as text, "major.minor.patch".
+
+/// \def KESTROVA_VERSION
+/// The version of the headers as one number, 10000 * major + 100 * minor + patch, for preprocessor tests.
+
+/// \def KESTROVA_API
+/// Marks a declaration a program may use: it stays visible in the shared library, whose other
+/// symbols are hidden. Empty on Windows, whose builds are static.

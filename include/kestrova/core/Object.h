@@ -1,5 +1,6 @@
-// The root of every framework class: a polymorphic object that is neither copied nor moved,
-// since components, controls and surfaces are referred to by address.
+/// \class Kestrova::Platform::TObject
+/// The root of every framework class: a polymorphic object that is neither copied nor moved,
+/// since components, controls and surfaces are referred to by address.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -14,7 +15,7 @@ public:
     virtual ~TObject() = default;
 };
 
-// The type test of the framework: is obj of class T or derived from it.
+/// The type test of the framework: is obj of class T or derived from it.
 template <class T, class U>
 bool Is(const U* obj) {
     return dynamic_cast<const T*>(obj) != nullptr;

@@ -1,5 +1,6 @@
-// The reading side of form descriptions, as components see it: a component's ReadState asks the
-// reader to set its stored properties. The form-description reader implements it.
+/// \class Kestrova::Platform::TReader
+/// The reading side of form descriptions, as components see it: a component's ReadState asks the
+/// reader to set its stored properties. The form-description reader implements it.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -12,11 +13,12 @@ class KESTROVA_API TReader {
 public:
     virtual ~TReader() = default;
 
-    // Sets the stored properties of instance, in stored order, through their setters, and reads
-    // its child components. References to other components are recorded, not resolved.
+    /// Sets the stored properties of instance, in stored order, through their setters, and reads
+    /// its child components. References to other components are recorded, not resolved.
     virtual void ReadData(TComponent& instance) = 0;
 
 protected:
+    /// Turns a component-state flag of component on or off; lets a reader mark components as loading or designing.
     static void SetState(TComponent& component, TComponentStateFlag flag, bool on) {
         component.SetComponentStateFlag(flag, on);
     }

@@ -1,6 +1,10 @@
-// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
-// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
-// those pixels visible make them opaque afterwards.
+/// \class Kestrova::Platform::TCanvas
+/// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
+/// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
+/// those pixels visible make them opaque afterwards.
+///
+/// A canvas draws in the pixels of its pixel block and owns its font, brush and pen; it does not
+/// own the block.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -18,27 +22,45 @@ namespace Kestrova::Platform {
 
 class TTextFace;
 
-// DrawTextRect flags.
+/// DrawTextRect flags.
+/// Left-aligned (the default, no bit).
 inline constexpr std::uint32_t dtLeft = 0x0;
+/// Centred horizontally.
 inline constexpr std::uint32_t dtCenter = 0x1;
+/// Right-aligned.
 inline constexpr std::uint32_t dtRight = 0x2;
+/// Centred vertically (single line).
 inline constexpr std::uint32_t dtVCenter = 0x4;
+/// Aligned to the bottom (single line).
 inline constexpr std::uint32_t dtBottom = 0x8;
+/// Breaks lines at word boundaries to fit the rectangle's width.
 inline constexpr std::uint32_t dtWordBreak = 0x10;
+/// One line: line breaks in the text are not honoured.
 inline constexpr std::uint32_t dtSingleLine = 0x20;
+/// Measures only: nothing is drawn and the rectangle is set to fit the text.
 inline constexpr std::uint32_t dtCalcRect = 0x400;
+/// '&' is drawn as it stands instead of marking an accelerator.
 inline constexpr std::uint32_t dtNoPrefix = 0x800;
+/// Ends a line that does not fit with an ellipsis.
 inline constexpr std::uint32_t dtEndEllipsis = 0x8000;
+/// Ends a word that does not fit with an ellipsis.
 inline constexpr std::uint32_t dtWordEllipsis = 0x40000;
 
+/// How a brush fills: solid in its colour, or not at all.
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
+/// How a pen draws lines: solid, dashed, dotted, or not at all.
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psClear };
 
+/// The fill colour and style of a TCanvas. Owned by the canvas.
 class KESTROVA_API TBrush : public TPersistent {
 public:
+    /// The fill colour (default clWhite).
     TColor Color() const { return FColor; }
+    /// Sets the fill colour.
     void SetColor(TColor value) { FColor = value; }
+    /// Solid or clear (default bsSolid).
     TBrushStyle Style() const { return FStyle; }
+    /// Sets the fill style.
     void SetStyle(TBrushStyle value) { FStyle = value; }
     void Assign(const TPersistent& source) override;
 
@@ -47,13 +69,20 @@ private:
     TBrushStyle FStyle = bsSolid;
 };
 
+/// The line colour, style and width of a TCanvas. Owned by the canvas.
 class KESTROVA_API TPen : public TPersistent {
 public:
+    /// The line colour (default clBlack).
     TColor Color() const { return FColor; }
+    /// Sets the line colour.
     void SetColor(TColor value) { FColor = value; }
+    /// The line style (default psSolid).
     TPenStyle Style() const { return FStyle; }
+    /// Sets the line style.
     void SetStyle(TPenStyle value) { FStyle = value; }
+    /// The line width in pixels, at least 1.
     int Width() const { return FWidth; }
+    /// Sets the line width; values below 1 become 1.
     void SetWidth(int value) { FWidth = value < 1 ? 1 : value; }
     void Assign(const TPersistent& source) override;
 
@@ -67,39 +96,48 @@ class KESTROVA_API TCanvas : public TObject {
 public:
     TCanvas() = default;
 
-    // The pixel block drawn into. An empty view detaches the canvas: drawing then does nothing and
-    // measuring still works.
+    /// The pixel block drawn into. An empty view detaches the canvas: drawing then does nothing and
+    /// measuring still works.
     const TPixelView& Handle() const { return FHandle; }
+    /// Attaches the canvas to view; the caller keeps the pixels alive while the canvas draws into them.
     void SetHandle(const TPixelView& view) { FHandle = view; }
 
+    /// The font text is drawn and measured with; owned by the canvas.
     TFont& Font() { return FFont; }
+    /// Copies font's attributes into the canvas's font.
     void SetFont(const TFont& font) { FFont.Assign(font); }
+    /// The brush; owned by the canvas.
     TBrush& Brush() { return FBrush; }
+    /// The pen; owned by the canvas.
     TPen& Pen() { return FPen; }
-    // What the system colours of the font, brush and pen stand for; the light theme until set.
+    /// What the system colours of the font, brush and pen stand for; the light theme until set.
     const TSystemColors& SystemColors() const { return FSystemColors; }
+    /// Sets what the system colours stand for in what the canvas draws next.
     void SetSystemColors(const TSystemColors& value) { FSystemColors = value; }
-    // The drawable area: the whole pixel block.
+    /// The drawable area: the whole pixel block.
     TRect ClipRect() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
 
-    // Text is UTF-8. Widths and heights are in pixels for the current font.
+    /// Text is UTF-8. Widths and heights are in pixels for the current font.
     int TextWidth(const std::string& text);
+    /// The height of one line of text in the current font, in pixels.
     int TextHeight(const std::string& text);
+    /// The width and line height of text in the current font, in pixels.
     TSize TextExtent(const std::string& text);
-    // Draws one line with its top-left at (x, y); with a solid brush the text cell is filled first.
+    /// Draws one line with its top-left at (x, y); with a solid brush the text cell is filled first.
     void TextOutAt(int x, int y, const std::string& text);
-    // Formats text in rect by flags (the dt constants). Returns the height of the text drawn. With dtCalcRect
-    // nothing is drawn and rect's right and bottom are set to fit the text.
+    /// Formats text in rect by flags (the dt constants). Returns the height of the text drawn. With dtCalcRect
+    /// nothing is drawn and rect's right and bottom are set to fit the text.
     int DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags);
 
-    // Fills rect with the brush colour (nothing with a clear brush).
+    /// Fills rect with the brush colour (nothing with a clear brush).
     void FillRect(const TRect& rect);
-    // Outlines rect with the pen and fills its inside with the brush.
+    /// Outlines rect with the pen and fills its inside with the brush.
     void Rectangle(const TRect& rect);
-    // A one-pixel frame in the brush colour.
+    /// A one-pixel frame in the brush colour.
     void FrameRect(const TRect& rect);
+    /// Moves the pen position to (x, y) without drawing.
     void MoveTo(int x, int y);
-    // A line from the pen position to (x, y), excluding the end point; the pen position moves there.
+    /// A line from the pen position to (x, y), excluding the end point; the pen position moves there.
     void LineTo(int x, int y);
 
 private:

@@ -1,6 +1,10 @@
-// TDIBSection: the 32-bit surface everything is composed on. Pixels are blue, green, red, alpha
-// bytes, rows are stored bottom-up, and the surface copies, scales, blends and tiles pictures into
-// itself; its canvas draws text into the same pixel block.
+/// \class Kestrova::TDIBSection
+/// TDIBSection: the 32-bit surface everything is composed on. Pixels are blue, green, red, alpha
+/// bytes, rows are stored bottom-up, and the surface copies, scales, blends and tiles pictures into
+/// itself; its canvas draws text into the same pixel block.
+///
+/// The surface owns its pixel block and its canvas; sizes and rectangles are in the surface's own
+/// pixels (a form's composite surface is in device pixels). Not thread-safe.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -21,51 +25,57 @@ namespace Kestrova {
 
 class KESTROVA_API TDIBSection : public Platform::TObject {
 public:
-    // Largest surface accepted, per side and in all; larger requests are refused like invalid ones.
+    /// Largest surface accepted, per side and in all; larger requests are refused like invalid ones.
     static constexpr std::int32_t MaxSide = 32767;
+    /// The largest number of pixels, width times height.
     static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
 
     TDIBSection() = default;
     ~TDIBSection() override;
 
+    /// The width in pixels; 0 while empty.
     std::int32_t Width() const { return FWidth; }
+    /// The height in pixels; 0 while empty.
     std::int32_t Height() const { return FHeight; }
+    /// Bits per pixel: 32 once sized, 0 while empty.
     std::int32_t BitCount() const { return FBitCount; }
-    // First byte of the pixel block (the bottom row); null while the surface is empty.
+    /// First byte of the pixel block (the bottom row); null while the surface is empty.
     std::uint8_t* Bits() const { return FBits; }
-    // The text canvas drawing into the pixel block; null while the surface is empty.
+    /// The text canvas drawing into the pixel block; null while the surface is empty.
     Platform::TCanvas* Canvas() const { return FCanvas.get(); }
-    // The pixel block as a top-down view (negative stride); empty while the surface is empty.
+    /// The pixel block as a top-down view (negative stride); empty while the surface is empty.
     Platform::TPixelView View() const;
 
-    // Gives the surface a zero-filled block of width x height pixels (the current block is reused
-    // when it fits and is not much larger). Refuses (false, nothing changed) a
-    // bit count other than 32, a side of 0 or less, or a size beyond MaxSide / MaxPixels. When the
-    // memory cannot be had it returns false with the surface left empty.
+    /// Gives the surface a zero-filled block of width x height pixels (the current block is reused
+    /// when it fits and is not much larger). Refuses (false, nothing changed) a
+    /// bit count other than 32, a side of 0 or less, or a size beyond MaxSide / MaxPixels. When the
+    /// memory cannot be had it returns false with the surface left empty.
     bool SetSize(std::int32_t width, std::int32_t height, std::int32_t bitCount);
-    // Sizes the surface like SetSize but leaves the pixels undefined, for a caller that clears or
-    // overwrites every one of them before they are read.
+    /// Sizes the surface like SetSize but leaves the pixels undefined, for a caller that clears or
+    /// overwrites every one of them before they are read.
     bool SetSizeUncleared(std::int32_t width, std::int32_t height, std::int32_t bitCount);
-    // Sets every byte of the pixel block to 0 (transparent black).
+    /// Sets every byte of the pixel block to 0 (transparent black).
     void Clear();
-    // Releases the pixel block and the canvas; the surface is empty afterwards.
+    /// Releases the pixel block and the canvas; the surface is empty afterwards.
     void FreeSurface();
-    // Address of row (0 = top); null while empty. Callers keep 0 <= row < Height().
+    /// Address of row (0 = top); null while empty. Callers keep 0 <= row < Height().
     std::uint8_t* ScanLine(std::int32_t row) const;
+    /// The size of the pixel block in bytes: Width() * Height() * 4.
     std::int64_t ImageSize() const;
+    /// The whole surface as a rectangle: (0, 0, Width(), Height()).
     Platform::TRect GetBounds() const;
 
-    // Becomes a copy of source, size and pixels; an empty source leaves the surface as it was.
+    /// Becomes a copy of source, size and pixels; an empty source leaves the surface as it was.
     void CopyFrom(const TDIBSection& source);
-    // Copies the pixels of sourceRect, scaled nearest-neighbour, into destRect, alpha included.
+    /// Copies the pixels of sourceRect, scaled nearest-neighbour, into destRect, alpha included.
     void StretchCopy(Platform::TRect destRect, const TDIBSection& source, Platform::TRect sourceRect);
-    // Blends the pixels of sourceRect of image, scaled nearest-neighbour, into destRect.
+    /// Blends the pixels of sourceRect of image, scaled nearest-neighbour, into destRect.
     void StretchDrawPNG(Platform::TRect destRect, const Platform::TPNGObject* image, Platform::TRect sourceRect,
                         bool writeAlpha);
-    // Fills destRect with unscaled copies of sourceRect of image, blended like StretchDrawPNG.
+    /// Fills destRect with unscaled copies of sourceRect of image, blended like StretchDrawPNG.
     void TileDrawPNG(Platform::TRect destRect, const Platform::TPNGObject* image, Platform::TRect sourceRect,
                      bool writeAlpha);
-    // Gives alpha 255 to every pixel of rect whose alpha is 0.
+    /// Gives alpha 255 to every pixel of rect whose alpha is 0.
     void MakeOpaque(Platform::TRect rect);
 
 private:
@@ -74,9 +84,9 @@ private:
     };
     struct TSpan;
 
-    // SetSize, with the choice to leave the new block uncleared for a caller that overwrites it all.
+    /// SetSize, with the choice to leave the new block uncleared for a caller that overwrites it all.
     bool Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill);
-    // The source offsets of destination indices [first, last) that land inside [0, limit).
+    /// The source offsets of destination indices [first, last) that land inside [0, limit).
     TSpan SelectSpan(std::int64_t first, std::int64_t last, double factor, std::int64_t sourceStart,
                      std::int64_t limit, std::vector<std::int32_t>& map) const;
 
@@ -85,9 +95,9 @@ private:
     std::int32_t FBitCount = 0;
     std::uint8_t* FBits = nullptr;
     std::unique_ptr<void, TBlockFree> FBlock;
-    std::size_t FCapacity = 0;  // usable bytes of FBlock from FBits
+    std::size_t FCapacity = 0;  ///< usable bytes of FBlock from FBits
     std::unique_ptr<Platform::TCanvas> FCanvas;
-    // Scratch reused between calls so that drawing allocates nothing once warmed up.
+    /// Scratch reused between calls so that drawing allocates nothing once warmed up.
     std::vector<std::int32_t> FColumns;
     std::vector<std::int32_t> FRows;
     std::vector<std::uint32_t> FGathered;

@@ -1,7 +1,8 @@
-// TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
-// look while the left button or Space is held on it. It is drawn in the system colours (button face,
-// light, shadow and text, disabled text), so it takes the colours of the form it is on. Enter clicks it when it has the focus or is the
-// form's Default button, Esc when it is the Cancel button.
+/// \class Kestrova::Platform::TButton
+/// TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
+/// look while the left button or Space is held on it. It is drawn in the system colours (button face,
+/// light, shadow and text, disabled text), so it takes the colours of the form it is on. Enter clicks
+/// it when it has the focus or is the form's Default button, Esc when it is the Cancel button.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -13,13 +14,16 @@ namespace Kestrova::Platform {
 
 class KESTROVA_API TButton : public TWinControl, public TPushButtonLink {
 public:
+    /// A button owned by owner; place it with SetParent.
     explicit TButton(TComponent* owner);
 
     void PaintControl(TCanvas& canvas) override;
 
     bool Default() const override { return FDefault; }
+    /// Makes this the form's Default button, which Enter clicks.
     void SetDefault(bool value) { FDefault = value; }
     bool Cancel() const override { return FCancel; }
+    /// Makes this the form's Cancel button, which Esc clicks.
     void SetCancel(bool value) { FCancel = value; }
     bool ClicksOnEnter() const override { return true; }
     void KeyboardClick() override {
@@ -41,7 +45,7 @@ protected:
 private:
     void SetDown(bool value);
 
-    bool FDown = false;  // drawn pressed: held since a press on it and the pointer inside, or Space held
+    bool FDown = false;  ///< drawn pressed: held since a press on it and the pointer inside, or Space held
     bool FSpaceDown = false;
     bool FDefault = false;
     bool FCancel = false;

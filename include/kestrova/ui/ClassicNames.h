@@ -1,12 +1,13 @@
-// The classic spellings of the library's constants: VK_ESCAPE for vkEscape, WM_SIZE for wmSize,
-// SC_CLOSE for scClose, DT_CENTER for dtCenter and so on, for code written with them. Opt in by
-// including this header; no other header of the library declares these names.
-//
-// Most of them are macros in windows.h, with the same values. This header works whether windows.h
-// comes before or after it: a name windows.h has already defined is left to windows.h (and its value
-// checked here); any other is declared in Kestrova::Platform. Write the names unqualified (with
-// `using namespace Kestrova::Platform;`), since a qualified Kestrova::Platform::WM_SIZE cannot be
-// written where WM_SIZE is a macro.
+/// \file
+/// The classic spellings of the library's constants: VK_ESCAPE for vkEscape, WM_SIZE for wmSize,
+/// SC_CLOSE for scClose, DT_CENTER for dtCenter and so on, for code written with them. Opt in by
+/// including this header; no other header of the library declares these names.
+///
+/// Most of them are macros in windows.h, with the same values. This header works whether windows.h
+/// comes before or after it: a name windows.h has already defined is left to windows.h (and its value
+/// checked here); any other is declared in Kestrova::Platform. Write the names unqualified (with
+/// `using namespace Kestrova::Platform;`), since a qualified Kestrova::Platform::WM_SIZE cannot be
+/// written where WM_SIZE is a macro.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -19,7 +20,9 @@
 
 namespace Kestrova::Platform {
 
-// Key codes (KeyCodes.h).
+/// Key codes (KeyCodes.h). Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef VK_BACK
 static_assert(VK_BACK == vkBack, "the system header's VK_BACK differs from Kestrova's");
 #else
@@ -255,8 +258,11 @@ static_assert(VK_OEM_102 == vkOem102, "the system header's VK_OEM_102 differs fr
 #else
 inline constexpr auto VK_OEM_102 = vkOem102;
 #endif
+///@}
 
-// Window messages, their WParam values and flags (Messages.h).
+/// Window messages, their WParam values and flags (Messages.h). Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef WM_MOVE
 static_assert(WM_MOVE == wmMove, "the system header's WM_MOVE differs from Kestrova's");
 #else
@@ -487,8 +493,11 @@ static_assert(MK_MBUTTON == mkMButton, "the system header's MK_MBUTTON differs f
 #else
 inline constexpr auto MK_MBUTTON = mkMButton;
 #endif
+///@}
 
-// Component messages (Messages.h).
+/// Component messages (Messages.h). Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef CM_BASE
 static_assert(CM_BASE == cmBase, "the system header's CM_BASE differs from Kestrova's");
 #else
@@ -529,8 +538,11 @@ static_assert(CM_RECREATEWND == cmRecreateWnd, "the system header's CM_RECREATEW
 #else
 inline constexpr auto CM_RECREATEWND = cmRecreateWnd;
 #endif
+///@}
 
-// Key message LParam bits (Messages.h); these are the library's own names, not the system's.
+/// Key message LParam bits (Messages.h); these are the library's own names, not the system's. Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef KF_ALTDOWN_LPARAM
 static_assert(KF_ALTDOWN_LPARAM == kfAltDown, "the system header's KF_ALTDOWN_LPARAM differs from Kestrova's");
 #else
@@ -546,8 +558,11 @@ static_assert(KF_UP_LPARAM == kfUp, "the system header's KF_UP_LPARAM differs fr
 #else
 inline constexpr auto KF_UP_LPARAM = kfUp;
 #endif
+///@}
 
-// Extended window styles and layered-window flags (Messages.h, CustomForm.h).
+/// Extended window styles and layered-window flags (Messages.h, CustomForm.h). Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef GWL_EXSTYLE
 static_assert(GWL_EXSTYLE == wlExStyle, "the system header's GWL_EXSTYLE differs from Kestrova's");
 #else
@@ -573,8 +588,11 @@ static_assert(ULW_ALPHA == ulAlpha, "the system header's ULW_ALPHA differs from 
 #else
 inline constexpr auto ULW_ALPHA = ulAlpha;
 #endif
+///@}
 
-// Font character sets (Font.h).
+/// Font character sets (Font.h). Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef ANSI_CHARSET
 static_assert(ANSI_CHARSET == fcAnsi, "the system header's ANSI_CHARSET differs from Kestrova's");
 #else
@@ -590,8 +608,11 @@ static_assert(RUSSIAN_CHARSET == fcRussian, "the system header's RUSSIAN_CHARSET
 #else
 inline constexpr auto RUSSIAN_CHARSET = fcRussian;
 #endif
+///@}
 
-// DrawTextRect flags (Canvas.h).
+/// DrawTextRect flags (Canvas.h). Each is the library's constant of the same meaning and value,
+/// spelled as the system spells it.
+///@{
 #ifdef DT_LEFT
 static_assert(DT_LEFT == dtLeft, "the system header's DT_LEFT differs from Kestrova's");
 #else
@@ -647,5 +668,6 @@ static_assert(DT_WORD_ELLIPSIS == dtWordEllipsis, "the system header's DT_WORD_E
 #else
 inline constexpr auto DT_WORD_ELLIPSIS = dtWordEllipsis;
 #endif
+///@}
 
 }  // namespace Kestrova::Platform

@@ -1,4 +1,5 @@
-// TForm: the form class applications derive their forms from.
+/// \class Kestrova::Platform::TForm
+/// TForm: the form class applications derive their forms from.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -9,6 +10,7 @@ namespace Kestrova::Platform {
 
 class KESTROVA_API TForm : public TCustomForm {
 public:
+    /// A form owned by owner (usually the application: see TApplication::CreateForm).
     explicit TForm(TComponent* owner) : TCustomForm(owner) {}
 };
 

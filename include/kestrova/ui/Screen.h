@@ -1,4 +1,5 @@
-// TScreen: the application's list of forms, in creation order, and the active form.
+/// \class Kestrova::Platform::TScreen
+/// TScreen: the application's list of forms, in creation order, and the active form.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -11,12 +12,18 @@ class TCustomForm;
 
 class KESTROVA_API TScreen {
 public:
+    /// The number of forms that exist.
     int FormCount() const { return static_cast<int>(FForms.size()); }
+    /// The form at index, in creation order. Throws std::out_of_range for a bad index.
     TCustomForm* Forms(int index) const { return FForms.at(static_cast<std::size_t>(index)); }
+    /// The active form, which gets the keys; nullptr when none is active.
     TCustomForm* ActiveForm() const { return FActiveForm; }
 
+    /// Forms add themselves when created.
     void InsertForm(TCustomForm* form);
+    /// Forms remove themselves when destroyed.
     void RemoveForm(TCustomForm* form);
+    /// Set by the application as forms are activated.
     void SetActiveForm(TCustomForm* form) { FActiveForm = form; }
 
 private:
@@ -24,7 +31,7 @@ private:
     TCustomForm* FActiveForm = nullptr;
 };
 
-// The screen object of the current application.
+/// The screen object of the current application.
 KESTROVA_API TScreen& Screen();
 
 }  // namespace Kestrova::Platform
