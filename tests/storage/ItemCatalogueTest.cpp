@@ -11,6 +11,7 @@ namespace {
 
 TEST(ItemCatalogue, HoldsEveryNameOnceWithItsKind) {
     std::set<std::string_view> names;
+    std::set<std::string_view> optional;
     int images = 0, fonts = 0, slices = 0;
     for (const TCatalogueEntry& e : SkinCatalogue) {
         EXPECT_TRUE(names.insert(e.Name).second) << e.Name;
@@ -20,8 +21,11 @@ TEST(ItemCatalogue, HoldsEveryNameOnceWithItsKind) {
         if (e.Slice) {
             EXPECT_EQ(e.Kind, ltInt) << e.Name;
         }
+        if (e.Optional) optional.insert(e.Name);
     }
-    EXPECT_EQ(names.size(), 117u);
+    EXPECT_EQ(names.size(), 118u);
+    // A skin made before the shadow's widths could be given reads as one without a shadow.
+    EXPECT_EQ(optional, std::set<std::string_view>{"window_size_shadow"});
     EXPECT_EQ(images, 1);
     EXPECT_EQ(fonts, 1);
     EXPECT_EQ(slices, 18 + 12 + 36 + 8 + 8 + 18);

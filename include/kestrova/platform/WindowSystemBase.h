@@ -36,6 +36,7 @@ struct KESTROVA_API TWindowRecord {
     bool Visible = false;
     TWindowState State = wsNormal;
     TSize MinimumSize;  // as SetMinimumSize gave it (0 x 0: no limit)
+    TRect FrameExtents;  // as SetFrameExtents gave it: widths of the margin around the visible frame
     TCursor Cursor = crDefault;
 };
 
@@ -55,6 +56,7 @@ public:
     void SetVisible(TWindowHandle window, bool visible) override;
     void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetMinimumSize(TWindowHandle window, TSize size) override;
+    void SetFrameExtents(TWindowHandle window, const TRect& extents) override;
 
 protected:
     TWindowSystemBase() = default;
@@ -71,6 +73,7 @@ protected:
     virtual void ApplyVisible(TWindowRecord& window);
     virtual void ApplyCursor(TWindowRecord& window);
     virtual void ApplyMinimumSize(TWindowRecord& window);
+    virtual void ApplyFrameExtents(TWindowRecord& window);
 
     // The record of window; null when there is none.
     TWindowRecord* FindRecord(TWindowHandle window) const;
