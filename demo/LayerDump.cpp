@@ -64,6 +64,9 @@ bool TLayerDump::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
     return FInner->RunSizeLoop(window, edge, dispatch);
 }
 void TLayerDump::SetMinimumSize(TWindowHandle window, TSize size) { FInner->SetMinimumSize(window, size); }
+void TLayerDump::SetFrameExtents(TWindowHandle window, const TRect& extents) {
+    FInner->SetFrameExtents(window, extents);
+}
 bool TLayerDump::NextEvent(TWindowEvent& event, int timeoutMs) { return FInner->NextEvent(event, timeoutMs); }
 std::uint64_t TLayerDump::TickCount() const { return FInner->TickCount(); }
 

@@ -40,6 +40,7 @@ public:
     bool RunSizeLoop(Platform::TWindowHandle window, Platform::TSizeEdge edge,
                      const std::function<void(const Platform::TWindowEvent&)>& dispatch) override;
     void SetMinimumSize(Platform::TWindowHandle window, Platform::TSize size) override;
+    void SetFrameExtents(Platform::TWindowHandle window, const Platform::TRect& extents) override;
     bool NextEvent(Platform::TWindowEvent& event, int timeoutMs) override;
     std::uint64_t TickCount() const override;
 

@@ -213,17 +213,22 @@ TSkin BuildDuskSkin(TPainter& p) {
     skin.Add("window_pos_button_minimize", "text", "$form.width-100,9");
     skin.Add("window_pos_caption", "text", "26,6,$form.width-136,30");
     skin.Add("window_pos_caption_align", "text", "0");
-    // Sizing areas lie on the body's edge, not in the shadow around it.
+    // Sizing areas reach from a few pixels inside the body's edge out over the shadow to the
+    // window's edge, so the shadow band sizes the window as other toolkits' frames do.
     skin.Add("window_size_caption", "text", "14,8,$form.width-122,28");
     skin.Add("window_size_min", "text", "0,0,240,150");
-    skin.Add("window_size_lefttop", "text", "6,2,16,16");
-    skin.Add("window_size_top", "text", "22,2,$form.width-44,6");
-    skin.Add("window_size_righttop", "text", "$form.width-22,2,16,16");
-    skin.Add("window_size_right", "text", "$form.width-14,18,6,$form.height-46");
-    skin.Add("window_size_rightbottom", "text", "$form.width-24,$form.height-28,18,18");
-    skin.Add("window_size_bottom", "text", "24,$form.height-18,$form.width-48,6");
-    skin.Add("window_size_leftbottom", "text", "6,$form.height-28,18,18");
-    skin.Add("window_size_left", "text", "8,18,6,$form.height-46");
+    skin.Add("window_size_lefttop", "text", "0,0,22,18");
+    skin.Add("window_size_top", "text", "22,0,$form.width-44,8");
+    skin.Add("window_size_righttop", "text", "$form.width-22,0,22,18");
+    skin.Add("window_size_right", "text", "$form.width-14,18,14,$form.height-46");
+    skin.Add("window_size_rightbottom", "text", "$form.width-24,$form.height-28,24,28");
+    skin.Add("window_size_bottom", "text", "24,$form.height-18,$form.width-48,18");
+    skin.Add("window_size_leftbottom", "text", "0,$form.height-28,24,28");
+    skin.Add("window_size_left", "text", "0,18,14,$form.height-46");
+    // The visible frame lies inside the shadow: the window system fits the body, not the shadow,
+    // to the screen's edges.
+    skin.Add("window_size_shadow", "text", std::to_string(ShadowSide) + "," + std::to_string(ShadowTop) + "," +
+                                               std::to_string(ShadowSide) + "," + std::to_string(ShadowBottom));
 
     for (int st = 0; st < 4; ++st) {
         DrawButton(p, st * BtnTile, BtnY, ButtonStyles[st]);

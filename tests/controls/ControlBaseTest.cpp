@@ -187,6 +187,10 @@ TEST_F(ControlBase, HidingShowsTheBackgroundAndShowingTheControl) {
 // and hide (through any TControl) change the platform control and never the layer flag. Each
 // reading follows its own writer.
 TEST_F(ControlBase, LayerVisibilityAndPlatformVisibilityAreReadAndWrittenApart) {
+    // An opaque window body: where the picture is fully transparent the pointer would pass through
+    // to what lies below, whatever control is there.
+    AddRect("window_src_wnd_active_bckg", 0, 0, 4, 4);
+    AddRect("window_src_wnd_inactive_bckg", 0, 0, 4, 4);
     auto* b = Make<TKestrovaButton>(20, 20, 30, 20);
     KForm->Attach();
     TControl& platform = *b;

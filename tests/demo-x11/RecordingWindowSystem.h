@@ -79,6 +79,9 @@ public:
         return ran;
     }
     void SetMinimumSize(TWindowHandle window, TSize size) override { FInner->SetMinimumSize(window, size); }
+    void SetFrameExtents(TWindowHandle window, const TRect& extents) override {
+        FInner->SetFrameExtents(window, extents);
+    }
     bool NextEvent(TWindowEvent& event, int timeoutMs) override {
         const bool got = FInner->NextEvent(event, timeoutMs);
         if (got && event.Kind == TEventKind::ButtonUp) ++FButtonUps;

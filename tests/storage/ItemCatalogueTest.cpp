@@ -24,14 +24,14 @@ TEST(ItemCatalogue, HoldsEveryNameOnceWithItsKind) {
         }
         if (e.Optional) optional.insert(e.Name);
     }
-    EXPECT_EQ(names.size(), 139u);
+    EXPECT_EQ(names.size(), 140u);
     EXPECT_EQ(names.size() - optional.size(), 117u);
     EXPECT_EQ(images, 1);
     EXPECT_EQ(fonts, 1 + 3 * 4 + 2);
     EXPECT_EQ(colours, 8);
     EXPECT_EQ(slices, 18 + 12 + 36 + 8 + 8 + 18);
-    // Every name of the state tables is in the catalogue; the control fonts and the palette, and
-    // nothing else, may be left out.
+    // Every name of the state tables is in the catalogue; the control fonts, the palette and the
+    // shadow's widths, and nothing else, may be left out.
     for (auto table : {std::span<const std::string_view>(CloseButtonNames), std::span<const std::string_view>(WindowFrameNames),
                        std::span<const std::string_view>(ButtonSliceNames), std::span<const std::string_view>(RadioBoxNames)}) {
         for (std::string_view name : table) EXPECT_TRUE(names.count(name)) << name;
@@ -43,6 +43,8 @@ TEST(ItemCatalogue, HoldsEveryNameOnceWithItsKind) {
         leaveOut.insert(table.begin(), table.end());
     }
     for (const TPaletteEntry& p : PaletteNames) leaveOut.insert(p.Name);
+    // A skin made before the shadow's widths could be given reads as one without a shadow.
+    leaveOut.insert("window_size_shadow");
     EXPECT_EQ(optional, leaveOut);
 }
 

@@ -163,6 +163,7 @@ TEST_F(KvsTest, PackErrorsNameFileLineAndDefectAndLeaveNoOutput) {
 TEST_F(KvsTest, VerifyReportsEachFindingAndPassesACompleteSkin) {
     std::string text = "src_image = image pic.png\n";
     for (const TCatalogueEntry& e : SkinCatalogue) {
+        if (e.Optional) continue;  // a complete skin may leave these out
         if (e.Kind == ltInt) text += std::string(e.Name) + (e.Slice ? " = text 0,0,6,4\n" : " = text 0,0,$form.width,24\n");
         if (e.Kind == ltFont) text += std::string(e.Name) + " = font \"Tahoma\" 8 0\n";
     }
@@ -200,6 +201,33 @@ TEST_F(KvsTest, VerifyReportsEachFindingAndPassesACompleteSkin) {
         const TRun run = Kvs(std::string(command) + " " + Quote(damaged) + (command[0] == 'u' ? " -o " + Quote(FDir.File("x")) : ""));
         EXPECT_EQ(run.Status, 1) << command;
         EXPECT_NE(run.Err.find("checksum mismatch"), std::string::npos) << command << ": " << run.Err;
+    }
+}
+
+TEST_F(KvsTest, VerifyChecksTheShadowsWidths) {
+    std::string complete = "src_image = image pic.png\n";
+    for (const TCatalogueEntry& e : SkinCatalogue) {
+        if (e.Kind == ltInt && !e.Optional) complete += std::string(e.Name) + (e.Slice ? " = text 0,0,6,4\n" : " = text 0,0,9,9\n");
+        if (e.Kind == ltFont) complete += std::string(e.Name) + " = font \"Tahoma\" 8 0\n";
+    }
+    struct Case { const char* widths; const char* finding; };
+    const Case cases[] = {
+        {"10,6,10,14", ""},
+        {"$form.width/40,0,0,0", ""},
+        {"0,-2,0,0", "item window_size_shadow (0,-2,0,0) has a negative width; the library reads it as 0\n"},
+        {"200,0,200,0", "item window_size_shadow (200,0,200,0) leaves no visible frame in a 400x300 window\n"},
+        {"0,100,0,200", "item window_size_shadow (0,100,0,200) leaves no visible frame in a 400x300 window\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "shadow" + std::to_string(n++);
+        const std::string file = FDir.File(name + ".kvs");
+        const std::string text = complete + "window_size_shadow = text " + c.widths + "\n";
+        ASSERT_EQ(Kvs("pack " + Quote(Source(name, text)) + " -o " + Quote(file)).Status, 0) << c.widths;
+        const TRun run = Kvs("verify " + Quote(file));
+        const std::string expected = *c.finding == 0 ? "" : file + ": " + c.finding;
+        EXPECT_EQ(run.Out, expected) << c.widths;
+        EXPECT_EQ(run.Status, *c.finding == 0 ? 0 : 1) << c.widths;
     }
 }
 
@@ -282,11 +310,24 @@ TEST_F(KvsTest, PreviewDrawsOnItsOwnScreenWhateverWindowSystemIsNamed) {
     EXPECT_EQ(run.Status, 0) << run.Err;
 }
 
+TEST_F(KvsTest, PreviewBelowTheSkinsMinimumSaysSoAndWritesThePictureAllTheSame) {
+    const std::string png = FDir.File("small.png");
+    const TRun run = Kvs("preview " + Quote(KESTROVA_DEFAULT_SKIN) + " --width 120 --height 130 -o " + Quote(png));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("120x130 is below the skin's minimum size 200x120 (window_size_min)"), std::string::npos)
+        << run.Err;
+    Platform::TPNGObject picture;
+    picture.LoadFromFile(png);
+    EXPECT_EQ(picture.Width(), 120);
+    EXPECT_EQ(picture.Height(), 130);
+}
+
 TEST_F(KvsTest, PreviewWritesTheSkinnedWindow) {
     const std::string skin = Quote(KESTROVA_DEFAULT_SKIN);
     auto preview = [&](const std::string& name, const std::string& options) {
         const TRun run = Kvs("preview " + skin + " --width 200 --height 150 -o " + Quote(FDir.File(name)) + " " + options);
         EXPECT_EQ(run.Status, 0) << options << ": " << run.Err;
+        EXPECT_EQ(run.Err, "") << options;  // 200 x 150 is not below the skin's minimum
         auto png = std::make_unique<Platform::TPNGObject>();
         png->LoadFromFile(FDir.File(name));
         EXPECT_EQ(png->Width(), 200);

@@ -235,5 +235,21 @@ TEST(Win32Backend, LayeredWindowShowsThePushedCompositeWithTheSkinsFrame) {
     EXPECT_TRUE(driver.ShowsComposite());
 }
 
+TEST(Win32Backend, MaximizedTheVisibleFrameFillsTheWorkAreaAndTheShadowLiesOutside) {
+    TWin32Driver driver;
+    if (!driver.Opened()) return;
+    driver.Start(Bounds(100, 80, 320, 240), KESTROVA_DUSK_SKIN);
+    if (::testing::Test::HasFatalFailure()) return;
+    // dusk's shadow: 10 on the left and right, 6 above, 14 below.
+    const TRect area = driver.App().WindowSystem().WorkArea();
+    const TRect want{area.Left - 10, area.Top - 6, area.Right + 10, area.Bottom + 14};
+    driver.Form().SetWindowState(wsMaximized);
+    EXPECT_TRUE(driver.Until([&] { return driver.ShownBounds() == want && driver.Form().BoundsRect() == want; }))
+        << driver.ShownBounds().Left << "," << driver.ShownBounds().Top << " " << driver.ShownBounds().Width() << "x"
+        << driver.ShownBounds().Height();
+    driver.Form().SetWindowState(wsNormal);
+    EXPECT_TRUE(driver.Until([&] { return driver.ShownBounds() == Bounds(100, 80, 320, 240); }));
+}
+
 }  // namespace
 }  // namespace KestrovaTest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,6 +146,15 @@ int RunPreview(TArgs args) {
     if (!skinned->Attached() || skinned->Composite() == nullptr) {
         throw EKvsError(in.Skin + ": the skin could not be attached to a " + std::to_string(in.Width) + "x" +
                         std::to_string(in.Height) + " form");
+    }
+
+    // Smaller than the skin's minimum the skin was not made for the size, which may be what is
+    // being looked at: said, and drawn all the same.
+    const TSize minimum = form->MinimumSize();
+    if (in.Width < minimum.cx || in.Height < minimum.cy) {
+        std::cerr << "kvs preview: " << in.Skin << ": " << in.Width << "x" << in.Height
+                  << " is below the skin's minimum size " << minimum.cx << "x" << minimum.cy
+                  << " (window_size_min); the picture is written at the size asked for\n";
     }
 
     if (in.Inactive) {

@@ -1,5 +1,6 @@
 // kvs verify FILE: checksum, image decoding and the item catalogue (names the skin must hold, the
 // kinds of every name it holds, palette colours), one line per finding.
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <string>
@@ -31,6 +32,20 @@ std::uint8_t ContainerKind(TKestrovaLibType kind) {
 // Metrics that use the form's size are checked at a typical window size.
 constexpr std::int32_t SampleWidth = 400;
 constexpr std::int32_t SampleHeight = 300;
+
+// The shadow's widths (left, top, right, bottom): none negative, and a visible frame left between
+// them at the sample size.
+void CheckShadow(const std::string& file, const std::int32_t (&f)[4], std::vector<std::string>& findings) {
+    const std::string widths = std::to_string(f[0]) + "," + std::to_string(f[1]) + "," + std::to_string(f[2]) + "," +
+                               std::to_string(f[3]);
+    if (f[0] < 0 || f[1] < 0 || f[2] < 0 || f[3] < 0) {
+        findings.push_back(file + ": item window_size_shadow (" + widths +
+                           ") has a negative width; the library reads it as 0");
+    } else if (std::int64_t{f[0]} + f[2] >= SampleWidth || std::int64_t{f[1]} + f[3] >= SampleHeight) {
+        findings.push_back(file + ": item window_size_shadow (" + widths + ") leaves no visible frame in a " +
+                           std::to_string(SampleWidth) + "x" + std::to_string(SampleHeight) + " window");
+    }
+}
 
 }  // namespace
 
@@ -89,6 +104,7 @@ int RunVerify(TArgs args) {
             findings.push_back(file + ": item " + name + ": " + err.what());
             continue;
         }
+        if (name == "window_size_shadow") CheckShadow(file, f, findings);
         if (!c.Slice || source == nullptr) continue;
         const std::int64_t right = std::int64_t{f[0]} + f[2];
         const std::int64_t bottom = std::int64_t{f[1]} + f[3];

@@ -174,6 +174,12 @@ public:
     /// The smallest size the user may size window to, for a window manager that sizes it (0 x 0:
     /// no limit beyond one pixel).
     virtual void SetMinimumSize(TWindowHandle window, TSize size) = 0;
+    /// Where the visible frame of window lies inside its bounds: extents holds the widths of the
+    /// margin around it on each side (Left, Top, Right and Bottom), which the window's picture fills
+    /// with what the user does not take for the window, such as a shadow. The window system is told
+    /// where it can be (it then snaps, tiles and maximizes by the visible frame), and a maximized
+    /// window it sizes keeps the margin outside the work area. All 0: the whole window is visible frame.
+    virtual void SetFrameExtents(TWindowHandle window, const TRect& extents) = 0;
 
     /// Opens the window manager's menu for window (move, size, close...) at position, in screen
     /// coordinates (the window's own without a global pointer); false when no window manager offers one.

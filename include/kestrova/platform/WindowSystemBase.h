@@ -45,6 +45,8 @@ struct KESTROVA_API TWindowRecord {
     /// Normal, minimized or maximized, as last asked for or reported.
     TWindowState State = wsNormal;
     TSize MinimumSize;  ///< as SetMinimumSize gave it (0 x 0: no limit)
+    /// As SetFrameExtents gave it: the widths of the margin around the visible frame (logical pixels).
+    TRect FrameExtents;
     /// The cursor shown over the window.
     TCursor Cursor = crDefault;
 };
@@ -66,6 +68,7 @@ public:
     void SetVisible(TWindowHandle window, bool visible) override;
     void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetMinimumSize(TWindowHandle window, TSize size) override;
+    void SetFrameExtents(TWindowHandle window, const TRect& extents) override;
     /// @}
 
 protected:
@@ -84,6 +87,7 @@ protected:
     virtual void ApplyVisible(TWindowRecord& window);
     virtual void ApplyCursor(TWindowRecord& window);
     virtual void ApplyMinimumSize(TWindowRecord& window);
+    virtual void ApplyFrameExtents(TWindowRecord& window);
     /// @}
 
     /// The record of window; null when there is none.

@@ -60,6 +60,24 @@ public:
     TSize MinimumSize() const { return FMinimumSize; }
     /// Sets the minimum size.
     void SetMinimumSize(TSize value);
+    /// How far the client area lies inside the window on each side (Left, Top, Right and Bottom
+    /// hold widths, logical pixels), for a form whose frame is drawn inside its own window (a skinned
+    /// one): aligned controls are laid out inside, the form's controls show and take the pointer only
+    /// inside, and the frame around it keeps the pointer. Empty (all 0) by default.
+    TRect ClientInsets() const { return FClientInsets; }
+    /// Sets the client insets and lays out the aligned controls again.
+    void SetClientInsets(const TRect& value);
+    /// Narrows rect by the client insets.
+    void AdjustClientRect(TRect& rect) const override;
+    /// The margin of the window's picture around what the user sees as the window, on each side
+    /// (Left, Top, Right and Bottom hold widths, logical pixels): a shadow. The window system is told
+    /// where the visible frame is, and a maximized form's visible frame fills the work area with the
+    /// margin outside it. Empty (all 0) by default.
+    TRect FrameExtents() const { return FFrameExtents; }
+    /// Sets the frame extents and tells the window system when the window exists.
+    void SetFrameExtents(const TRect& value);
+    /// The bounds a maximized form takes: the work area, widened by the frame extents.
+    TRect MaximizedBounds() const;
     /// Sets the cursor, and the window's when it exists.
     void SetCursor(TCursor value) override;
     /// Sets the caption, and the window's title when it exists.
@@ -175,7 +193,11 @@ private:
     void SetActive(bool value);
     void ApplyWindowState();
     void SetBoundsFromSystem(const TRect& r);
-    void PaintControls(TControl& control, TPoint origin, TPixelView& view);
+    // Paints the children of control, its corner at origin of view, each clipped to clip (view
+    // coordinates).
+    void PaintControls(TControl& control, TPoint origin, TPixelView& view, const TRect& clip);
+    // The client area as AdjustClientRect narrows it, in the form's coordinates.
+    TRect InnerClientRect() const;
 
     TWindowHandle FHandle = NoWindow;
     TFormBorderStyle FBorderStyle = bsSizeable;
@@ -183,6 +205,8 @@ private:
     TWindowState FWindowState = wsNormal;
     TRect FRestoreBounds;  ///< the normal bounds while maximized
     TSize FMinimumSize;
+    TRect FClientInsets;
+    TRect FFrameExtents;
     std::int32_t FExStyle = 0;
     bool FActive = false;
     bool FPaintPending = true;

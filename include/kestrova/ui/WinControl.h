@@ -71,8 +71,12 @@ public:
     /// Raised when a key goes up while the control has the focus.
     TKeyEvent OnKeyUp;
 
-    /// Places the children that have an Align other than alNone inside the client area.
+    /// Places the children that have an Align other than alNone inside the client area, as
+    /// AdjustClientRect narrows it.
     void AlignControls();
+    /// Narrows rect, the whole client area, to the part the children live in: where aligned ones are
+    /// laid out, plain ones are shown and the pointer reaches them. The base leaves it as it is.
+    virtual void AdjustClientRect(TRect& rect) const;
 
 protected:
     void BoundsChanged(bool sized) override;

@@ -169,6 +169,21 @@ private:
     Platform::TSystemColors SkinPalette() const;
     // Gives the owner form the skin's palette (after a skin change, too).
     void ApplyPalette();
+    // The widths of the current activity state's left, top, right and bottom frame edges: the
+    // owner's client area lies inside them.
+    Platform::TRect FrameEdges() const;
+    // Where the visible frame lies inside the window: the widths of the skin's shadow on each side
+    // (window_size_shadow; 0 where the skin has none, never negative).
+    Platform::TRect ShadowExtents() const;
+    // Gives the owner the client insets and frame extents of the skin and activity state.
+    void ApplyFrameGeometry();
+    // Composes the composite inside area as a whole composition shows it now (caption, system
+    // buttons and, with withControls, skinned controls), widening area by every element it meets.
+    void RecomposeArea(std::vector<Platform::TRect> area, bool withControls);
+    // Where control is drawn in the layer: its bounds moved into and cut to the frame's inner
+    // area; ControlLayerRect is that part inside the composite.
+    Platform::TRect ControlPlace(TSkinnedControlLink& control) const;
+    Platform::TRect ControlLayerRect(TSkinnedControlLink& control) const;
 
     void WMMouseMove(const Platform::TMessage& message);
     void WMLButtonDown(const Platform::TMessage& message);
@@ -208,6 +223,8 @@ private:
     std::uint8_t FMinimizeState = 0;
     std::uint8_t FMaximizeState = 0;
     std::int32_t FPressedButton = pbNone;
+    // Where each system button's picture was last drawn into the composite (empty: nowhere).
+    Platform::TRect FButtonShown[3];
     std::vector<TSkinnedControlLink*> FControls;
     bool FFrameValid = false;
     std::uint8_t FActiveIndex = 0;

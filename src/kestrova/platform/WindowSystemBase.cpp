@@ -1,5 +1,6 @@
 #include <kestrova/platform/WindowSystemBase.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace Kestrova::Platform {
@@ -69,10 +70,22 @@ void TWindowSystemBase::SetMinimumSize(TWindowHandle window, TSize size) {
     ApplyMinimumSize(*w);
 }
 
+void TWindowSystemBase::SetFrameExtents(TWindowHandle window, const TRect& extents) {
+    TWindowRecord* w = FindRecord(window);
+    if (w == nullptr) return;
+    // A margin is never negative.
+    const TRect margin{std::max(extents.Left, 0), std::max(extents.Top, 0), std::max(extents.Right, 0),
+                       std::max(extents.Bottom, 0)};
+    if (w->FrameExtents == margin) return;
+    w->FrameExtents = margin;
+    ApplyFrameExtents(*w);
+}
+
 void TWindowSystemBase::ApplyTitle(TWindowRecord&) {}
 void TWindowSystemBase::ApplyVisible(TWindowRecord&) {}
 void TWindowSystemBase::ApplyCursor(TWindowRecord&) {}
 void TWindowSystemBase::ApplyMinimumSize(TWindowRecord&) {}
+void TWindowSystemBase::ApplyFrameExtents(TWindowRecord&) {}
 
 TWindowRecord* TWindowSystemBase::FindRecord(TWindowHandle window) const {
     const auto it = FWindows.find(window);

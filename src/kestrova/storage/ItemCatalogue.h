@@ -170,7 +170,8 @@ inline constexpr std::array<TPaletteEntry, 8> PaletteNames = {{
 }};
 
 // One name the system looks up: its kind, whether it is a slice (x, y, width, height of
-// "src_image"), and whether a skin may leave it out without losing anything it had before.
+// "src_image"), and whether a skin may leave it out without losing anything (its absence reads as
+// the value every skin had before the name existed).
 struct KESTROVA_API TCatalogueEntry {
     std::string_view Name;
     TKestrovaLibType Kind;
@@ -179,7 +180,7 @@ struct KESTROVA_API TCatalogueEntry {
 };
 
 // Every name the system looks up, family by family.
-inline constexpr std::array<TCatalogueEntry, 139> SkinCatalogue = {{
+inline constexpr std::array<TCatalogueEntry, 140> SkinCatalogue = {{
     {"src_image", ltImage, false},
     {"window_src_wnd_inactive_lefttop", ltInt, true},
     {"window_src_wnd_active_lefttop", ltInt, true},
@@ -227,6 +228,8 @@ inline constexpr std::array<TCatalogueEntry, 139> SkinCatalogue = {{
     {"window_size_bottom", ltInt, false},
     {"window_size_leftbottom", ltInt, false},
     {"window_size_left", ltInt, false},
+    // The widths of the shadow around the visible frame: left, top, right, bottom (0 without it).
+    {"window_size_shadow", ltInt, false, true},
     {"src_button_normal_lefttop", ltInt, true},
     {"src_button_normal_left", ltInt, true},
     {"src_button_normal_leftbottom", ltInt, true},

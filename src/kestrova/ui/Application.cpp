@@ -277,7 +277,8 @@ void TApplication::DispatchPointer(TCustomForm& form, const TWindowEvent& event)
     const TPoint p = form.ScreenToClient(screen);
     TControl* hit = nullptr;
     if (PtInRect(form.ClientRect(), p)) {
-        hit = form.ControlAtPos(p, true);
+        // Outside the client area the form's own frame takes the pointer, as it is shown there.
+        if (PtInRect(form.InnerClientRect(), p)) hit = form.ControlAtPos(p, true);
         if (hit == nullptr) hit = &form;
         while (hit != nullptr && !hit->Enabled()) hit = hit->Parent();
     }

@@ -95,6 +95,7 @@ void TCustomForm::CreateHandle() {
     if (FWindowState != wsNormal) ws.SetWindowState(FHandle, FWindowState);
     if (Cursor() != crDefault) ws.SetCursor(FHandle, Cursor());
     if (FMinimumSize.cx > 0 || FMinimumSize.cy > 0) ws.SetMinimumSize(FHandle, FMinimumSize);
+    if (FFrameExtents != TRect{}) ws.SetFrameExtents(FHandle, FFrameExtents);
     FPaintPending = true;
 }
 
@@ -102,6 +103,43 @@ void TCustomForm::SetMinimumSize(TSize value) {
     if (value == FMinimumSize) return;
     FMinimumSize = value;
     if (FHandle != NoWindow) Application().WindowSystem().SetMinimumSize(FHandle, value);
+}
+
+void TCustomForm::SetClientInsets(const TRect& value) {
+    if (value == FClientInsets) return;
+    FClientInsets = value;
+    AlignControls();
+    FPaintPending = true;
+}
+
+void TCustomForm::AdjustClientRect(TRect& rect) const {
+    // Insets wider than the window leave an empty area at its left or top edge, never an inverted one.
+    const std::int64_t left = std::int64_t{rect.Left} + std::max(FClientInsets.Left, 0);
+    const std::int64_t top = std::int64_t{rect.Top} + std::max(FClientInsets.Top, 0);
+    const std::int64_t right = std::int64_t{rect.Right} - std::max(FClientInsets.Right, 0);
+    const std::int64_t bottom = std::int64_t{rect.Bottom} - std::max(FClientInsets.Bottom, 0);
+    rect = SaturatedRect(left, top, std::max(left, right), std::max(top, bottom));
+}
+
+TRect TCustomForm::InnerClientRect() const {
+    TRect r = ClientRect();
+    AdjustClientRect(r);
+    return r;
+}
+
+void TCustomForm::SetFrameExtents(const TRect& value) {
+    if (value == FFrameExtents) return;
+    FFrameExtents = value;
+    if (FHandle != NoWindow) Application().WindowSystem().SetFrameExtents(FHandle, value);
+    // A maximized form keeps its visible frame on the work area.
+    if (FWindowState == wsMaximized && !FFromSystem) SetBoundsRect(MaximizedBounds());
+}
+
+TRect TCustomForm::MaximizedBounds() const {
+    const TRect area = Application().WindowSystem().WorkArea();
+    return SaturatedRect(std::int64_t{area.Left} - FFrameExtents.Left, std::int64_t{area.Top} - FFrameExtents.Top,
+                         std::int64_t{area.Right} + FFrameExtents.Right,
+                         std::int64_t{area.Bottom} + FFrameExtents.Bottom);
 }
 
 void TCustomForm::DestroyHandle() {
@@ -140,7 +178,7 @@ void TCustomForm::SetWindowState(TWindowState value) {
     if (FHandle != NoWindow && !FFromSystem) Application().WindowSystem().SetWindowState(FHandle, value);
     // Minimizing keeps the bounds (and the picture) for the restore.
     if (value == wsMaximized) {
-        SetBoundsRect(Application().WindowSystem().WorkArea());
+        SetBoundsRect(MaximizedBounds());
     } else if (value == wsNormal && previous == wsMaximized) {
         SetBoundsRect(FRestoreBounds);
     }
@@ -469,7 +507,7 @@ void TCustomForm::PaintIfNeeded() {
     FPixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     TPixelView view{FPixels.data(), w, h, static_cast<std::ptrdiff_t>(w) * 4};
     FillView(view, FSystemColors.ToRGB(Color()));
-    PaintControls(*this, TPoint{0, 0}, view);
+    PaintControls(*this, TPoint{0, 0}, view, InnerClientRect());
     // Text drawing leaves alpha 0 where it paints; an ordinary window is opaque everywhere.
     for (std::int32_t y = 0; y < h; ++y) {
         std::uint8_t* row = view.Row(y);
@@ -478,14 +516,15 @@ void TCustomForm::PaintIfNeeded() {
     Application().WindowSystem().PresentOrdinary(FHandle, view);
 }
 
-void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& view) {
+void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& view, const TRect& clip) {
     auto* parent = dynamic_cast<TWinControl*>(&control);
     if (parent == nullptr) return;
+    const TRect shown = IntersectRect(clip, TRect{0, 0, view.Width, view.Height});
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* child = parent->Controls(i);
         if (!child->Visible() || child->Width() > MaxPaintSide || child->Height() > MaxPaintSide) continue;
         const TRect where = Bounds(origin.X + child->Left(), origin.Y + child->Top(), child->Width(), child->Height());
-        const TRect visible = IntersectRect(where, TRect{0, 0, view.Width, view.Height});
+        const TRect visible = IntersectRect(where, shown);
         if (visible.IsEmpty()) continue;
         // The child paints into a picture of its own size that starts as what lies under it, so
         // that its canvas coordinates start at its corner even where the form clips it.
@@ -508,7 +547,7 @@ void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& vi
         for (int y = 0; y < visible.Height(); ++y) {
             std::memcpy(view.Row(visible.Top + y) + 4 * visible.Left, own.Row(dy + y) + 4 * dx, bytes);
         }
-        PaintControls(*child, TPoint{where.Left, where.Top}, view);
+        PaintControls(*child, TPoint{where.Left, where.Top}, view, clip);
     }
 }
 
@@ -534,11 +573,14 @@ std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value)
 static TPixelView PaintControlsOverLayer(const TCustomForm& form, TSize extent, const TPixelView& picture,
                                          TPoint sourcePoint, std::vector<std::uint8_t>& shown,
                                          const std::function<void(TPoint, TPixelView&)>& paint) {
+    // Controls show inside the form's client area only: the frame around it is the layer's.
+    TRect client = TRect{0, 0, extent.cx, extent.cy};
+    form.AdjustClientRect(client);
     TRect area;
     for (int i = 0; i < form.ControlCount(); ++i) {
         const TControl* child = form.Controls(i);
         if (!child->Visible()) continue;
-        const TRect r = IntersectRect(child->BoundsRect(), TRect{0, 0, extent.cx, extent.cy});
+        const TRect r = IntersectRect(child->BoundsRect(), client);
         if (r.IsEmpty()) continue;
         area = area.IsEmpty() ? r : TRect{std::min(area.Left, r.Left), std::min(area.Top, r.Top),
                                           std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom)};
@@ -596,7 +638,9 @@ bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize*
     std::vector<std::uint8_t> shown;
     const TPixelView overlaid = PaintControlsOverLayer(
         form, extent, picture, sourcePoint, shown,
-        [&form](TPoint origin, TPixelView& view) { form.PaintControls(form, origin, view); });
+        [&form](TPoint origin, TPixelView& view) {
+            form.PaintControls(form, origin, view, form.InnerClientRect().Offset(origin.X, origin.Y));
+        });
     if (!overlaid.Empty()) {
         Application().WindowSystem().PresentLayered(form.Handle(), at, extent, overlaid, TPoint{0, 0}, constantAlpha);
     } else {

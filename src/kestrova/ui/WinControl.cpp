@@ -181,6 +181,8 @@ void TWinControl::CMFontChanged(TMessage& message) {
     for (TControl* c : std::vector<TControl*>(FControls)) c->ParentFontChanged();
 }
 
+void TWinControl::AdjustClientRect(TRect&) const {}
+
 void TWinControl::AlignControls() {
     if (FAligning) return;
     FAligning = true;
@@ -189,6 +191,7 @@ void TWinControl::AlignControls() {
         ~TAligningGuard() { Flag = false; }
     } guard{FAligning};
     TRect rest = ClientRect();
+    AdjustClientRect(rest);
     const std::vector<TControl*> children = FControls;
     for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
         for (TControl* c : children) {

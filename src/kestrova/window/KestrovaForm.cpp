@@ -180,6 +180,8 @@ void TKestrovaForm::Attach() {
     const bool moveChildren = FKLibrary->Opened() && !reattaching;
     const TPoint offset = moveChildren ? ChildOffset() : TPoint{0, 0};
     const TSize minimum = FKLibrary->Opened() ? MinimumSize() : TSize{};
+    const TRect edges = FKLibrary->Opened() ? FrameEdges() : TRect{};
+    const TRect shadow = FKLibrary->Opened() ? ShadowExtents() : TRect{};
     FReattaching = false;
 
     // A re-attachment after a window re-creation keeps the style and colours saved by the first
@@ -226,6 +228,8 @@ void TKestrovaForm::Attach() {
     FAttached = true;
     FAttaching = false;
     form->SetMinimumSize(minimum);
+    form->SetFrameExtents(shadow);
+    form->SetClientInsets(edges);
     if (FKLibrary->Opened()) Redraw();
 }
 
@@ -257,11 +261,15 @@ void TKestrovaForm::Detach() {
         form->SetMinimumSize(TSize{});
         // The plain controls go back to the colours the form had before the skin.
         form->SetSystemColors(FSavedSystemColors);
+        // The whole window is the client area again, and all of it is the visible frame.
+        form->SetClientInsets(TRect{});
+        form->SetFrameExtents(TRect{});
     }
     FOldWindowProc = nullptr;
     FSizing = false;
     FSizeEdge = 0;
     FPressedButton = pbNone;
+    for (TRect& shown : FButtonShown) shown = TRect{};
     FBackground.reset();
     FComposite.reset();
     FPalette = FSavedSystemColors;
@@ -271,7 +279,29 @@ void TKestrovaForm::Detach() {
 
 void TKestrovaForm::SkinChanged() {
     FFrameValid = false;
+    if (FAttached) ApplyFrameGeometry();
     Redraw();
+}
+
+TRect TKestrovaForm::FrameEdges() const {
+    return TRect{Metric(FrameItem(fpLeft), mfWidth), Metric(FrameItem(fpTop), mfHeight),
+                 Metric(FrameItem(fpRight), mfWidth), Metric(FrameItem(fpBottom), mfHeight)};
+}
+
+TRect TKestrovaForm::ShadowExtents() const {
+    // A shadow is never narrower than nothing.
+    const auto width = [this](std::uint32_t field) { return std::max(Metric("window_size_shadow", field), 0); };
+    return TRect{width(0), width(1), width(2), width(3)};
+}
+
+void TKestrovaForm::ApplyFrameGeometry() {
+    TCustomForm* form = OwnerForm();
+    if (form == nullptr) return;
+    // Both are metrics and may throw: read before either is given to the form.
+    const TRect edges = FrameEdges();
+    const TRect shadow = ShadowExtents();
+    form->SetFrameExtents(shadow);
+    form->SetClientInsets(edges);
 }
 
 void TKestrovaForm::Redraw() {
@@ -297,6 +327,8 @@ void TKestrovaForm::ComposeBackground() {
         } else {
             FComposite->CopyFrom(*FBackground);
         }
+        // The composite holds no button picture now.
+        for (TRect& shown : FButtonShown) shown = TRect{};
         DrawCaption();
         DrawSystemButtons(SystemButtonsAll);
     } catch (...) {
@@ -383,31 +415,88 @@ TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
 
 void TKestrovaForm::DrawSystemButtons(std::uint32_t buttons) {
     if (!FAttached) return;
-    const TPNGObject* image = SourceImage();
+    // A button's pictures may differ in size from state to state, so the area to renew is where
+    // each button was last drawn as well as where it is now.
+    std::vector<TRect> area;
     for (TSystemButton kind : {sbClose, sbMinimize, sbMaximize}) {
         if ((buttons & (1u << kind)) == 0) continue;
-        const TRect r = GetButtonRect(kind);
-        FComposite->StretchCopy(r, *FBackground, r);
-        FComposite->StretchDrawPNG(r, image, RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
+        if (!FButtonShown[kind].IsEmpty()) area.push_back(FButtonShown[kind]);
+        area.push_back(GetButtonRect(kind));
+    }
+    // Inside a Redraw the controls are drawn next anyway.
+    RecomposeArea(std::move(area), !FControlsPending);
+}
+
+void TKestrovaForm::RecomposeArea(std::vector<TRect> area, bool withControls) {
+    // The area grows until every button and the caption that it meets lie wholly inside it: a
+    // button or caption redrawn in part would be blended twice where it was not restored.
+    const auto meets = [&area](const TRect& r) {
+        return std::any_of(area.begin(), area.end(), [&r](const TRect& a) { return !a.Intersect(r).IsEmpty(); });
+    };
+    const TRect caption = RectOf("window_pos_caption");
+    const TRect buttons[3] = {GetButtonRect(sbClose), GetButtonRect(sbMinimize), GetButtonRect(sbMaximize)};
+    bool captionIn = false;
+    bool buttonIn[3] = {false, false, false};
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (!captionIn && meets(caption)) {
+            captionIn = grew = true;
+            area.push_back(caption);
+        }
+        for (int kind = sbClose; kind <= sbMaximize; ++kind) {
+            if (buttonIn[kind] || !meets(buttons[kind])) continue;
+            buttonIn[kind] = grew = true;
+            area.push_back(buttons[kind]);
+        }
+    }
+    // Then it is composed again in the order of a whole composition: frame, caption, buttons,
+    // controls.
+    for (const TRect& r : area) FComposite->StretchCopy(r, *FBackground, r);
+    if (captionIn) DrawCaption();
+    const TPNGObject* image = SourceImage();
+    for (TSystemButton kind : {sbClose, sbMinimize, sbMaximize}) {
+        if (!buttonIn[kind]) continue;
+        FComposite->StretchDrawPNG(buttons[kind], image, RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
+        FButtonShown[kind] = buttons[kind];
+    }
+    if (!withControls) return;
+    // A control drawn again covers what lies under it, so the ones after it that meet it follow.
+    for (std::size_t i = 0; i < FControls.size(); ++i) {
+        TSkinnedControlLink& control = *FControls[i];
+        if (!control.LayerVisible()) continue;
+        const TRect shown = ControlLayerRect(control);
+        if (shown.IsEmpty() || !meets(shown)) continue;
+        DrawSkinnedControl(control);
+        area.push_back(shown);
     }
 }
 
-void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
-    if (!FAttached || !control.LayerVisible()) return;
+TRect TKestrovaForm::ControlPlace(TSkinnedControlLink& control) const {
     const TCustomForm* form = OwnerForm();
-    if (form == nullptr) return;
-    std::unique_ptr<TDIBSection> picture = control.RenderSurface();
-    if (picture == nullptr) return;
+    if (form == nullptr) return TRect{};
     // The inner area of the frame; a control left of or above it is moved in, keeping its size,
     // and one reaching past its right or bottom edge is cut there.
-    const TRect inner = SaturatedRect(Metric(FrameItem(fpLeft), mfWidth), Metric(FrameItem(fpTop), mfHeight),
-                                      std::int64_t{form->Width()} - Metric(FrameItem(fpRight), mfWidth),
-                                      std::int64_t{form->Height()} - Metric(FrameItem(fpBottom), mfHeight));
+    const TRect edges = FrameEdges();
+    const TRect inner = SaturatedRect(edges.Left, edges.Top, std::int64_t{form->Width()} - edges.Right,
+                                      std::int64_t{form->Height()} - edges.Bottom);
     const TRect bounds = control.LinkedControl().BoundsRect();
     TRect d = bounds.Offset(std::max<std::int64_t>(0, std::int64_t{inner.Left} - bounds.Left),
                             std::max<std::int64_t>(0, std::int64_t{inner.Top} - bounds.Top));
     d.Right = std::min(d.Right, inner.Right);
     d.Bottom = std::min(d.Bottom, inner.Bottom);
+    return d;
+}
+
+TRect TKestrovaForm::ControlLayerRect(TSkinnedControlLink& control) const {
+    return FComposite != nullptr ? ControlPlace(control).Intersect(FComposite->GetBounds()) : TRect{};
+}
+
+void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
+    if (!FAttached || !control.LayerVisible()) return;
+    if (OwnerForm() == nullptr) return;
+    std::unique_ptr<TDIBSection> picture = control.RenderSurface();
+    if (picture == nullptr) return;
+    const TRect d = ControlPlace(control);
     // One to one, the picture's pixel (0, 0) at d's top left corner: clipped to the surface first,
     // so that no size in the copy is wider than the surface.
     const TRect shown = d.Intersect(FComposite->GetBounds());
@@ -517,9 +606,11 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
         case wmSize: WMSize(); break;
         case wmNCActivate: {
             const std::uint8_t index = copy.WParam != 0 ? 1 : 0;
-            // The other activity state has its own frame: compose it before showing.
+            // The other activity state has its own frame: compose it before showing, and lay the
+            // controls out inside its edges.
             if (index != FActiveIndex) FFrameValid = false;
             FActiveIndex = index;
+            if (FAttached) ApplyFrameGeometry();
             Redraw();
             break;
         }
@@ -528,7 +619,8 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
         case wmLButtonDblClk: WMLButtonDblClk(copy); break;
         case wmLButtonUp: WMLButtonUp(copy); break;
         case cmTextChanged:
-            DrawCaption();
+            // The caption, and whatever of the buttons and controls lies over it.
+            if (FAttached) RecomposeArea({RectOf("window_pos_caption")}, true);
             UpdateLayer();
             break;
         case cmRecreateWnd: Attach(); break;

@@ -127,7 +127,8 @@ inline void DoubleClickOnTheCaptionMaximizesAndRestores(TBehaviourDriver& d) {
             return d.Form().WindowState() == state && d.Form().BoundsRect() == (maximized ? area : placed) &&
                    d.ShownBounds() == (maximized ? area : start);
         })) << "shown " << d.ShownBounds().Left << "," << d.ShownBounds().Top << " " << d.ShownBounds().Width()
-            << " x " << d.ShownBounds().Height();
+            << " x " << d.ShownBounds().Height() << "; form " << d.Form().Left() << "," << d.Form().Top() << " "
+            << d.Form().Width() << " x " << d.Form().Height() << " state " << int(d.Form().WindowState());
         EXPECT_NE(d.Skinned().ButtonState(sbMaximize), bsPushState);
         EXPECT_TRUE(d.ShowsComposite());
     }

@@ -37,9 +37,10 @@ public:
     Kestrova::TKestrovaForm& Skinned() { return *FSkinned; }
     Kestrova::Platform::TWindowSystemCapabilities Capabilities() { return App().WindowSystem().Capabilities(); }
 
-    // The application's main form at bounds, captioned, skinned with the default skin and shown;
-    // returns once the window system shows the composite and the form is the active one.
-    void Start(const Kestrova::Platform::TRect& bounds) {
+    // The application's main form at bounds, captioned, skinned with skin (the default skin unless
+    // named) and shown; returns once the window system shows the composite and the form is the
+    // active one.
+    void Start(const Kestrova::Platform::TRect& bounds, const char* skin = KESTROVA_DEFAULT_SKIN) {
         using namespace Kestrova;
         FForm = App().CreateForm<Platform::TForm>();
         FForm->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
@@ -48,8 +49,8 @@ public:
         FSkinned = FForm->Create<TKestrovaForm>();
         FSkinned->SetKLibrary(library);
         FForm->Show();
-        library->LoadFromFile(KESTROVA_DEFAULT_SKIN);
-        ASSERT_GT(library->Items()->Count(), 0) << "the default skin did not load from " << KESTROVA_DEFAULT_SKIN;
+        library->LoadFromFile(skin);
+        ASSERT_GT(library->Items()->Count(), 0) << "the skin did not load from " << skin;
         FSkinned->Attach();
         ASSERT_TRUE(FSkinned->Attached());
         Shown();

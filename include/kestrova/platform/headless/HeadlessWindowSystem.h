@@ -2,8 +2,9 @@
 /// THeadlessWindowSystem: a virtual screen for tests and snapshots. It keeps every window's state and
 /// last pictures for reading back, takes input that tests queue (each at a tick of a virtual clock
 /// that only moves when the program waits or a test advances it), and composes the whole screen into
-/// a picture that can be saved as PNG. It can also stand for a window system that places windows
-/// itself and keeps the pointer's place on the screen to itself, as Wayland does.
+/// a picture that can be saved as PNG. Layered windows take the pointer where their picture is not
+/// fully transparent. It can also stand for a window system that places windows itself and keeps the
+/// pointer's place on the screen to itself, as Wayland does.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -218,10 +219,13 @@ protected:
     void DestroyNative(TWindowRecord& window) override;
     /// Shows or hides the window on the virtual screen.
     void ApplyVisible(TWindowRecord& window) override;
+    void ApplyFrameExtents(TWindowRecord& window) override;
 
 private:
     THeadlessWindow* Find(TWindowHandle window) const;
+    // The window the pointer reaches at p: the topmost showing one that takes it there.
     TWindowHandle WindowAt(TPoint p) const;
+    static bool TakesPointerAt(const THeadlessWindow& w, TPoint p);
     void Raise(TWindowHandle window);
     void Emit(TEventKind kind, TWindowHandle window, std::uint64_t time);
     /// A screen point as the program is told it for window: unchanged where the program places

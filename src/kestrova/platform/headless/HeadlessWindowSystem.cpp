@@ -128,7 +128,16 @@ void THeadlessWindowSystem::CreateNative(TWindowRecord& window) {
 }
 
 TPoint THeadlessWindowSystem::ScreenPlace(const THeadlessWindow& w) const {
-    return w.State == wsMaximized ? TPoint{0, 0} : w.Placed;
+    // A maximized window's visible frame lies on the work area, its margin outside.
+    if (w.State == wsMaximized) return TPoint{WorkArea().Left - w.FrameExtents.Left, WorkArea().Top - w.FrameExtents.Top};
+    return w.Placed;
+}
+
+void THeadlessWindowSystem::ApplyFrameExtents(TWindowRecord& window) {
+    auto& w = static_cast<THeadlessWindow&>(window);
+    if (FPlacement == THeadlessPlacement::ByProgram || w.State != wsMaximized) return;
+    const TPoint at = ScreenPlace(w);
+    w.Bounds = Bounds(at.X, at.Y, w.Bounds.Width(), w.Bounds.Height());
 }
 
 void THeadlessWindowSystem::DestroyNative(TWindowRecord& window) {
@@ -327,9 +336,20 @@ bool THeadlessWindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position
 TWindowHandle THeadlessWindowSystem::WindowAt(TPoint p) const {
     for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
         const THeadlessWindow* w = Find(*it);
-        if (w->Visible && w->State != wsMinimized && PtInRect(w->Bounds, p)) return w->Handle;
+        if (w->Visible && w->State != wsMinimized && PtInRect(w->Bounds, p) && TakesPointerAt(*w, p)) return w->Handle;
     }
     return NoWindow;
+}
+
+bool THeadlessWindowSystem::TakesPointerAt(const THeadlessWindow& w, TPoint p) {
+    // A layered window takes the pointer only where its picture is not fully transparent, as on
+    // every desktop: a click on a transparent pixel reaches what lies below.
+    const THeadlessPicture& picture = w.LayeredPicture;
+    if (!w.Layered || picture.Empty()) return true;
+    const std::int64_t x = std::int64_t{p.X} - w.Bounds.Left;
+    const std::int64_t y = std::int64_t{p.Y} - w.Bounds.Top;
+    if (x < 0 || y < 0 || x >= picture.Width || y >= picture.Height) return false;
+    return w.ConstantAlpha != 0 && picture.Pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))[3] != 0;
 }
 
 void THeadlessWindowSystem::Emit(TEventKind kind, TWindowHandle window, std::uint64_t time) {

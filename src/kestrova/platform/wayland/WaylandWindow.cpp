@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <kestrova/platform/OpaqueBands.h>
 
 namespace Kestrova::Platform {
 
 namespace {
 
 constexpr std::int32_t MaxSide = 16384;  // larger pictures are cut to this
+// An input region of more rectangles than this (a picture of scattered alpha) is not sent: the whole
+// surface takes the pointer instead, rather than a flood of requests.
+constexpr std::size_t MaxRegionBands = 4096;
 
 std::uint32_t XdgEdge(TSizeEdge edge) {
     switch (edge) {
@@ -63,6 +69,7 @@ void TWaylandWindow::CreateRole() {
     FAckPending = false;
     FHasContent = false;
     FShown = nullptr;
+    FGeometry = TRect{};
     // A decorated window gets its frame from the compositor where it offers one, else from libdecor.
     libdecor* decor = nullptr;
     if (Decorated && FGlobals.Decorations == nullptr && FGlobals.Decor) decor = FGlobals.Decor();
@@ -140,11 +147,16 @@ void TWaylandWindow::DestroyRole() {
 }
 
 void TWaylandWindow::ApplyLimits() {
-    TSize low = MinimumSize;
+    // The compositor is told the visible frame's limits; 0 stays no limit.
+    const auto frame = [this](TSize s) {
+        const TRect g = Geometry(s);
+        return TSize{s.cx > 0 ? g.Width() : 0, s.cy > 0 ? g.Height() : 0};
+    };
+    TSize low = frame(MinimumSize);
     TSize high{0, 0};
     // A window the user may not size keeps its size, except in a size drag the program started
     // itself (a skinned window's own edges).
-    if (!Sizeable && !FCompositorSizing) low = high = TSize{Bounds.Width(), Bounds.Height()};
+    if (!Sizeable && !FCompositorSizing) low = high = frame(TSize{Bounds.Width(), Bounds.Height()});
     if (FToplevel) {
         xdg_toplevel_set_min_size(FToplevel.Get(), std::max(low.cx, 0), std::max(low.cy, 0));
         xdg_toplevel_set_max_size(FToplevel.Get(), std::max(high.cx, 0), std::max(high.cy, 0));
@@ -152,6 +164,49 @@ void TWaylandWindow::ApplyLimits() {
         libdecor_frame_set_min_content_size(FFrame, std::max(low.cx, 0), std::max(low.cy, 0));
         libdecor_frame_set_max_content_size(FFrame, std::max(high.cx, 0), std::max(high.cy, 0));
     }
+}
+
+TRect TWaylandWindow::Geometry(TSize surface) const {
+    const TRect& e = FrameExtents;
+    const std::int32_t w = std::max(surface.cx - e.Left - e.Right, 1);
+    const std::int32_t h = std::max(surface.cy - e.Top - e.Bottom, 1);
+    return Platform::Bounds(std::min(e.Left, std::max(surface.cx - 1, 0)), std::min(e.Top, std::max(surface.cy - 1, 0)), w, h);
+}
+
+TSize TWaylandWindow::SurfaceSize(TSize frame) const {
+    const TRect& e = FrameExtents;
+    return TSize{Saturate32(std::int64_t{frame.cx} + e.Left + e.Right), Saturate32(std::int64_t{frame.cy} + e.Top + e.Bottom)};
+}
+
+void TWaylandWindow::SendGeometry(TSize size) {
+    // Without a margin the surface is the window, which a compositor assumes until told otherwise.
+    if (!FXdgSurface || (FrameExtents == TRect{} && FGeometry.IsEmpty())) return;
+    const TRect g = Geometry(size);
+    if (g == FGeometry) return;
+    xdg_surface_set_window_geometry(FXdgSurface.Get(), g.Left, g.Top, g.Width(), g.Height());
+    FGeometry = g;
+}
+
+void TWaylandWindow::ApplyFrameExtents() {
+    ApplyLimits();
+    // Takes effect with the next commit; when no picture is on its way, with one of its own.
+    SendGeometry(TSize{Bounds.Width(), Bounds.Height()});
+    if (FHasContent && FNext == nullptr && !FFrameCallback) wl_surface_commit(FSurface.Get());
+}
+
+void TWaylandWindow::SendInputRegion(const TWaylandShmBuffer& buffer) {
+    // The pointer passes through where the picture is fully transparent, as on other desktops.
+    const std::vector<TRect> bands = OpaqueBands(buffer.Pixels());
+    if (bands.size() > MaxRegionBands) {
+        if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
+        FInputRegion = false;
+        return;
+    }
+    wl_region* region = wl_compositor_create_region(FGlobals.Compositor);
+    for (const TRect& r : bands) wl_region_add(region, r.Left, r.Top, r.Width(), r.Height());
+    wl_surface_set_input_region(FSurface.Get(), region);
+    wl_region_destroy(region);
+    FInputRegion = true;
 }
 
 // ---- the interface ---------------------------------------------------------------------------------
@@ -266,16 +321,21 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
     const bool compare = FShown != nullptr && FShown->Size() == size && FShown->Format() == format && alpha == 255;
     const TPixelView shown = compare ? FShown->Pixels() : TPixelView{};
     std::int32_t left = size.cx, right = -1, top = size.cy, bottom = -1;
+    // Whether the input region, which follows the alpha, has to be sent again.
+    bool alphaChanged = !compare;
     for (std::int32_t y = 0; y < size.cy; ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(picture.Row(origin.Y + y)) + origin.X;
         auto* dst = reinterpret_cast<std::uint32_t*>(out.Row(y));
         if (compare) {
             std::int32_t first = 0, last = 0;
-            if (DifferingColumns(src, reinterpret_cast<const std::uint32_t*>(shown.Row(y)), size.cx, first, last)) {
+            const auto* before = reinterpret_cast<const std::uint32_t*>(shown.Row(y));
+            if (DifferingColumns(src, before, size.cx, first, last)) {
                 left = std::min(left, first);
                 right = std::max(right, last);
                 top = std::min(top, y);
                 bottom = y;
+                for (std::int32_t x = first; x <= last && !alphaChanged; ++x)
+                    alphaChanged = ((src[x] ^ before[x]) & 0xFF000000u) != 0;
             }
         }
         if (alpha == 255) {
@@ -295,6 +355,7 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
         return;
     }
     FNextDamage = compare ? TRect{left, top, right + 1, bottom + 1} : Platform::Bounds(0, 0, size.cx, size.cy);
+    FNextAlphaChanged = !opaque && alphaChanged;
     FNext = &target;
     CommitNext();
 }
@@ -322,6 +383,13 @@ void TWaylandWindow::CommitNext() {
     }
     Bounds.Right = Bounds.Left + size.cx;
     Bounds.Bottom = Bounds.Top + size.cy;
+    SendGeometry(size);
+    if (buffer.Format() != WL_SHM_FORMAT_ARGB8888) {
+        if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
+        FInputRegion = false;
+    } else if (FNextAlphaChanged) {
+        SendInputRegion(buffer);
+    }
     wl_surface_attach(FSurface.Get(), buffer.Buffer(), 0, 0);
     if (!FNextDamage.IsEmpty()) {
         wl_surface_damage_buffer(FSurface.Get(), FNextDamage.Left, FNextDamage.Top, FNextDamage.Width(),
@@ -381,6 +449,8 @@ void TWaylandWindow::OnXdgConfigure(void* data, xdg_surface*, std::uint32_t seri
 }
 
 void TWaylandWindow::TakeConfigure(TSize size, bool maximized, bool activated, bool resizing) {
+    // The size asked for is the visible frame's; the surface holds the margin around it as well.
+    if (size.cx > 0 && size.cy > 0) size = SurfaceSize(size);
     FConfiguredSize = size;
     // Not every compositor holds a size drag to the minimum size it was given (weston 10 does not);
     // the window never takes a size below it.

@@ -65,6 +65,10 @@ public:
     void ApplyTitle();
     void ApplyVisible();
     void ApplyLimits();
+    // Tells the compositor where the visible frame lies (the window geometry), inside the margin of
+    // the record's FrameExtents; sizes the compositor asks for and limits it is given are the
+    // visible frame's.
+    void ApplyFrameExtents();
     void SetLayered(bool layered);
     void SetState(TWindowState state);
     bool Active() const { return FActive; }
@@ -88,11 +92,23 @@ public:
     std::size_t BufferCount() const { return FPool.Count(); }
     std::uint64_t Commits() const { return FCommits; }
     TRect LastDamage() const { return FLastDamage; }
+    // The window geometry in force (empty: never sent), and whether an input region narrower than
+    // the surface is.
+    TRect SentGeometry() const { return FGeometry; }
+    bool InputRegionSet() const { return FInputRegion; }
     // Whether a picture waits for the compositor's next frame.
     bool PictureWaiting() const { return FNext != nullptr; }
     bool FramePending() const { return static_cast<bool>(FFrameCallback); }
 
 private:
+    // The visible frame of a surface of the given size, at least one pixel each way; the surface
+    // whose visible frame has the given size.
+    TRect Geometry(TSize surface) const;
+    TSize SurfaceSize(TSize frame) const;
+    // Sends the window geometry of a surface of size, when it differs from the one in force.
+    void SendGeometry(TSize size);
+    // Sends the input region of the picture in buffer, where its alpha is not 0.
+    void SendInputRegion(const TWaylandShmBuffer& buffer);
     void CreateRole();
     void DestroyRole();
     void CreateToplevel();
@@ -150,6 +166,9 @@ private:
     TWaylandShmBuffer* FShown = nullptr;  // the buffer last committed
     TWaylandShmBuffer* FNext = nullptr;   // the picture waiting for the next frame
     TRect FNextDamage;
+    bool FNextAlphaChanged = false;  // the waiting picture's alpha differs from the one shown
+    TRect FGeometry;                 // the window geometry in force (empty: never sent)
+    bool FInputRegion = false;       // an input region other than the whole surface is in force
     bool FHasContent = false;  // a buffer is attached: commits without a new one are allowed
     std::uint64_t FCommits = 0;
     TRect FLastDamage;

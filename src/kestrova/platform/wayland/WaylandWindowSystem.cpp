@@ -400,6 +400,11 @@ void TWaylandWindowSystem::ApplyMinimumSize(TWindowRecord& window) {
     wl_display_flush(FDisplay);
 }
 
+void TWaylandWindowSystem::ApplyFrameExtents(TWindowRecord& window) {
+    static_cast<TWaylandWindow&>(window).ApplyFrameExtents();
+    wl_display_flush(FDisplay);
+}
+
 bool TWaylandWindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position) {
     TWaylandWindow* w = Find(window);
     if (w == nullptr || FSeat == nullptr || (FButtonsDown & 3) == 0) return false;
@@ -461,6 +466,8 @@ TWaylandWindowFigures TWaylandWindowSystem::Figures(TWindowHandle window) const 
         f.FramePending = w->FramePending();
         f.ServerSideFrame = w->ServerSideFrame();
         f.ClientSideFrame = w->ClientSideFrame();
+        f.Geometry = w->SentGeometry();
+        f.InputRegion = w->InputRegionSet();
     }
     return f;
 }

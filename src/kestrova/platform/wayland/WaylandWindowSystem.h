@@ -50,6 +50,8 @@ struct TWaylandWindowFigures {
     bool FramePending = false;   // the compositor has not yet asked for the next picture
     bool ServerSideFrame = false;
     bool ClientSideFrame = false;
+    TRect Geometry;              // the window geometry the compositor was told (empty: none)
+    bool InputRegion = false;    // an input region narrower than the whole surface is in force
 };
 
 class KESTROVA_API TWaylandWindowSystem : public TWindowSystemBase {
@@ -111,6 +113,7 @@ protected:
     void ApplyVisible(TWindowRecord& window) override;
     void ApplyCursor(TWindowRecord& window) override;
     void ApplyMinimumSize(TWindowRecord& window) override;
+    void ApplyFrameExtents(TWindowRecord& window) override;
 
 private:
     TWaylandWindow* Find(TWindowHandle window) const;

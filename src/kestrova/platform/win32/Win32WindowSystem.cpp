@@ -551,10 +551,14 @@ std::optional<std::intptr_t> TWin32WindowSystem::FrameMessage(TWin32Window& w, u
                 info->ptMinTrackSize.y = outer.Height();
             }
             if (!w.Decorated) {
-                // A window without a frame maximizes into the work area, not over the task bar.
+                // A window without a frame maximizes into the work area, not over the task bar: its
+                // visible frame does, the margin around it (a shadow) lying outside.
                 const TRect work = WorkArea();
-                info->ptMaxPosition = POINT{0, 0};
-                info->ptMaxSize = POINT{work.Width(), work.Height()};
+                const TRect& e = w.FrameExtents;
+                info->ptMaxPosition = POINT{-e.Left, -e.Top};
+                info->ptMaxSize = POINT{work.Width() + e.Left + e.Right, work.Height() + e.Top + e.Bottom};
+                info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMaxSize.x);
+                info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMaxSize.y);
             }
             return 0;
         }

@@ -14,7 +14,7 @@ namespace {
 using TField = unsigned long TX11Atoms::*;
 
 // Every atom but the per-screen compositor selection, by name.
-constexpr std::array<std::pair<TField, const char*>, 19> Names{{
+constexpr std::array<std::pair<TField, const char*>, 20> Names{{
     {&TX11Atoms::WmProtocols, "WM_PROTOCOLS"},
     {&TX11Atoms::WmDeleteWindow, "WM_DELETE_WINDOW"},
     {&TX11Atoms::WmState, "WM_STATE"},
@@ -34,6 +34,7 @@ constexpr std::array<std::pair<TField, const char*>, 19> Names{{
     {&TX11Atoms::NetSupported, "_NET_SUPPORTED"},
     {&TX11Atoms::NetActiveWindow, "_NET_ACTIVE_WINDOW"},
     {&TX11Atoms::NetWorkArea, "_NET_WORKAREA"},
+    {&TX11Atoms::GtkFrameExtents, "_GTK_FRAME_EXTENTS"},
 }};
 
 }  // namespace

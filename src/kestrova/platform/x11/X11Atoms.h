@@ -15,6 +15,7 @@ struct TX11Atoms {
     unsigned long NetWmName = 0, NetWmPid = 0, NetWmState = 0, NetWmStateMaxVert = 0, NetWmStateMaxHorz = 0;
     unsigned long NetWmStateHidden = 0, NetWmMoveResize = 0, NetSupportingWmCheck = 0, NetSupported = 0;
     unsigned long NetActiveWindow = 0, NetWorkArea = 0, NetWmCm = 0;
+    unsigned long GtkFrameExtents = 0;
 };
 
 }  // namespace Kestrova::Platform

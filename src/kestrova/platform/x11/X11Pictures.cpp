@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <kestrova/platform/x11/X11ShapeBands.h>
+#include <kestrova/platform/OpaqueBands.h>
 #include <kestrova/platform/x11/X11Window.h>
 
 namespace Kestrova::Platform {

@@ -49,6 +49,9 @@ struct TX11Window : TWindowRecord {
     bool Active = false;
     bool PointerInside = false;
     TRect RestoreBounds;  // bounds before a maximize done without a window manager
+    // Maximized by the program's own sizing, the window manager not asked: it does not know where
+    // the visible frame lies and would fit the margin around it to the work area.
+    bool OwnMaximize = false;
     // Until this time the window manager is still carrying out a state we asked for; the states
     // it passes through on the way are not changes from outside.
     std::uint64_t StateSettles = 0;

@@ -123,6 +123,27 @@ void TX11WindowSystem::ApplyMinimumSize(TWindowRecord& window) {
     XFlush(FDisplay);
 }
 
+void TX11WindowSystem::ApplyFrameExtents(TWindowRecord& window) {
+    WriteFrameExtents(static_cast<TX11Window&>(window));
+    XFlush(FDisplay);
+}
+
+void TX11WindowSystem::WriteFrameExtents(TX11Window& w) {
+    // The margin around the visible frame, as client-side frames tell it: left, right, top, bottom.
+    const TRect& e = w.FrameExtents;
+    if (e == TRect{}) {
+        XDeleteProperty(FDisplay, w.Native, FAtoms->GtkFrameExtents);
+        return;
+    }
+    const long extents[4] = {e.Left, e.Right, e.Top, e.Bottom};
+    XChangeProperty(FDisplay, w.Native, FAtoms->GtkFrameExtents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents), 4);
+}
+
+bool TX11WindowSystem::ManagerKnowsFrame(const TX11Window& w) const {
+    return w.FrameExtents == TRect{} || FManagerFrameExtents;
+}
+
 void TX11WindowSystem::ApplyWmHints(TX11Window& w, TWindowState state) {
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint | StateHint;
@@ -181,7 +202,8 @@ TWindowState TX11WindowSystem::ReadState(const TX11Window& w) const {
     if (state != NormalState) return w.State;  // withdrawn: the state stays what it was
     const TX11Property netState(FDisplay, w.Native, FAtoms->NetWmState, XA_ATOM, 64);
     const bool maximized = netState.Contains(FAtoms->NetWmStateMaxVert) && netState.Contains(FAtoms->NetWmStateMaxHorz);
-    return maximized ? wsMaximized : wsNormal;
+    // A window the program maximized itself is maximized whatever the manager's state says.
+    return maximized || (w.OwnMaximize && w.State == wsMaximized) ? wsMaximized : wsNormal;
 }
 
 void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) {
@@ -199,10 +221,15 @@ void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) 
 }
 
 void TX11WindowSystem::ManagedSetState(TX11Window& w, TWindowState old, TWindowState state) {
+    // A manager that does not know where the visible frame lies would fit the margin around it (a
+    // shadow) to the work area: such a window is maximized by the size the platform gives it, and
+    // the manager is not asked. One the manager maximized is restored by the manager.
+    const bool ownMaximize = state == wsMaximized ? !ManagerKnowsFrame(w) : w.OwnMaximize;
+    if (state != wsMinimized) w.OwnMaximize = state == wsMaximized && ownMaximize;
     if (!w.Visible) {
         // The window manager reads both hints when the window is shown.
         ApplyWmHints(w, state);
-        if (state != wsMinimized) ApplyNetState(w, state == wsMaximized);
+        if (state != wsMinimized) ApplyNetState(w, state == wsMaximized && !ownMaximize);
     } else if (state == wsMinimized) {
         XIconifyWindow(FDisplay, w.Native, FScreen);
     } else {
@@ -211,7 +238,7 @@ void TX11WindowSystem::ManagedSetState(TX11Window& w, TWindowState old, TWindowS
             MapNative(w);
             SendActivate(w);
         }
-        if (state == wsMaximized || old == wsMaximized) SendNetState(w, state == wsMaximized);
+        if ((state == wsMaximized || old == wsMaximized) && !ownMaximize) SendNetState(w, state == wsMaximized);
     }
 }
 
@@ -224,7 +251,13 @@ void TX11WindowSystem::UnmanagedSetState(TX11Window& w, TWindowState old, TWindo
         return;
     }
     if (old == wsMinimized && w.Visible && (!w.Layered || w.Shown.cx > 0)) MapNative(w);
-    const TRect target = state == wsMaximized ? WorkArea() : w.RestoreBounds;
+    // The visible frame fills the work area; the margin around it lies outside.
+    const TRect area = WorkArea();
+    const TRect& e = w.FrameExtents;
+    const TRect target = state == wsMaximized ? SaturatedRect(std::int64_t{area.Left} - e.Left, std::int64_t{area.Top} - e.Top,
+                                                              std::int64_t{area.Right} + e.Right,
+                                                              std::int64_t{area.Bottom} + e.Bottom)
+                                              : w.RestoreBounds;
     // Not marked as expected: the configure event reports the new bounds upwards, as it does when a
     // window manager maximizes or restores.
     if (target != w.Bounds) MoveResizeNative(w, target, false);

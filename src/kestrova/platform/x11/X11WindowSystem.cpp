@@ -130,6 +130,9 @@ void TX11WindowSystem::RefreshCapabilities() {
     if (manager) {
         const TX11Property supported(FDisplay, FRoot, FAtoms->NetSupported, XA_ATOM, 4096);
         managerMoveSize = supported.Contains(FAtoms->NetWmMoveResize);
+        FManagerFrameExtents = supported.Contains(FAtoms->GtkFrameExtents);
+    } else {
+        FManagerFrameExtents = false;
     }
     // X places windows where they are asked to be (a manager honours the program's position hints)
     // and tells where the pointer is on the whole screen.
@@ -194,7 +197,8 @@ void TX11WindowSystem::OpenNative(TX11Window& w) {
     ApplySizeHints(w, b);
     ApplyWmHints(w, w.State);
     ApplyIdentity(w);
-    if (w.State == wsMaximized) ApplyNetState(w, true);
+    if (w.State == wsMaximized) ApplyNetState(w, !w.OwnMaximize);
+    WriteFrameExtents(w);
     WriteTitle(w);
     DefineCursor(w);
 }

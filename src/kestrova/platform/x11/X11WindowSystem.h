@@ -95,6 +95,7 @@ protected:
     void ApplyVisible(TWindowRecord& window) override;
     void ApplyCursor(TWindowRecord& window) override;
     void ApplyMinimumSize(TWindowRecord& window) override;
+    void ApplyFrameExtents(TWindowRecord& window) override;
 
 private:
     // Lookups and reporting (X11WindowSystem.cpp).
@@ -118,6 +119,10 @@ private:
     void ApplySizeHints(TX11Window& w, const TRect& bounds);
     void ApplyWmHints(TX11Window& w, TWindowState state);
     void ApplyNetState(TX11Window& w, bool maximized);
+    void WriteFrameExtents(TX11Window& w);
+    // Whether the window manager fits w to the screen by its visible frame: w has no margin around
+    // it, or the manager reads _GTK_FRAME_EXTENTS.
+    bool ManagerKnowsFrame(const TX11Window& w) const;
     void SendNetState(TX11Window& w, bool add);
     void SendActivate(TX11Window& w);
     void SendMoveResize(TX11Window& w, TPoint pointer, long direction);
@@ -163,6 +168,7 @@ private:
     void* FArgbVisual = nullptr;  // Visual* of the 32-bit TrueColor visual; null when the server has none
     bool FHasShape = false;
     bool FHasInputShape = false;  // Shape 1.1 or later: the input shape can differ from the bounding one
+    bool FManagerFrameExtents = false;  // the window manager reads _GTK_FRAME_EXTENTS
     bool FUseShm = true;
     TWindowSystemCapabilities FCapabilities;
     unsigned long FManagerCheck = 0;  // the manager's check window, watched for its destruction

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrova/platform/x11/X11ShapeBands.h>
+#include <kestrova/platform/OpaqueBands.h>
 
 using namespace Kestrova::Platform;
 

@@ -1,5 +1,6 @@
-// The cut-out of a layered window whose alpha the X server does not blend: the pixels with alpha
-// above zero as y-x banded rectangles, ready for the Shape extension.
+// The part of a layered window's picture that is not fully transparent, as y-x banded rectangles:
+// what a window system that does not blend alpha shows of it (X11's bounding shape), and where it
+// takes the pointer (X11's input shape, Wayland's input region).
 #pragma once
 
 #include <kestrova/core/Config.h>

@@ -1,4 +1,4 @@
-#include <kestrova/platform/x11/X11ShapeBands.h>
+#include <kestrova/platform/OpaqueBands.h>
 
 #include <algorithm>
 #include <cstddef>
