@@ -10,7 +10,7 @@
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/NameCheck.h"
-#include "tools/kvs/SkinSource.h"
+#include <kestrova/storage/SkinSource.h>
 
 namespace Kestrova::Kvs {
 
@@ -31,11 +31,8 @@ std::uint8_t ContainerKind(TKestrovaLibType kind) {
 constexpr std::int32_t SampleWidth = 400;
 constexpr std::int32_t SampleHeight = 300;
 
-}  // namespace
-
-int RunVerify(TArgs args) {
-    if (args.size() != 1) throw EUsageError("verify needs FILE");
-    const std::string file = args[0];
+int RunVerify(const TParsedArgs& args) {
+    const std::string& file = Operand(args);
     std::vector<std::string> findings;
     TKestrovaFS fs(file, true);
     if (!fs.LoadDefect().empty()) {
@@ -97,5 +94,10 @@ int RunVerify(TArgs args) {
     for (const std::string& finding : findings) std::cout << finding << "\n";
     return findings.empty() && !skipped ? 0 : 1;
 }
+
+}  // namespace
+
+const TKvsCommand VerifyCommand{"verify", "FILE", "check checksum, images and the item catalogue; exit 1 on any finding", {}, 1, 1,
+                                RunVerify};
 
 }  // namespace Kestrova::Kvs

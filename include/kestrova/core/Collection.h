@@ -4,6 +4,7 @@
 
 #include <kestrova/core/Config.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 namespace Kestrova::Platform {
 
 class TCollection;
+
+// What happens to an item of a collection, as Notify reports it.
+enum TCollectionNotification : std::uint8_t { cnAdded, cnDeleting };
 
 class KESTROVA_API TCollectionItem : public TPersistent {
 public:
@@ -56,6 +60,8 @@ protected:
     virtual std::unique_ptr<TCollectionItem> CreateItem() = 0;
     // Called after a change (item nullptr: the whole collection) once no update bracket is open.
     virtual void Update(TCollectionItem* item);
+    // Called for every item as it is added (after) and deleted (before), update bracket or not.
+    virtual void Notify(TCollectionItem* item, TCollectionNotification action);
 
 private:
     void Changed();
