@@ -71,6 +71,8 @@ int RunVerify(const TParsedArgs& args) {
             continue;
         }
         if (item.DataType != kfString) continue;
+        // Traps: what the evaluator does with the text that its author most likely did not mean.
+        for (const std::string& trap : ExpressionTraps(*item.String())) findings.push_back(file + ": item '" + name + "': " + trap);
         std::int32_t f[4] = {};
         try {
             for (std::uint32_t k = 0; k < 4; ++k) f[k] = EvaluateMetric(*item.String(), k, SampleWidth, SampleHeight);
