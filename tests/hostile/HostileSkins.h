@@ -183,8 +183,9 @@ inline std::vector<THostileCase> ListingBombs() {
     std::vector<THostileCase> cases;
     {
         TSkinFile skin;  // forty distinct 8192 x 8192 pictures in a few hundred KB
+        const std::vector<std::uint8_t> blank = BlankPng(8192, 8192);
         for (int i = 0; i < 40; ++i) {
-            std::vector<std::uint8_t> png = BlankPng(8192, 8192);
+            std::vector<std::uint8_t> png = blank;
             png.push_back(static_cast<std::uint8_t>(i));  // distinct bytes, so no two share a payload
             skin.Add(1, "picture" + std::to_string(i), png);
         }
