@@ -93,7 +93,8 @@ protected:
     // Queues event, stamped with the backend's clock now (Push) or at time (PushAt).
     void Push(TWindowEvent event);
     void PushAt(TWindowEvent event, std::uint64_t time);
-    // Takes the oldest queued event; false when none is queued.
+    // Takes the oldest queued event; false when none is queued. A run of pointer moves over one
+    // window counts as one event, its latest (motion compression).
     bool TakeEvent(TWindowEvent& event);
     bool EventsQueued() const { return !FEvents.empty(); }
     // Hands every queued event to dispatch (if any), oldest first, events queued meanwhile included.

@@ -787,8 +787,12 @@ void TKestrovaFS::Load() {
     // A directory whose end falls inside an entry holds part of one more record, which is named
     // rather than dropped.
     if (readToEnd && directoryBytes % KestrovaFSEntrySize != 0) {
-        Skip(wholeEntries, "the directory ends " + std::to_string(directoryBytes % KestrovaFSEntrySize) +
-                               " bytes into this entry, which needs 16");
+        const std::uint64_t part = directoryBytes % KestrovaFSEntrySize;
+        if (!reader.InFile(header.DirectoryOffset + wholeEntries * KestrovaFSEntrySize, part)) {
+            Skip(wholeEntries, "the directory runs past the end of the file");
+        } else {
+            Skip(wholeEntries, "the directory ends " + std::to_string(part) + " bytes into this entry, which needs 16");
+        }
     }
 }
 
