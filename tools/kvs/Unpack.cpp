@@ -11,6 +11,7 @@
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/OutputFolder.h"
+#include "tools/kvs/Unpack.h"
 
 namespace Kestrova::Kvs {
 
@@ -53,7 +54,20 @@ int RunUnpack(const TParsedArgs& args) {
     if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
     // Entries the reader left out cannot be unpacked: they are named, and the status says so.
     const bool skipped = ReportSkipped(fs, std::cerr);
+    bool created = false;
+    std::unique_ptr<TOutputFolder> folder = OpenOutputFolder(*dir, true, &created);
+    try {
+        UnpackInto(fs, *folder, args.Has("force"));
+    } catch (...) {
+        if (created) folder->RemoveIfEmpty();
+        throw;
+    }
+    return skipped ? 1 : 0;
+}
 
+}  // namespace
+
+void UnpackInto(TKestrovaFS& fs, TOutputFolder& folder, bool force) {
     // Everything is made in memory first, so no file is written for a container that cannot be
     // unpacked whole.
     std::vector<TOutputFile> files;
@@ -91,39 +105,31 @@ int RunUnpack(const TParsedArgs& args) {
         try {
             text += FormatSourceEntry(e) + "\n";
         } catch (const ESkinSourceError& err) {
-            throw EKvsError(file + ": " + err.what());
+            throw EKvsError(fs.FileName() + ": " + err.what());
         }
     }
     files.insert(files.begin(), TOutputFile{"skin.txt", std::vector<std::uint8_t>(text.begin(), text.end())});
 
-    bool created = false;
-    std::unique_ptr<TOutputFolder> folder = OpenOutputFolder(*dir, true, &created);
-    if (!args.Has("force")) {
+    if (!force) {
         std::string present;
         std::size_t count = 0;
         for (const TOutputFile& f : files) {
-            if (folder->Examine(f.Name) == TOutputFolder::TKind::Missing) continue;
-            if (count < 20) present += (count == 0 ? "" : ", ") + folder->Prefix() + f.Name;
+            if (folder.Examine(f.Name) == TOutputFolder::TKind::Missing) continue;
+            if (count < 20) present += (count == 0 ? "" : ", ") + folder.Prefix() + f.Name;
             ++count;
         }
         if (count > 0) {
-            throw EKvsError(*dir + ": already holds " + std::to_string(count) + (count == 1 ? " file" : " files") +
-                            " unpack would write (" + present + (count > 20 ? ", ..." : "") +
+            const std::string prefix = folder.Prefix();
+            throw EKvsError((prefix.empty() ? std::string(".") : prefix.substr(0, prefix.size() - 1)) + ": already holds " +
+                            std::to_string(count) + (count == 1 ? " file" : " files") + " unpack would write (" + present +
+                            (count > 20 ? ", ..." : "") +
                             "); nothing was written. Unpack into another folder, or give --force to replace them");
         }
     }
-    try {
-        TFileBatch batch(*folder);
-        for (const TOutputFile& f : files) batch.Add(f.Name, f.Bytes);
-        batch.Commit();
-    } catch (...) {
-        if (created) folder->RemoveIfEmpty();
-        throw;
-    }
-    return skipped ? 1 : 0;
+    TFileBatch batch(folder);
+    for (const TOutputFile& f : files) batch.Add(f.Name, f.Bytes);
+    batch.Commit();
 }
-
-}  // namespace
 
 const TKvsCommand UnpackCommand{"unpack", "FILE -o DIR [--force]",
                                 "write DIR/skin.txt and the PNG files of the container FILE; files DIR already\n"
