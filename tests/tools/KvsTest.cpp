@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -810,6 +812,56 @@ TEST_F(KvsTest, EvalAndVerifyWarnOnTheEvaluatorsTraps) {
     EXPECT_EQ(verify.Status, 1);
     EXPECT_NE(verify.Out.find(file + ": item 'window_pos_button_close': field 0: "), std::string::npos) << verify.Out;
     EXPECT_NE(verify.Out.find("strictly left to right"), std::string::npos) << verify.Out;
+}
+
+// kvs watch packs, verifies and previews at once and again after each change; a broken edit is
+// reported and leaves the last good container and preview in place.
+TEST_F(KvsTest, WatchRepacksAfterEachChangeAndKeepsTheLastGoodFiles) {
+    const std::string src = FDir.File("watched");
+    ASSERT_EQ(Kvs("unpack " + Quote(KESTROVA_DEFAULT_SKIN) + " -o " + Quote(src)).Status, 0);
+    const std::string out = FDir.File("watched.kvs");
+    const std::string png = FDir.File("watched.png");
+    const std::string err = FDir.File("watch-err.txt");
+    std::string program = KVS_PROGRAM, watch = "watch", o = "-o", p = "--preview", srcArg = src, outArg = out, pngArg = png;
+    char* argv[] = {program.data(), watch.data(), srcArg.data(), o.data(), outArg.data(), p.data(), pngArg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, KVS_PROGRAM, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    auto waitFor = [](const std::function<bool()>& fact) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fact()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    auto text = [](const std::string& file) {
+        const std::vector<std::uint8_t> bytes = std::filesystem::exists(file) ? ReadBytes(file) : std::vector<std::uint8_t>{};
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(png); })) << text(err);
+    const std::vector<std::uint8_t> first = ReadBytes(out);
+    const std::vector<std::uint8_t> firstPicture = ReadBytes(png);
+
+    std::ofstream(src + "/skin.txt", std::ios::app) << "extra = value 7\n";
+    EXPECT_TRUE(waitFor([&] { return ReadBytes(out) != first && ReadBytes(png).size() > 0; })) << text(err);
+    // The preview follows the container: it is written after it, so it is waited for too.
+    EXPECT_TRUE(waitFor([&] { return Kvs("list " + Quote(out)).Out.find("\textra\t7 ") != std::string::npos; }));
+    const std::vector<std::uint8_t> second = ReadBytes(out);
+
+    std::ofstream(src + "/skin.txt", std::ios::app) << "broken line\n";
+    EXPECT_TRUE(waitFor([&] { return text(err).find("broken line") != std::string::npos; })) << text(err);
+    EXPECT_NE(text(err).find("skin.txt:"), std::string::npos) << text(err);
+    EXPECT_EQ(ReadBytes(out), second);
+    EXPECT_NE(firstPicture.size(), 0u);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
 }  // namespace
