@@ -1,6 +1,7 @@
-// Project1: the demo program (installed as kestrova-demo). It opens TForm1 in a window of the X11
-// display when there is one; on the headless screen it runs the scripted tour instead and writes one
-// picture per step. With --watch it reloads its skin whenever the skin's file or folder changes.
+// Project1: the demo program (installed as kestrova-demo). It opens TForm1 in a window of the
+// display the library chooses; on the headless screen (asked for explicitly) it runs the scripted
+// tour instead and writes one picture per step. With --watch it reloads its skin whenever the
+// skin's file or folder changes.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -31,11 +32,12 @@ std::string ProgramName = "Project1";
 
 void PrintUsage(std::ostream& out) {
     out << "usage: " << ProgramName << " [--skin FILE_OR_DIR [--watch]] [--tour DIR] [--dump FILE]\n"
-           "  Shows the demo form on the X11 display (DISPLAY). Without a display the headless screen is\n"
-           "  used and a scripted tour writes one PNG per step into DIR (default: "
+           "  Shows the demo form on the Wayland compositor (WAYLAND_DISPLAY) or the X display (DISPLAY).\n"
+           "  Without either it says so and exits 1; KESTROVA_BACKEND=headless runs a scripted tour on\n"
+           "  the headless screen instead, writing one PNG per step into "
         << DefaultTourFolder
-        << ").\n"
-           "  --tour DIR   run the tour on the headless screen even when a display is available\n"
+        << "/.\n"
+           "  --tour DIR   run the tour on the headless screen into DIR, display or not\n"
            "  --dump FILE  on a display, write every picture the skinned window is given to FILE (PNG,\n"
            "               premultiplied as pushed), for checking the screen against it\n"
            "  --skin FILE_OR_DIR  the skin the form's button switches on: a skin container, or a skin\n"
@@ -45,16 +47,11 @@ void PrintUsage(std::ostream& out) {
            "               a state that cannot be used is reported here and the last good skin stays\n";
 }
 
-// The X11 display when there is one and it opens; otherwise the headless screen.
+// The headless screen for the tour; otherwise the window system the library chooses, whose error
+// (no display named, a display that cannot be opened) ends the program with its message.
 std::unique_ptr<TWindowSystem> ChooseWindowSystem(bool tour) {
     if (tour) return std::make_unique<THeadlessWindowSystem>(Demo::TDemoTour::ScreenSize);
-    try {
-        std::unique_ptr<TWindowSystem> system = CreateDefaultWindowSystem();
-        if (dynamic_cast<THeadlessWindowSystem*>(system.get()) == nullptr) return system;
-    } catch (const std::exception& e) {
-        std::cerr << ProgramName << ": " << e.what() << "; using the headless screen\n";
-    }
-    return std::make_unique<THeadlessWindowSystem>(Demo::TDemoTour::ScreenSize);
+    return CreateDefaultWindowSystem();
 }
 
 }  // namespace
@@ -144,7 +141,7 @@ int main(int argc, char** argv) {
         }
         if (!tour) {
             tourFolder = std::string(DefaultTourFolder);
-            std::cout << "No display: running the headless tour into " << tourFolder << "/\n";
+            std::cout << "KESTROVA_BACKEND=headless: running the tour into " << tourFolder << "/\n";
         }
         Demo::TDemoTour demoTour(application, *headless, *form1);
         for (const std::string& file : demoTour.Run(tourFolder)) std::cout << file << '\n';
