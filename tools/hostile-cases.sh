@@ -85,8 +85,10 @@ echo old >"$dir/old.kvs"
 measure unpack-through-link "\"$kvs\" unpack \"$dir/good.kvs\" -o \"$dir/linked\""
 measure unpack-over-edit "\"$kvs\" unpack \"$dir/good.kvs\" -o \"$dir/edited\""
 measure pack-past-size-limit "ulimit -f 0; exec \"$kvs\" pack \"$good\" -o \"$dir/old.kvs\""
-measure preview-past-size-limit "ulimit -f 1; exec \"$kvs\" preview \"$dir/good.kvs\" --width 64 --height 64 -o \"$dir/old.kvs\""
-[ "$(cat "$dir/precious.txt")" = keep ] && [ "$(cat "$dir/edited/skin.txt")" = "my edit" ] && [ "$(cat "$dir/old.kvs")" = old ] ||
+echo old >"$dir/old.png"
+measure preview-past-size-limit "ulimit -f 1; exec \"$kvs\" preview \"$build/skins/skin.kvs\" --width 320 --height 240 -o \"$dir/old.png\""
+[ "$(cat "$dir/precious.txt")" = keep ] && [ "$(cat "$dir/edited/skin.txt")" = "my edit" ] && [ "$(cat "$dir/old.kvs")" = old ] &&
+    [ "$(cat "$dir/old.png")" = old ] ||
     { echo "a file was changed" >&2; over=1; }
 leftover=$(find "$dir" -name '.kvs-*' | head -n 1)
 [ -z "$leftover" ] || { echo "a temporary file was left: $leftover" >&2; over=1; }
