@@ -36,6 +36,11 @@ if(TARGET kvs)
   set_target_properties(kvs PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS kvs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 endif()
+if(TARGET kestrova-demo)
+  # The demo, for trying a skin (kestrova-demo --skin DIR --watch) from an installed prefix.
+  set_target_properties(kestrova-demo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(TARGETS kestrova-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+endif()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KestrovaConfig.cmake.in
   ${PROJECT_BINARY_DIR}/KestrovaConfig.cmake

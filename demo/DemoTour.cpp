@@ -1,5 +1,8 @@
 #include "demo/DemoTour.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -73,7 +76,11 @@ std::vector<std::string> TDemoTour::Run(const std::string& folder) {
     } catch (...) {
         FApplication.HandleException(&FForm);
     }
-    FScreen.MovePointer(TPoint{FForm.Left() + (close.Left + close.Right) / 2, FForm.Top() + (close.Top + close.Bottom) / 2});
+    // In 64 bits: a skin's slices may put the button's edges anywhere in 32 bits.
+    auto middle = [](std::int64_t origin, std::int64_t a, std::int64_t b) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(origin + (a + b) / 2, INT32_MIN, INT32_MAX));
+    };
+    FScreen.MovePointer(TPoint{middle(FForm.Left(), close.Left, close.Right), middle(FForm.Top(), close.Top, close.Bottom)});
     Settle();
     Snapshot("09-close-hover.png");
 

@@ -1,6 +1,9 @@
-// Project1: the demo program. It opens TForm1 in a window of the X11 display when there is one;
-// on the headless screen it runs the scripted tour instead and writes one picture per step.
+// Project1: the demo program (installed as kestrova-demo). It opens TForm1 in a window of the
+// display the library chooses; on the headless screen (asked for explicitly) it runs the scripted
+// tour instead and writes one picture per step. With --watch it reloads its skin whenever the
+// skin's file or folder changes.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,6 +15,9 @@
 #include <kestrova/ui/Application.h>
 #include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
+#include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/SkinWatcher.h>
+#include <kestrova/window/KestrovaForm.h>
 
 namespace {
 
@@ -20,8 +26,12 @@ using namespace Kestrova::Platform;
 
 constexpr std::string_view DefaultTourFolder = "kestrova-tour";
 
+// The name the program was started by (Project1 in the build tree, kestrova-demo installed), for
+// its messages.
+std::string ProgramName = "Project1";
+
 void PrintUsage(std::ostream& out) {
-    out << "usage: Project1 [--skin FILE] [--tour DIR] [--dump FILE]\n"
+    out << "usage: " << ProgramName << " [--skin FILE_OR_DIR [--watch]] [--tour DIR] [--dump FILE]\n"
            "  Shows the demo form on the Wayland compositor (WAYLAND_DISPLAY) or the X display (DISPLAY).\n"
            "  Without either it says so and exits 1; KESTROVA_BACKEND=headless runs a scripted tour on\n"
            "  the headless screen instead, writing one PNG per step into "
@@ -30,8 +40,11 @@ void PrintUsage(std::ostream& out) {
            "  --tour DIR   run the tour on the headless screen into DIR, display or not\n"
            "  --dump FILE  on a display, write every picture the skinned window is given to FILE (PNG,\n"
            "               premultiplied as pushed), for checking the screen against it\n"
-           "  --skin FILE  the skin the form's button switches on (default: skin.kvs in the current\n"
-           "               directory)\n";
+           "  --skin FILE_OR_DIR  the skin the form's button switches on: a skin container, or a skin\n"
+           "               folder (skin.txt and its pictures, packed in memory); default: skin.kvs in the\n"
+           "               current directory\n"
+           "  --watch      show the skin at once, and load it again whenever its file or folder changes;\n"
+           "               a state that cannot be used is reported here and the last good skin stays\n";
 }
 
 // The headless screen for the tour; otherwise the window system the library chooses, whose error
@@ -44,7 +57,9 @@ std::unique_ptr<TWindowSystem> ChooseWindowSystem(bool tour) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 0) ProgramName = std::filesystem::path(argv[0]).filename().string();
     std::string tourFolder;
+    bool watch = false;
     bool tour = false;
     std::string dumpFile;
     std::string skinFile;
@@ -56,7 +71,7 @@ int main(int argc, char** argv) {
         }
         if (arg == "--tour") {
             if (i + 1 >= argc) {
-                std::cerr << "Project1: --tour needs the folder to write the pictures into\n";
+                std::cerr << ProgramName << ": --tour needs the folder to write the pictures into\n";
                 return 2;
             }
             tour = true;
@@ -65,18 +80,26 @@ int main(int argc, char** argv) {
         }
         if (arg == "--skin") {
             if (i + 1 >= argc) {
-                std::cerr << "Project1: --skin needs the skin file to use\n";
+                std::cerr << ProgramName << ": --skin needs the skin file or folder to use\n";
                 return 2;
             }
             skinFile = argv[++i];
+            continue;
+        }
+        if (arg == "--watch") {
+            watch = true;
             continue;
         }
         if (arg == "--dump" && i + 1 < argc) {
             dumpFile = argv[++i];
             continue;
         }
-        std::cerr << "Project1: unknown argument '" << arg << "'\n";
+        std::cerr << ProgramName << ": unknown argument '" << arg << "'\n";
         PrintUsage(std::cerr);
+        return 2;
+    }
+    if (watch && skinFile.empty()) {
+        std::cerr << ProgramName << ": --watch needs --skin FILE_OR_DIR, the skin to watch\n";
         return 2;
     }
 
@@ -93,8 +116,28 @@ int main(int argc, char** argv) {
 
         auto* headless = dynamic_cast<THeadlessWindowSystem*>(&application.WindowSystem());
         if (headless == nullptr) {
+            if (watch) {
+                // The watcher loads the skin now and after every change; the form shows it from the
+                // first good load on, and a broken state is said here while the last good skin stays.
+                auto* watcher = form1->Create<TSkinWatcher>();
+                watcher->SetLibrary(form1->KestrovaLib);
+                watcher->SetSkinPath(skinFile);
+                watcher->OnReload = [form1](TObject*, const TSkinLoadResult& result) {
+                    if (!result) {
+                        std::cerr << ProgramName << ": " << result.Reason << " (the last good skin stays)" << std::endl;
+                        return;
+                    }
+                    std::cerr << ProgramName << ": loaded " << form1->SkinFile << std::endl;
+                    if (!form1->KestrovaForm->Attached()) form1->Button1Click(nullptr);
+                };
+                watcher->SetActive(true);
+            }
             application.Run();
             return 0;
+        }
+        if (watch) {
+            std::cerr << ProgramName << ": --watch needs a display; on the headless screen the tour runs instead\n";
+            return 2;
         }
         if (!tour) {
             tourFolder = std::string(DefaultTourFolder);
@@ -104,7 +147,7 @@ int main(int argc, char** argv) {
         for (const std::string& file : demoTour.Run(tourFolder)) std::cout << file << '\n';
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "Project1: " << e.what() << '\n';
+        std::cerr << ProgramName << ": " << e.what() << '\n';
         return 1;
     }
 }

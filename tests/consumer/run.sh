@@ -62,6 +62,7 @@ cmake --install "$build" --prefix "$development" --component Development >/dev/n
 fail() { echo "consumer: $*"; exit 1; }
 has() { [ -n "$(find "$1" \( -type f -o -type l \) -name "$2" -print -quit)" ]; }
 has "$runtime" kvs || fail "the Runtime component has no kvs"
+has "$runtime" kestrova-demo || fail "the Runtime component has no kestrova-demo"
 has "$runtime" dusk.kvs || fail "the Runtime component has no skins"
 for f in '*.h' kestrova.pc KestrovaConfig.cmake '*.a'; do
   ! has "$runtime" "$f" || fail "the Runtime component holds $f, which only building a program needs"

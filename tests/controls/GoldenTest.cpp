@@ -14,7 +14,7 @@
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
 #include "tests/ui/HeadlessFixture.h"
-#include "tools/kvs/SkinSource.h"
+#include <kestrova/storage/SkinSource.h>
 #include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Testing {

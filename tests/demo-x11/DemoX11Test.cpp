@@ -3,6 +3,7 @@
 // skinned window compared with the pictures the program wrote through its --dump option.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -249,6 +250,41 @@ TEST_P(X11DemoTest, UsedFromTheKeyboardAloneAndClosedByAltF4) {
     // Alt+F4 closes it: the window manager's binding where one runs, the program's own without.
     ASSERT_EQ(Session->Xdotool({"key", "alt+F4"}), 0);
     EXPECT_EQ(Session->WaitProgram(demo, 10000), 0);
+}
+
+// The authoring loop: started on a skin folder with --watch, the demo shows the skin at once and
+// shows a change to the folder's picture once it is written, without a restart.
+TEST_P(X11DemoTest, WatchShowsTheSkinFolderAndItsChangesLive) {
+    if (GetParam() == TDesk::Managed) GTEST_SKIP() << "the reload does not depend on a window manager; run bare only";
+    const std::string folder = Folder.File("skin");
+    std::filesystem::copy(KESTROVA_SKIN_DIR, folder, std::filesystem::copy_options::recursive);
+    const pid_t demo = Session->StartProgram({KESTROVA_DEMO_PROGRAM, "--skin", folder, "--watch", "--dump", DumpFile()}, Folder.Path());
+    Window skinned = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        skinned = DemoWindow();
+        return skinned != 0 && Attributes(skinned).depth == 32;
+    })) << "the watched skin was not shown at start";
+    std::string difference;
+    const auto before = StableShownEqualsDump(skinned, difference);
+    ASSERT_FALSE(before.empty()) << difference;
+    const int width = Attributes(skinned).width;
+    const int height = Attributes(skinned).height;
+
+    Kestrova::Platform::TPNGObject image;
+    image.LoadFromFile(folder + "/src_image.png");
+    for (std::int32_t y = 0; y < image.Height(); ++y) {
+        std::uint8_t* row = image.ScanLineForWrite(y);
+        for (std::int32_t x = 0; x < image.Width(); ++x)
+            for (int c = 0; c < 3; ++c) row[4 * x + c] = static_cast<std::uint8_t>(255 - row[4 * x + c]);
+    }
+    image.SaveToFile(folder + "/new.png");
+    std::filesystem::rename(folder + "/new.png", folder + "/src_image.png");
+    // Below the caption (whose clock changes it anyway) the frame's colours turn around.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto now = StableShownEqualsDump(skinned, difference);
+        return !now.empty() && Crop(now, width, 0, 40, width, height) != Crop(before, width, 0, 40, width, height);
+    })) << "the changed picture did not show";
+    ::kill(demo, SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11DemoTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);

@@ -3,6 +3,7 @@
 // hostile-cases tool writes them to a folder for the timing script and as fuzzing seeds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -134,6 +135,85 @@ struct THostileCase {
     std::uint64_t SparseSize = 0;  // when set, the file is extended to this size with zeros
 };
 
+// Files a reader once took for skins, or read in part without a word: each must be refused with a
+// message naming the defect.
+inline std::vector<THostileCase> MisreadContainers() {
+    std::vector<THostileCase> cases;
+    auto checksum = [](std::vector<std::uint8_t>& bytes) {
+        std::uint32_t r = 0;
+        CrcUpdate(r, bytes.data() + 34, bytes.size() - 34);
+        for (int k = 0; k < 4; ++k) bytes[30 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(r >> (8 * k));
+    };
+    {
+        // A GIF header over an otherwise valid container.
+        TSkinFile skin;
+        skin.Add(3, "a", TSkinFile::Text("1"));
+        std::vector<std::uint8_t> bytes = skin.Bytes();
+        const char gif[] = "GIF89a";
+        std::copy(gif, gif + 6, bytes.begin());
+        cases.push_back({"gif-magic", bytes});
+    }
+    {
+        // The directory ends halfway through its second record: the names start 8 bytes into it.
+        TSkinFile skin;
+        skin.Add(3, "a", TSkinFile::Text("1"));
+        skin.Add(3, "b", TSkinFile::Text("2"));
+        std::vector<std::uint8_t> bytes = skin.Bytes();
+        const std::uint32_t names = 34 + 16 + 8;
+        for (int k = 0; k < 4; ++k) bytes[22 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(names >> (8 * k));
+        checksum(bytes);
+        cases.push_back({"half-directory-record", bytes});
+    }
+    {
+        // The directory starts past its own end (after the names).
+        TSkinFile skin;
+        skin.Add(3, "a", TSkinFile::Text("1"));
+        std::vector<std::uint8_t> bytes = skin.Bytes();
+        const std::uint32_t directory = 34 + 16 + 2 + 1;
+        for (int k = 0; k < 4; ++k) bytes[18 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(directory >> (8 * k));
+        checksum(bytes);
+        cases.push_back({"directory-past-its-end", bytes});
+    }
+    return cases;
+}
+
+// Containers of a few hundred KB declaring far more pixels than they hold, which a listing once
+// decoded one after another.
+inline std::vector<THostileCase> ListingBombs() {
+    std::vector<THostileCase> cases;
+    {
+        TSkinFile skin;  // forty distinct 8192 x 8192 pictures in a few hundred KB
+        const std::vector<std::uint8_t> blank = BlankPng(8192, 8192);
+        for (int i = 0; i < 40; ++i) {
+            std::vector<std::uint8_t> png = blank;
+            png.push_back(static_cast<std::uint8_t>(i));  // distinct bytes, so no two share a payload
+            skin.Add(1, "picture" + std::to_string(i), png);
+        }
+        cases.push_back({"forty-8192-pictures", skin.Bytes()});
+    }
+    {
+        // Sixty-four entries over one 8 KB stream, each declaring a different size of it, so that no
+        // two are the same payload to a reader that tells payloads by offset and size.
+        TSkinFile skin;
+        std::vector<std::uint8_t> png = BlankPng(4096, 4096);
+        png.resize(png.size() + 64, 0);
+        const int first = skin.Add(1, "p0", png);
+        for (int i = 1; i < 64; ++i) skin.AddSharing(1, "p" + std::to_string(i), first);
+        std::vector<std::uint8_t> bytes = skin.Bytes();
+        // Entry i's size field (at 34 + 16 i + 8) is shortened by i bytes: the trailing zeros go.
+        for (std::size_t i = 1; i < 64; ++i) {
+            const std::size_t at = 34 + 16 * i + 8;
+            const std::uint32_t size = static_cast<std::uint32_t>(png.size() - i);
+            for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(size >> (8 * k));
+        }
+        std::uint32_t r = 0;
+        CrcUpdate(r, bytes.data() + 34, bytes.size() - 34);
+        for (int k = 0; k < 4; ++k) bytes[30 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(r >> (8 * k));
+        cases.push_back({"sixty-four-sizes-of-one-stream", bytes});
+    }
+    return cases;
+}
+
 // Every crafted case, small enough to build in a test.
 inline std::vector<THostileCase> HostileCases() {
     std::vector<THostileCase> cases;
@@ -192,6 +272,8 @@ inline std::vector<THostileCase> HostileCases() {
         }
         cases.push_back({"sparse-1gib-directory", header, std::uint64_t{1} << 30});
     }
+    for (const THostileCase& c : ListingBombs()) cases.push_back(c);
+    for (const THostileCase& c : MisreadContainers()) cases.push_back(c);
     return cases;
 }
 

@@ -2,6 +2,8 @@
 // for the topmost window or the capturing one, leave reports, and raising on activation.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 namespace Kestrova::Platform {
@@ -62,6 +64,42 @@ TEST(HeadlessWindowSystemTest, PointerEventsGoToTheTopmostOrCapturingWindowWithL
     EXPECT_EQ(next(), (P{TEventKind::PointerLeave, lower}));
     TWindowEvent e;
     EXPECT_FALSE(ws.NextEvent(e, 0));
+}
+
+// Motion compression in the backends' shared queue: of a run of queued pointer moves over one
+// window only the latest is handled; a press, or a move over another window, ends the run.
+TEST(HeadlessWindowSystemTest, QueuedPointerMovesAreCompressedToTheLatest) {
+    class TFloodedScreen : public THeadlessWindowSystem {
+    public:
+        void Queue(TEventKind kind, TWindowHandle window, TPoint p) {
+            TWindowEvent e;
+            e.Kind = kind;
+            e.Window = window;
+            e.Position = p;
+            Push(std::move(e));
+        }
+    } ws;
+    const TWindowHandle one = ws.CreateNativeWindow(Params(Rect(0, 0, 100, 100)));
+    const TWindowHandle two = ws.CreateNativeWindow(Params(Rect(200, 0, 300, 100)));
+    for (int i = 0; i < 10000; ++i) ws.Queue(TEventKind::PointerMove, one, {i % 100, 1});
+    ws.Queue(TEventKind::ButtonDown, one, {99, 1});
+    ws.Queue(TEventKind::PointerMove, one, {5, 5});
+    ws.Queue(TEventKind::PointerMove, two, {250, 5});
+    ws.Queue(TEventKind::PointerMove, two, {260, 6});
+    struct TSeen {
+        TEventKind Kind;
+        TWindowHandle Window;
+        std::int32_t X;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> seen;
+    TWindowEvent e;
+    while (ws.NextEvent(e, 0)) seen.push_back({e.Kind, e.Window, e.Position.X});
+    const std::vector<TSeen> expected = {{TEventKind::PointerMove, one, 99},
+                                         {TEventKind::ButtonDown, one, 99},
+                                         {TEventKind::PointerMove, one, 5},
+                                         {TEventKind::PointerMove, two, 260}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(HeadlessWindowSystemTest, DestroyedWindowGetsNoMoreEvents) {

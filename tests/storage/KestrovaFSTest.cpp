@@ -131,12 +131,14 @@ TEST_F(KestrovaFSTest, NonAsciiNamesStoreTheirUtf16UnitCount) {
 TEST(KestrovaFSUtf, MalformedInputBecomesReplacementCharacters) {
     EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");       // overlong
-    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
+    // A lone surrogate in its three-byte form is kept both ways, so a name read from a file is
+    // written back with the same units.
+    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), std::u16string(1, char16_t(0xD800)));
     EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");        // cut short
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xED\xA0\x80x");
 }
 
-TEST_F(KestrovaFSTest, AnyChangedByteFromOffset34LoadsEmptyButHeaderFieldsDoNot) {
+TEST_F(KestrovaFSTest, AnyChangedByteOfTheMagicOrFromOffset34LoadsEmptyButHeaderFieldsDoNot) {
     {
         TKestrovaFS fs(FFile, false);
         fs.AddInteger("a", 7);
@@ -144,7 +146,7 @@ TEST_F(KestrovaFSTest, AnyChangedByteFromOffset34LoadsEmptyButHeaderFieldsDoNot)
     }
     const std::vector<std::uint8_t> good = ReadBytes(FFile);
     struct Case { std::size_t offset; int expectedCount; };
-    for (Case c : {Case{0, 2}, Case{5, 2}, Case{14, 2}, Case{34, 0}, Case{35, 0}, Case{66, 0},
+    for (Case c : {Case{0, 0}, Case{5, 0}, Case{14, 2}, Case{34, 0}, Case{35, 0}, Case{66, 0},
                    Case{good.size() - 1, 0}}) {
         std::vector<std::uint8_t> bytes = good;
         bytes[c.offset] ^= 0x40;

@@ -9,6 +9,7 @@
 #include <kestrova/ui/Control.h>
 #include <kestrova/core/Reader.h>
 #include <kestrova/storage/KestrovaFS.h>
+#include <kestrova/storage/KestrovaLibItems.h>
 #include <kestrova/storage/MetricExpression.h>
 #include <kestrova/storage/SkinnedFormLink.h>
 #include "tests/storage/SkinBytes.h"
@@ -78,6 +79,30 @@ TEST_F(KestrovaLibTest, FindIsExactAndReturnsTheFirstMatch) {
     const TKestrovaLibItems& items = *FLib.Items();
     EXPECT_EQ(items.Find("src_image"), items.GetItem(0));
     for (const char* name : {"Src_Image", "src_image ", "", "src_imag"}) EXPECT_EQ(items.Find(name), nullptr) << name;
+}
+
+// Lookups go through an index of names: it must follow additions, renames and deletions, and still
+// give the first of several equally named items.
+TEST_F(KestrovaLibTest, FindFollowsAdditionsRenamesAndDeletions) {
+    TKestrovaLibItems& items = *FLib.Items();
+    TKestrovaLibItem* a = items.Add();
+    a->SetName("a");
+    TKestrovaLibItem* b = items.Add();
+    b->SetName("b");
+    TKestrovaLibItem* a2 = items.Add();
+    a2->SetName("a");
+    EXPECT_EQ(items.Find("a"), a);
+    EXPECT_EQ(items.Find("b"), b);
+    a->SetName("c");
+    EXPECT_EQ(items.Find("a"), a2);
+    EXPECT_EQ(items.Find("c"), a);
+    items.Delete(1);
+    EXPECT_EQ(items.Find("b"), nullptr);
+    TKestrovaLibItem* d = items.Add();
+    d->SetName("b");
+    EXPECT_EQ(items.Find("b"), d);
+    items.Clear();
+    EXPECT_EQ(items.Find("a"), nullptr);
 }
 
 TEST_F(KestrovaLibTest, ReadsAndWritesOfAnotherKind) {

@@ -14,8 +14,7 @@ class TSkinBytes {
 public:
     // A header with the given offsets; the body follows at offset 34.
     TSkinBytes(std::uint32_t namesOffset, std::uint32_t directoryOffset = 34) {
-        const char magic[14] = "Kestrova SKIN";
-        FBytes.assign(magic, magic + 14);
+        FBytes = {'K', 'e', 's', 't', 'r', 'o', 'v', 'a', ' ', 'S', 'K', 'I', 'N', 0};
         Put32(0);
         Put32(directoryOffset);
         Put32(namesOffset);

@@ -1,11 +1,15 @@
-// The subcommands of kvs, the skin tool. Each lives in its own source file; Main.cpp lists them in
-// its command table, so a new subcommand is one function here, one source file and one table row.
+// The subcommands of kvs, the skin tool. Each lives in its own source file with its table of
+// options; Main.cpp lists them in its command table, so a new subcommand is one declaration here,
+// one source file and one table row, and a new option is one row of its command's option table.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "tools/kvs/Options.h"
 
 namespace Kestrova::Kvs {
 
@@ -25,18 +29,25 @@ using TArgs = std::span<const std::string>;
 
 struct TKvsCommand {
     std::string_view Name;
-    std::string_view Usage;
-    std::string_view Summary;
-    int (*Run)(TArgs args);
+    std::string_view Usage;    // after "kvs NAME"
+    std::string_view Summary;  // what it does, one or a few lines
+    std::span<const TOptionSpec> Options;
+    std::size_t MinOperands = 0;
+    std::size_t MaxOperands = 0;
+    int (*Run)(const TParsedArgs& args);
 };
 
-int RunPack(TArgs args);
-int RunUnpack(TArgs args);
-int RunList(TArgs args);
-int RunVerify(TArgs args);
-int RunEval(TArgs args);
-int RunRect(TArgs args);
-int RunPreview(TArgs args);
-int RunNew(TArgs args);
+extern const TKvsCommand NewCommand;
+extern const TKvsCommand PackCommand;
+extern const TKvsCommand UnpackCommand;
+extern const TKvsCommand ListCommand;
+extern const TKvsCommand VerifyCommand;
+extern const TKvsCommand EvalCommand;
+extern const TKvsCommand RectCommand;
+extern const TKvsCommand PreviewCommand;
+extern const TKvsCommand WatchCommand;
+
+// The one operand of a command that takes exactly one (the parser checked the count).
+inline const std::string& Operand(const TParsedArgs& args, std::size_t index = 0) { return args.Operands()[index]; }
 
 }  // namespace Kestrova::Kvs

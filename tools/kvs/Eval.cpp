@@ -1,14 +1,21 @@
 // kvs eval EXPR and kvs rect TEXT: evaluate one expression or a metric list at a given form size.
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <string>
 
 #include <kestrova/storage/MetricExpression.h>
 #include "tools/kvs/Commands.h"
+#include "tools/kvs/NameCheck.h"
 
 namespace Kestrova::Kvs {
 
 namespace {
+
+constexpr TOptionSpec SizeOptions[] = {
+    {"width", 'w', "W", "the form's width that $form.width stands for (0 unless given)"},
+    {"height", 'H', "H", "the form's height that $form.height stands for (0 unless given)"},
+};
 
 struct TSizedText {
     std::string Text;
@@ -16,41 +23,46 @@ struct TSizedText {
     std::int32_t Height = 0;
 };
 
-TSizedText ParseSized(TArgs args, const char* command) {
+std::int32_t ParseWhole(const std::string& option, const std::string& v) {
+    std::int32_t n = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size()) throw EUsageError(option + " '" + v + "' is not a whole number");
+    return n;
+}
+
+// Reads the text and the size, and warns on standard error about what the evaluator does with the
+// text that its author most likely did not mean, and about a size that was assumed.
+TSizedText ReadSized(const TParsedArgs& args) {
     TSizedText out;
-    bool haveText = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--width" || a == "--height") {
-            if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
-            const std::string& v = args[++i];
-            std::int32_t n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size()) throw EUsageError(a + " '" + v + "' is not a whole number");
-            (a == "--width" ? out.Width : out.Height) = n;
-        } else if (!haveText) {
-            out.Text = a;
-            haveText = true;
-        } else {
-            throw EUsageError(std::string(command) + " takes one argument besides --width and --height");
-        }
+    out.Text = Operand(args);
+    if (const auto w = args.Value("width")) out.Width = ParseWhole("--width", *w);
+    if (const auto h = args.Value("height")) out.Height = ParseWhole("--height", *h);
+    for (const std::string& warning : UnknownMetricNames(out.Text)) std::cerr << "kvs: warning: " << warning << "\n";
+    for (const std::string& warning : ExpressionTraps(out.Text)) std::cerr << "kvs: warning: " << warning << "\n";
+    const std::string lower = [&] {
+        std::string l = out.Text;
+        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return l;
+    }();
+    const bool usesWidth = lower.find("$form.width") != std::string::npos;
+    const bool usesHeight = lower.find("$form.height") != std::string::npos;
+    if ((usesWidth && !args.Has("width")) || (usesHeight && !args.Has("height"))) {
+        std::cerr << "kvs: note: evaluated for a form of " << out.Width << " x " << out.Height
+                  << " (give --width and --height for another size)\n";
     }
-    if (!haveText) throw EUsageError(std::string(command) + " needs its text");
     return out;
 }
 
-}  // namespace
-
-int RunEval(TArgs args) {
-    const TSizedText in = ParseSized(args, "eval");
+int RunEval(const TParsedArgs& args) {
+    const TSizedText in = ReadSized(args);
     const std::string names[2] = {"$form.width", "$form.height"};
     const std::int32_t values[2] = {in.Width, in.Height};
     std::cout << EvaluateExpression(in.Text, names, values) << "\n";
     return 0;
 }
 
-int RunRect(TArgs args) {
-    const TSizedText in = ParseSized(args, "rect");
+int RunRect(const TParsedArgs& args) {
+    const TSizedText in = ReadSized(args);
     const std::int32_t left = EvaluateMetric(in.Text, 0, in.Width, in.Height);
     const std::int32_t top = EvaluateMetric(in.Text, 1, in.Width, in.Height);
     const std::int32_t width = EvaluateMetric(in.Text, 2, in.Width, in.Height);
@@ -61,5 +73,13 @@ int RunRect(TArgs args) {
     std::cout << left << " " << top << " " << add(left, width) << " " << add(top, height) << "\n";
     return 0;
 }
+
+}  // namespace
+
+const TKvsCommand EvalCommand{"eval", "EXPR [--width W] [--height H]",
+                              "print the integer value of one metric expression (warnings on standard error)", SizeOptions,
+                              1, 1, RunEval};
+const TKvsCommand RectCommand{"rect", "TEXT [--width W] [--height H]", "print left top right bottom of a metric list",
+                              SizeOptions, 1, 1, RunRect};
 
 }  // namespace Kestrova::Kvs

@@ -1,19 +1,22 @@
 // kvs list FILE: one tab-separated line per entry: index, kind, name, value. Control characters in
 // names and texts are escaped so that each entry stays one line; entries the reader left out and
-// pictures that do not decode are named on standard error and make the exit status 1.
+// pictures without a PNG header are named on standard error and make the exit status 1. A picture's
+// size is read from its PNG header, never by decoding it: a listing costs no pixels, however many
+// large pictures a file declares.
 #include <iostream>
 #include <map>
 
 #include <kestrova/storage/KestrovaFS.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
-#include "tools/kvs/SkinSource.h"
+#include <kestrova/storage/SkinSource.h>
 
 namespace Kestrova::Kvs {
 
-int RunList(TArgs args) {
-    if (args.size() != 1) throw EUsageError("list needs FILE");
-    const std::string file = args[0];
+namespace {
+
+int RunList(const TParsedArgs& args) {
+    const std::string& file = Operand(args);
     TKestrovaFS fs(file, true);
     // The library would show a damaged file as an empty one; say why instead.
     if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
@@ -31,13 +34,10 @@ int RunList(TArgs args) {
                     break;
                 }
                 try {
-                    fs.SetImageLoaded(i, true);
-                    const Platform::TPNGObject* image = fs.GetItem(i).Image();
-                    value = std::to_string(image->Width()) + "x" + std::to_string(image->Height());
-                    fs.SetImageLoaded(i, false);
+                    const auto [width, height] = fs.ImageSize(i);
+                    value = std::to_string(width) + "x" + std::to_string(height);
                 } catch (const std::exception& err) {
                     std::cerr << err.what() << "\n";
-                    fs.SetImageLoaded(i, false);
                     value = "?";
                     status = 1;
                 }
@@ -59,5 +59,9 @@ int RunList(TArgs args) {
     }
     return status;
 }
+
+}  // namespace
+
+const TKvsCommand ListCommand{"list", "FILE", "one line per entry: index, kind, name, value (tab-separated)", {}, 1, 1, RunList};
 
 }  // namespace Kestrova::Kvs

@@ -89,6 +89,79 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
     return best;
 }
 
+std::vector<std::string> UnknownMetricNames(const std::string& text) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& name : DollarNames(text)) {
+        if (KnownMetricName(name) || !seen.insert(name).second) continue;
+        if (seen.size() > MaxNamesPerItem) break;
+        out.push_back("\"" + Shown(name) + "\" is not a metric name and is skipped as if it were not there" +
+                      DidYouMean(name, MetricNames) + "; the names are $form.width and $form.height");
+    }
+    return out;
+}
+
+std::vector<std::string> ExpressionTraps(const std::string& text) {
+    std::vector<std::string> out;
+    const auto isOperator = [](char c) { return c == '+' || c == '-' || c == '*' || c == '/'; };
+    std::size_t fieldStart = 0;
+    for (std::size_t field = 0; fieldStart <= text.size(); ++field) {
+        std::size_t fieldEnd = text.find(',', fieldStart);
+        if (fieldEnd == std::string::npos) fieldEnd = text.size();
+        const std::string f = text.substr(fieldStart, fieldEnd - fieldStart);
+        const std::string where = text.find(',') == std::string::npos ? std::string() : "field " + std::to_string(field) + ": ";
+        const bool blank = f.find_first_not_of(" \t") == std::string::npos;
+        if (blank && text.find(',') != std::string::npos && fieldEnd != text.size()) {
+            out.push_back(where + "the field is empty and reads as 0");
+        }
+        // The operators in order, ignoring a sign at the very start.
+        char additive = 0;
+        char previous = 0;        // the last operator, while no operand followed it
+        bool sawOperand = false;
+        bool orderTrap = false;
+        bool doubleTrap = false;
+        for (std::size_t k = 0; k < f.size(); ++k) {
+            const char c = f[k];
+            if (c == ' ' || c == '\t') continue;
+            if (isOperator(c)) {
+                if (previous != 0 && sawOperand && !doubleTrap) {
+                    out.push_back(where + "'" + std::string(1, previous) + std::string(1, c) + "': the second operator replaces the first, so '" +
+                                  std::string(1, c) + "' alone applies");
+                    doubleTrap = true;
+                }
+                if ((c == '*' || c == '/') && additive != 0 && !orderTrap) {
+                    out.push_back(where + "'" + Shown(f) + "' is evaluated strictly left to right: the '" + std::string(1, c) +
+                                  "' applies to everything before it, not only to the number before it as ordinary precedence "
+                                  "would (write the multiplication first, or work the value out)");
+                    orderTrap = true;
+                }
+                if ((c == '+' || c == '-') && sawOperand) additive = c;
+                previous = c;
+                continue;
+            }
+            sawOperand = true;
+            previous = 0;
+            if (c == '(' || c == ')') {
+                if (f.find_first_of("()") == k) {
+                    out.push_back(where + "there are no parentheses: '" + Shown(f) + "' skips what '(' and ')' touch");
+                }
+            } else if (c >= '0' && c <= '9' && k + 1 < f.size() && (f[k + 1] == 'e' || f[k + 1] == 'E')) {
+                out.push_back(where + "'" + Shown(f) + "': a number with an exponent is not read as one ('e' ends the number)");
+            } else if (c == '$') {
+                std::size_t end = k + 1;
+                while (end < f.size() && (std::isalnum(static_cast<unsigned char>(f[end])) != 0 || f[end] == '.' || f[end] == '_')) ++end;
+                if (end < f.size() && f[end - 1] == '.' && (f[end] == ' ' || f[end] == '\t')) {
+                    out.push_back(where + "a blank inside the name '" + Shown(f.substr(k, end - k + 1)) + "...' stops it from matching");
+                }
+                k = end - 1;
+            }
+        }
+        fieldStart = fieldEnd + 1;
+        if (fieldEnd == text.size()) break;
+    }
+    return out;
+}
+
 std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& fs) {
     std::vector<std::string> catalogue;
     for (const TCatalogueEntry& entry : SkinCatalogue) catalogue.emplace_back(entry.Name);

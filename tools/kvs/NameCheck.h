@@ -16,6 +16,16 @@ namespace Kestrova::Kvs {
 // or empty.
 std::string NearestName(const std::string& name, const std::vector<std::string>& known);
 
+// One sentence for each distinct $ name in text other than $form.width and $form.height, saying the
+// evaluator skips it and suggesting the nearest known name.
+std::vector<std::string> UnknownMetricNames(const std::string& text);
+
+// One sentence for each trap of the evaluator an expression or metric list falls into, where it
+// gives something other than what its author most likely meant: an operator order that ordinary
+// precedence would evaluate differently, parentheses (skipped), a blank inside a $ name, a number
+// with an exponent, two operators in a row (the second replaces the first), an empty field.
+std::vector<std::string> ExpressionTraps(const std::string& text);
+
 // One line per finding, each starting with "file: ".
 std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& fs);
 

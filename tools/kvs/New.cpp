@@ -9,19 +9,15 @@
 
 namespace Kestrova::Kvs {
 
-int RunNew(TArgs args) {
-    std::string folder;
-    std::string artName = "default";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--from" && i + 1 < args.size()) {
-            artName = args[++i];
-        } else if (folder.empty() && args[i].rfind("--", 0) != 0) {
-            folder = args[i];
-        } else {
-            throw EUsageError("unexpected argument '" + args[i] + "'");
-        }
-    }
-    if (folder.empty()) throw EUsageError("new needs DIR");
+namespace {
+
+constexpr TOptionSpec NewOptions[] = {
+    {"from", 0, "ART", "the skin it is drawn like: default or dusk (default unless given)"},
+};
+
+int RunNew(const TParsedArgs& args) {
+    const std::string& folder = Operand(args);
+    const std::string artName = args.ValueOr("from", "default");
     const SkinArt::TSkinArtInfo* art = SkinArt::FindSkinArt(artName);
     if (art == nullptr) throw EUsageError("no skin art named '" + artName + "' (default or dusk)");
 
@@ -45,5 +41,11 @@ int RunNew(TArgs args) {
               << "--width 400 --height 300 -o preview.png\n";
     return 0;
 }
+
+}  // namespace
+
+const TKvsCommand NewCommand{"new", "DIR [--from default|dusk]",
+                             "write a starting skin (src_image.png and skin.txt) into DIR, drawn like the default (or dusk) skin",
+                             NewOptions, 1, 1, RunNew};
 
 }  // namespace Kestrova::Kvs

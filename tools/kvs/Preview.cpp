@@ -2,6 +2,7 @@
 // composite surface of the skinned window as a PNG.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -14,7 +15,9 @@
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/SkinLoad.h>
 #include "tools/kvs/Commands.h"
+#include "tools/kvs/OutputFolder.h"
 #include <kestrova/window/KestrovaForm.h>
 
 namespace Kestrova::Kvs {
@@ -23,8 +26,21 @@ namespace {
 
 using namespace Platform;
 
-// Generous for any window, and well inside what a surface and a PNG accept.
-constexpr std::int32_t MaxPreviewSide = 8192;
+// Generous for any window (a 4K screen fits) while composing and encoding stay within about 200 MB:
+// the surfaces a preview needs cost about 20 bytes a pixel together.
+constexpr std::int32_t MaxPreviewSide = 4096;
+constexpr std::int64_t MaxPreviewPixels = std::int64_t{3840} * 2160;
+
+constexpr TOptionSpec PreviewOptions[] = {
+    {"width", 'w', "W", "the form's width, 1 to 4096 (required)"},
+    {"height", 'H', "H", "the form's height, 1 to 4096 (required); at most 3840x2160 pixels in all"},
+    {"output", 'o', "FILE.png", "the picture to write (- for standard output); required"},
+    {"inactive", 0, "", "draw the window inactive"},
+    {"caption", 0, "TEXT", "the window's caption (Kestrova unless given)"},
+    {"hover", 0, "BUTTON", "the pointer rests on BUTTON: close, minimize or maximize"},
+    {"push", 0, "BUTTON", "BUTTON is held down"},
+    {"premultiplied", 0, "", "keep the composite's premultiplied colours instead of straight alpha"},
+};
 
 struct TPreviewArgs {
     std::string Skin;
@@ -54,46 +70,37 @@ TSystemButton ParseButton(const std::string& option, const std::string& v) {
     throw EUsageError(option + " '" + v + "' is not one of close, minimize, maximize");
 }
 
-TPreviewArgs ParseArgs(TArgs args) {
+TPreviewArgs ReadArgs(const TParsedArgs& args) {
     TPreviewArgs out;
-    bool haveSkin = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--width") {
-            out.Width = ParseSide(a, value());
-        } else if (a == "--height") {
-            out.Height = ParseSide(a, value());
-        } else if (a == "-o") {
-            out.Output = value();
-        } else if (a == "--caption") {
-            out.Caption = value();
-        } else if (a == "--hover") {
-            out.Hover = ParseButton(a, value());
-        } else if (a == "--push") {
-            out.Push = ParseButton(a, value());
-        } else if (a == "--inactive") {
-            out.Inactive = true;
-        } else if (a == "--premultiplied") {
-            out.Premultiplied = true;
-        } else if (!a.starts_with("-") && !haveSkin) {
-            out.Skin = a;
-            haveSkin = true;
-        } else {
-            throw EUsageError("unexpected argument '" + a + "'");
-        }
+    out.Skin = Operand(args);
+    const std::optional<std::string> width = args.Value("width");
+    const std::optional<std::string> height = args.Value("height");
+    if (!width || !height) throw EUsageError("preview needs --width and --height");
+    out.Width = ParseSide("--width", *width);
+    out.Height = ParseSide("--height", *height);
+    if (std::int64_t{out.Width} * out.Height > MaxPreviewPixels) {
+        throw EUsageError("a " + std::to_string(out.Width) + "x" + std::to_string(out.Height) +
+                          " preview is larger than the 3840x2160 pixels (8294400) a preview may have");
     }
-    if (!haveSkin) throw EUsageError("preview needs the skin file");
-    if (out.Width == 0 || out.Height == 0) throw EUsageError("preview needs --width and --height");
-    if (out.Output.empty()) throw EUsageError("preview needs -o FILE.png");
+    const std::optional<std::string> output = args.Value("output");
+    if (!output) throw EUsageError("preview needs -o FILE.png");
+    out.Output = *output;
+    out.Caption = args.ValueOr("caption", out.Caption);
+    if (const auto v = args.Value("hover")) out.Hover = ParseButton("--hover", *v);
+    if (const auto v = args.Value("push")) out.Push = ParseButton("--push", *v);
+    out.Inactive = args.Has("inactive");
+    out.Premultiplied = args.Has("premultiplied");
     return out;
 }
 
+// The middle of a button, in 64 bits: a skin's slices may put its edges anywhere in 32 bits. A
+// middle off the screen stays there (clamped to what a point holds).
 TPoint Centre(const TRect& r, const TCustomForm& form) {
-    return TPoint{form.Left() + (r.Left + r.Right) / 2, form.Top() + (r.Top + r.Bottom) / 2};
+    auto middle = [](std::int64_t origin, std::int64_t a, std::int64_t b) {
+        const std::int64_t v = origin + (a + b) / 2;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return TPoint{middle(form.Left(), r.Left, r.Right), middle(form.Top(), r.Top, r.Bottom)};
 }
 
 // Copies the surface into png, top row first, turning premultiplied colours back into straight
@@ -119,10 +126,9 @@ void CopySurface(const TDIBSection& surface, TPNGObject& png, bool premultiplied
     }
 }
 
-}  // namespace
 
-int RunPreview(TArgs args) {
-    const TPreviewArgs in = ParseArgs(args);
+int RunPreview(const TParsedArgs& args) {
+    const TPreviewArgs in = ReadArgs(args);
 
     auto screen = std::make_unique<THeadlessWindowSystem>(TSize{in.Width, in.Height});
     THeadlessWindowSystem& headless = *screen;
@@ -134,10 +140,8 @@ int RunPreview(TArgs args) {
     form->SetCaption(in.Caption);
 
     auto* library = form->Create<TKestrovaLib>();
-    library->LoadFromFile(in.Skin);
-    if (library->Items()->Count() == 0) {
-        throw EKvsError(in.Skin + ": no skin items (the file is missing, damaged or not a skin container)");
-    }
+    const TSkinLoadResult loaded = LoadSkin(*library, in.Skin);
+    if (library->Items()->Count() == 0) throw EKvsError(loaded.Reason.empty() ? in.Skin + ": no skin items" : loaded.Reason);
     auto* skinned = form->Create<TKestrovaForm>();
     skinned->SetKLibrary(library);
     form->Show();
@@ -181,12 +185,19 @@ int RunPreview(TArgs args) {
     }
     TPNGObject png;
     CopySurface(*skinned->Composite(), png, in.Premultiplied);
-    try {
-        png.SaveToFile(in.Output);
-    } catch (const std::exception& e) {
-        throw EKvsError(in.Output + ": cannot write the preview (" + e.what() + ")");
-    }
+    std::vector<std::uint8_t> bytes;
+    png.SaveToStream(bytes);
+    WriteOutputFile(in.Output, bytes);
     return 0;
 }
+
+}  // namespace
+
+const TKvsCommand PreviewCommand{
+    "preview", "SKIN -o FILE.png --width W --height H [--inactive] [--caption TEXT] [--hover BUTTON] [--push BUTTON] [--premultiplied]",
+    "write the skinned window of a sizeable W x H form as a PNG (SKIN is a container file or a skin\n"
+    "      folder; active unless --inactive; BUTTON is close, minimize or maximize; straight alpha unless\n"
+    "      --premultiplied, which keeps the composite surface's premultiplied colours as they stand)",
+    PreviewOptions, 1, 1, RunPreview};
 
 }  // namespace Kestrova::Kvs

@@ -1,20 +1,26 @@
 // kvs unpack FILE -o DIR: writes DIR/skin.txt and one PNG per image entry; packing DIR again gives
-// the same bytes.
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+// the same bytes. Nothing the user has is lost: files already in DIR that unpack would write are
+// named and left alone unless --force is given; every file is written to a temporary beside it and
+// renamed into place only once all of them are written, so a failure part way leaves DIR as it was;
+// a symbolic link in DIR is never followed (with --force it is replaced as a name).
 #include <iostream>
 #include <set>
 
 #include <kestrova/storage/KestrovaFS.h>
+#include <kestrova/storage/SkinSource.h>
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
-#include "tools/kvs/SkinSource.h"
+#include "tools/kvs/OutputFolder.h"
+#include "tools/kvs/Unpack.h"
 
 namespace Kestrova::Kvs {
 
 namespace {
+
+constexpr TOptionSpec UnpackOptions[] = {
+    {"output", 'o', "DIR", "the folder to write into (made if missing); required"},
+    {"force", 'f', "", "replace files DIR already holds (skin.txt, pictures) instead of refusing"},
+};
 
 // A file name for an image entry: its name with anything but letters, digits, '-' and '_' replaced,
 // made unique within the folder.
@@ -34,21 +40,37 @@ std::string ImageFileName(const std::string& name, int index, std::set<std::stri
     return file;
 }
 
-}  // namespace
+struct TOutputFile {
+    std::string Name;
+    std::vector<std::uint8_t> Bytes;
+};
 
-int RunUnpack(TArgs args) {
-    if (args.size() != 3 || args[1] != "-o") throw EUsageError("unpack needs FILE -o DIR");
-    const std::string file = args[0];
-    const std::filesystem::path dir = args[2];
+int RunUnpack(const TParsedArgs& args) {
+    const std::optional<std::string> dir = args.Value("output");
+    if (!dir) throw EUsageError("unpack needs -o DIR");
+    const std::string& file = Operand(args);
     TKestrovaFS fs(file, true);
     // The library would show a damaged file as an empty one; say why instead.
     if (!fs.LoadDefect().empty()) throw EKvsError(fs.LoadDefect());
     // Entries the reader left out cannot be unpacked: they are named, and the status says so.
     const bool skipped = ReportSkipped(fs, std::cerr);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw EKvsError(dir.string() + ": cannot create: " + ec.message());
+    bool created = false;
+    std::unique_ptr<TOutputFolder> folder = OpenOutputFolder(*dir, true, &created);
+    try {
+        UnpackInto(fs, *folder, args.Has("force"));
+    } catch (...) {
+        if (created) folder->RemoveIfEmpty();
+        throw;
+    }
+    return skipped ? 1 : 0;
+}
 
+}  // namespace
+
+void UnpackInto(TKestrovaFS& fs, TOutputFolder& folder, bool force) {
+    // Everything is made in memory first, so no file is written for a container that cannot be
+    // unpacked whole.
+    std::vector<TOutputFile> files;
     std::string text;
     std::set<std::string> used = {"skin.txt"};
     for (int i = 0; i < fs.Count(); ++i) {
@@ -59,13 +81,15 @@ int RunUnpack(TArgs args) {
             case kfImage: {
                 e.Kind = skImage;
                 e.File = ImageFileName(item.Name, i, used);
+                TOutputFile out{e.File, {}};
                 try {
+                    // Kept decoded (within the skin's pixel budget), so entries sharing it decode it once.
                     fs.SetImageLoaded(i, true);
-                    fs.GetItem(i).Image()->SaveToFile((dir / e.File).string());
+                    fs.GetItem(i).Image()->SaveToStream(out.Bytes);
                 } catch (const Platform::EPNGError& err) {
                     throw EKvsError(err.what());
                 }
-                // Kept decoded (within the skin's pixel budget), so entries sharing it decode it once.
+                files.push_back(std::move(out));
                 break;
             }
             case kfInteger: e.Kind = skValue; e.Value = static_cast<std::uint32_t>(*item.Integer()); break;
@@ -80,16 +104,36 @@ int RunUnpack(TArgs args) {
         }
         try {
             text += FormatSourceEntry(e) + "\n";
-        } catch (const EKvsError& err) {
-            throw EKvsError(file + ": " + err.what());
+        } catch (const ESkinSourceError& err) {
+            throw EKvsError(fs.FileName() + ": " + err.what());
         }
     }
-    const std::string sourceName = (dir / "skin.txt").string();
-    std::ofstream out(sourceName, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw EKvsError(sourceName + ": cannot write: " + std::strerror(errno));
-    return skipped ? 1 : 0;
+    files.insert(files.begin(), TOutputFile{"skin.txt", std::vector<std::uint8_t>(text.begin(), text.end())});
+
+    if (!force) {
+        std::string present;
+        std::size_t count = 0;
+        for (const TOutputFile& f : files) {
+            if (folder.Examine(f.Name) == TOutputFolder::TKind::Missing) continue;
+            if (count < 20) present += (count == 0 ? "" : ", ") + folder.Prefix() + f.Name;
+            ++count;
+        }
+        if (count > 0) {
+            const std::string prefix = folder.Prefix();
+            throw EKvsError((prefix.empty() ? std::string(".") : prefix.substr(0, prefix.size() - 1)) + ": already holds " +
+                            std::to_string(count) + (count == 1 ? " file" : " files") + " unpack would write (" + present +
+                            (count > 20 ? ", ..." : "") +
+                            "); nothing was written. Unpack into another folder, or give --force to replace them");
+        }
+    }
+    TFileBatch batch(folder);
+    for (const TOutputFile& f : files) batch.Add(f.Name, f.Bytes);
+    batch.Commit();
 }
+
+const TKvsCommand UnpackCommand{"unpack", "FILE -o DIR [--force]",
+                                "write DIR/skin.txt and the PNG files of the container FILE; files DIR already\n"
+                                "      holds are named and kept unless --force",
+                                UnpackOptions, 1, 1, RunUnpack};
 
 }  // namespace Kestrova::Kvs

@@ -12,7 +12,7 @@
 #include "tools/kvs/Commands.h"
 #include "tools/kvs/ContainerCheck.h"
 #include "tools/kvs/NameCheck.h"
-#include "tools/kvs/SkinSource.h"
+#include <kestrova/storage/SkinSource.h>
 
 namespace Kestrova::Kvs {
 
@@ -49,9 +49,8 @@ void CheckShadow(const std::string& file, const std::int32_t (&f)[4], std::vecto
 
 }  // namespace
 
-int RunVerify(TArgs args) {
-    if (args.size() != 1) throw EUsageError("verify needs FILE");
-    const std::string file = args[0];
+int RunVerify(const TParsedArgs& args) {
+    const std::string& file = Operand(args);
     std::vector<std::string> findings;
     TKestrovaFS fs(file, true);
     if (!fs.LoadDefect().empty()) {
@@ -97,6 +96,8 @@ int RunVerify(TArgs args) {
             continue;
         }
         if (item.DataType != kfString) continue;
+        // Traps: what the evaluator does with the text that its author most likely did not mean.
+        for (const std::string& trap : ExpressionTraps(*item.String())) findings.push_back(file + ": item '" + name + "': " + trap);
         std::int32_t f[4] = {};
         try {
             for (std::uint32_t k = 0; k < 4; ++k) f[k] = EvaluateMetric(*item.String(), k, SampleWidth, SampleHeight);
@@ -121,5 +122,10 @@ int RunVerify(TArgs args) {
     for (const std::string& finding : findings) std::cout << finding << "\n";
     return findings.empty() && !skipped ? 0 : 1;
 }
+
+}  // namespace
+
+const TKvsCommand VerifyCommand{"verify", "FILE", "check checksum, images and the item catalogue; exit 1 on any finding", {}, 1, 1,
+                                RunVerify};
 
 }  // namespace Kestrova::Kvs

@@ -5,6 +5,7 @@
 
 #include <kestrova/core/Config.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 namespace Kestrova::Platform {
 
 class TCollection;
+
+/// What happens to an item of a collection, as Notify reports it.
+enum TCollectionNotification : std::uint8_t { cnAdded, cnDeleting };
 
 /// An item of a TCollection, which owns it and destroys it with itself or on Delete.
 class KESTROVA_API TCollectionItem : public TPersistent {
@@ -66,6 +70,8 @@ protected:
     virtual std::unique_ptr<TCollectionItem> CreateItem() = 0;
     /// Called after a change (item nullptr: the whole collection) once no update bracket is open.
     virtual void Update(TCollectionItem* item);
+    // Called for every item as it is added (after) and deleted (before), update bracket or not.
+    virtual void Notify(TCollectionItem* item, TCollectionNotification action);
 
 private:
     void Changed();

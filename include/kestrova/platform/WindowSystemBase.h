@@ -114,7 +114,8 @@ protected:
     void Push(TWindowEvent event);
     void PushAt(TWindowEvent event, std::uint64_t time);
     /// @}
-    /// Takes the oldest queued event; false when none is queued.
+    /// Takes the oldest queued event; false when none is queued. A run of pointer moves over one
+    /// window counts as one event, its latest (motion compression).
     bool TakeEvent(TWindowEvent& event);
     /// True while any event is queued.
     bool EventsQueued() const { return !FEvents.empty(); }

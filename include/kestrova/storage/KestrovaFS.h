@@ -1,8 +1,9 @@
 /// \class Kestrova::TKestrovaFS
 /// TKestrovaFS: the skin container file, a header, a directory of named and typed entries, their
 /// UTF-16 names and their payloads (PNG images, 32-bit values, texts, fonts). Read-only mode checks the
-/// file against its checksum and reads the directory at once, decoding images only on request; write
-/// mode collects entries in memory and writes the whole file at the end.
+/// file against its magic and its checksum and reads the directory at once, decoding images only on
+/// request; write mode collects entries in memory and writes the whole file at the end. Either mode
+/// also works on bytes in memory instead of a file (FromBytes, InMemory).
 ///
 /// The container owns every payload it hands out views of; one container is used from one thread at
 /// a time.
@@ -15,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -107,8 +109,9 @@ KESTROVA_API std::uint16_t FontStyleToFlags(Platform::TFontStyles style);
 /// Only bits 0 to 3 are examined.
 KESTROVA_API Platform::TFontStyles FlagsToFontStyle(std::uint16_t flags);
 
-/// Converts between the in-memory 8-bit names (UTF-8) and the file's UTF-16LE code units. Malformed
-/// input of either kind becomes U+FFFD rather than being passed through.
+/// Converts between the in-memory 8-bit names (UTF-8) and the file's UTF-16LE code units. A lone
+/// surrogate, which UTF-8 cannot hold, is kept in its three-byte form (as WTF-8 does) both ways, so a
+/// name read from a file is written back with the same units; other malformed input becomes U+FFFD.
 /// @{
 KESTROVA_API std::u16string Utf8ToUtf16(const std::string& text);
 KESTROVA_API std::string Utf16ToUtf8(const std::u16string& text);
@@ -122,6 +125,12 @@ public:
     TKestrovaFS(const std::string& fileName, bool readOnly);
     /// In write mode writes the file (errors cannot be reported here: use Commit), then closes it.
     ~TKestrovaFS() override;
+
+    /// Read-only, from a container's bytes in memory, checked and read as a file would be; name
+    /// stands for the file in messages (FileName).
+    static std::unique_ptr<TKestrovaFS> FromBytes(std::vector<std::uint8_t> content, const std::string& name);
+    /// Write mode with no file: entries are collected, and SaveToBytes gives the container.
+    static std::unique_ptr<TKestrovaFS> InMemory(const std::string& name);
 
     /// The number of directory entries.
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -147,8 +156,14 @@ public:
     /// Entries that share a payload share one decoded image.
     void SetImageLoaded(int index, bool loaded);
 
-    /// Read-only: why the directory is empty when the file gave none (cannot open, not a regular
-    /// file, shorter than the header, checksum mismatch), naming the file; empty otherwise.
+    /// Read-only: the width and height an image entry's PNG header declares, read from its first 24
+    /// bytes without decoding it (a listing reports sizes at no cost in pixels); raises EPNGError
+    /// naming the file and the entry when the payload is not a PNG stream or lies beyond the file.
+    std::pair<std::uint32_t, std::uint32_t> ImageSize(int index) const;
+
+    /// Read-only: why the directory is empty when the file gave none (cannot open, a folder or another
+    /// file that is not a regular one, not a skin container, shorter than the header, checksum
+    /// mismatch, a directory starting after its end), naming the file; empty otherwise.
     const std::string& LoadDefect() const { return FLoadDefect; }
     /// Directory entries the reader left out (the first hundred of them) and how many there were.
     const std::vector<TKestrovaFSSkip>& Skipped() const { return FSkipped; }
@@ -158,6 +173,11 @@ public:
     /// Write mode: writes the file now and closes it, raising EKestrovaFSError when a write fails or
     /// the content does not fit the format. The destructor then has nothing left to write.
     void Commit();
+    // Write mode: the whole container as the file would hold it, or EKestrovaFSError when the
+    // content does not fit the format or is more than a reader keeps (KestrovaFSMaxEntries entries,
+    // KestrovaFSTextBudget bytes of names and texts): a writer refuses what the reader would leave
+    // out, naming the limit.
+    std::vector<std::uint8_t> SaveToBytes() const;
 
     /// True for a container opened read-only.
     bool ReadOnly() const { return FReadOnly; }
@@ -194,16 +214,22 @@ private:
         int FFd = -1;
     };
 
+    struct TMemoryTag {};
+    TKestrovaFS(TMemoryTag, std::vector<std::uint8_t> content, const std::string& name, bool readOnly);
+
     void Load();
     void Save();
     TEntry& Append(const std::string& name, std::uint8_t kind);
-    /// Counts an entry left out; the first hundred are kept with their reason (and number, if any).
-    void Skip(std::uint64_t entry, const char* reason, int number = -1);
+    /// Counts an entry left out; the first hundred are kept with their reason.
+    void Skip(std::uint64_t entry, const std::string& reason);
     void ReleaseImage(TEntry& e);
 
     std::string FFileName;
     bool FReadOnly = true;
     TFileHandle FHandle;
+    // The container's bytes when it lives in memory instead of a file.
+    bool FInMemory = false;
+    std::vector<std::uint8_t> FContent;
     std::vector<TEntry> FItems;
     std::vector<TKestrovaFSSkip> FSkipped;
     std::uint64_t FSkippedCount = 0;

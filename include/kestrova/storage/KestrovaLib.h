@@ -16,6 +16,8 @@
 
 namespace Kestrova {
 
+class TKestrovaFS;
+
 class KESTROVA_API TKestrovaLib : public Platform::TComponent {
 public:
     /// A library owned by owner, with no items until a skin is loaded.
@@ -45,6 +47,9 @@ public:
     /// read before it stay and no form is redrawn. Items whose entries share an image share its
     /// pixels.
     void LoadFromFile(const std::string& fileName);
+    /// The same from a container opened read-only by the caller (a file, or bytes in memory): its
+    /// images are decoded, and its FileName is the one named in the errors of the items.
+    void LoadFromContainer(TKestrovaFS& container);
     /// Loads SkinFile (see LoadFromFile).
     void Open() { LoadFromFile(FSkinFile); }
     /// The file of the last LoadFromFile, named in the errors of its items.

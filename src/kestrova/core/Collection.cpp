@@ -27,12 +27,14 @@ TCollectionItem* TCollection::Add() {
     std::unique_ptr<TCollectionItem> item = CreateItem();
     item->FCollection = this;
     FItems.push_back(std::move(item));
+    Notify(FItems.back().get(), cnAdded);
     Changed();
     return FItems.back().get();
 }
 
 void TCollection::Delete(int index) {
     if (index < 0 || index >= Count()) return;
+    Notify(FItems[static_cast<std::size_t>(index)].get(), cnDeleting);
     std::unique_ptr<TCollectionItem> item = std::move(FItems[static_cast<std::size_t>(index)]);
     FItems.erase(FItems.begin() + index);
     item.reset();
@@ -41,6 +43,7 @@ void TCollection::Delete(int index) {
 
 void TCollection::Clear() {
     if (FItems.empty()) return;
+    for (const std::unique_ptr<TCollectionItem>& item : FItems) Notify(item.get(), cnDeleting);
     // Destroy outside the list so that an item's destructor never sees a half-cleared collection.
     std::vector<std::unique_ptr<TCollectionItem>> items = std::move(FItems);
     FItems.clear();
@@ -73,6 +76,8 @@ void TCollection::Assign(const TPersistent& source) {
 }
 
 void TCollection::Update(TCollectionItem*) {}
+
+void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
 
 void TCollection::Changed() {
     if (FUpdateCount == 0) Update(nullptr);

@@ -2,18 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
-#ifdef _WIN32
-#include <filesystem>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <kestrova/core/RegularFile.h>
 #include <kestrova/gfx/PNGCodec.h>
 
 namespace Kestrova::Platform {
@@ -103,44 +103,20 @@ void TPNGObject::LoadFromStream(std::span<const std::uint8_t> stream, TPixelBudg
     FOriginal = std::make_shared<const std::vector<std::uint8_t>>(stream.begin(), stream.end());
 }
 
-#ifdef _WIN32
 void TPNGObject::LoadFromFile(const std::string& fileName) {
-    const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw EPNGError(fileName + (std::filesystem::exists(path, error) ? ": not a regular file" : ": cannot open: no such file"));
+    std::vector<std::uint8_t> bytes;
+    try {
+        // Only a regular file is read, opened without waiting, and never beyond its size.
+        TRegularFile file(fileName);
+        // A file that does not start as a PNG stream is refused before the rest of it is read.
+        const std::vector<std::uint8_t> start = file.Read(0, 8);
+        if (start.size() < 8 || std::memcmp(start.data(), "\x89PNG\r\n\x1A\n", 8) != 0) {
+            throw EPNGError(fileName + ": PNG stream does not decode: not a PNG file (the signature is missing)");
+        }
+        bytes = file.ReadAll(MaxFileBytes, "a PNG file");
+    } catch (const EFileReadError& e) {
+        throw EPNGError(e.what());
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) throw EPNGError(fileName + ": cannot read: " + error.message());
-    if (size > MaxFileBytes) throw EPNGError(fileName + ": larger than 1 GiB");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EPNGError(fileName + ": cannot open: " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-#else
-void TPNGObject::LoadFromFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EPNGError(fileName + ": cannot open: " + std::strerror(errno));
-    struct TFd {
-        int Fd;
-        ~TFd() { ::close(Fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw EPNGError(fileName + ": cannot read: " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw EPNGError(fileName + ": not a regular file");
-    if (static_cast<std::uint64_t>(st.st_size) > MaxFileBytes) throw EPNGError(fileName + ": larger than 1 GiB");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EPNGError(fileName + ": cannot read: " + std::strerror(errno));
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-#endif
     try {
         LoadFromStream(bytes);
     } catch (const EPNGError& e) {
@@ -160,9 +136,12 @@ void TPNGObject::SaveToStream(std::vector<std::uint8_t>& stream) const {
 void TPNGObject::SaveToFile(const std::string& fileName) const {
     std::vector<std::uint8_t> bytes;
     SaveToStream(bytes);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw EPNGError("Cannot write PNG file " + fileName);
+    errno = 0;
+    std::ofstream out(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), std::ios::binary | std::ios::trunc);
+    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.close();
+    // The stream keeps no reason; errno still holds the system's from the failed call.
+    if (!out) throw EPNGError(fileName + ": cannot write the PNG file: " + std::strerror(errno != 0 ? errno : EIO));
 }
 
 void TPNGObject::Assign(const TPersistent& source) {

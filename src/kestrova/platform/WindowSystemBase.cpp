@@ -101,6 +101,13 @@ void TWindowSystemBase::PushAt(TWindowEvent event, std::uint64_t time) {
 
 bool TWindowSystemBase::TakeEvent(TWindowEvent& event) {
     if (FEvents.empty()) return false;
+    // Motion compression: of a run of pointer moves over one window, only the latest position is
+    // handled, so a flood of moves costs one handling per turn of the loop rather than one each.
+    // Any other event ends the run, so presses, releases and leaves keep their place and position.
+    while (FEvents.size() > 1 && FEvents[0].Kind == TEventKind::PointerMove && FEvents[1].Kind == TEventKind::PointerMove &&
+           FEvents[0].Window == FEvents[1].Window) {
+        FEvents.pop_front();
+    }
     event = std::move(FEvents.front());
     FEvents.pop_front();
     return true;

@@ -132,6 +132,34 @@ std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
     return r;
 }
 
+// Where a container's bytes are read from: an open file, or a block of memory. Reads never pass
+// the end of either.
+class TByteSource {
+public:
+    TByteSource(int fd, std::uint64_t size) : FFd(fd), FSize(size) {}
+    TByteSource(const std::uint8_t* bytes, std::uint64_t size) : FBytes(bytes), FSize(size) {}
+
+    std::uint64_t Size() const { return FSize; }
+    bool ReadAt(std::uint64_t pos, void* buffer, std::size_t length) const {
+        if (FBytes == nullptr) return ::Kestrova::ReadAt(FFd, pos, buffer, length);
+        if (pos > FSize || length > FSize - pos) return false;
+        if (length > 0) std::memcpy(buffer, FBytes + pos, length);
+        return true;
+    }
+    std::uint32_t ChecksumFrom(std::uint64_t start, bool& ok) const {
+        if (FBytes == nullptr) return ::Kestrova::ChecksumFrom(FFd, start, ok);
+        ok = true;
+        std::uint32_t r = 0;
+        if (start < FSize) CrcUpdate(r, FBytes + start, static_cast<std::size_t>(FSize - start));
+        return r;
+    }
+
+private:
+    int FFd = -1;
+    const std::uint8_t* FBytes = nullptr;
+    std::uint64_t FSize = 0;
+};
+
 void CheckNameLength(const std::u16string& units, const char* what) {
     if (units.size() > MaxNameUnits) {
         throw EKestrovaFSError(std::string(what) + " is longer than 65535 UTF-16 units");
@@ -226,23 +254,48 @@ struct TFontTail {
     }
 };
 
-// Reads the header of the open file fd and checks the content against its checksum: the defect
-// that makes the file unusable, or empty when it is whole (then fileSize and header are set).
-std::string ReadCheckedHeader(int fd, std::uint64_t& fileSize, TFileHeader& header) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
-    fileSize = static_cast<std::uint64_t>(st.st_size);
-    std::uint8_t bytes[KestrovaFSHeaderSize];
-    if (!ReadAt(fd, 0, bytes, sizeof bytes)) return "shorter than the 34-byte header";
+// The first bytes of a file as a message shows them: printable ASCII as it is, anything else as
+// \xHH, at most 16 bytes.
+std::string Shown(const std::uint8_t* bytes, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count && i < 16; ++i) {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '\\' && bytes[i] != '\'') {
+            out += static_cast<char>(bytes[i]);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[i]);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// Reads the header of source and checks the content against its checksum: the defect that makes
+// the file unusable, or empty when it is whole (then header is set). A file that does not begin
+// with the magic is not a skin container, whatever its checksum says.
+std::string ReadCheckedHeader(const TByteSource& source, TFileHeader& header) {
+    std::uint8_t bytes[KestrovaFSHeaderSize] = {};
+    const std::size_t present = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), sizeof bytes));
+    if (!source.ReadAt(0, bytes, present)) return std::string("cannot read: ") + std::strerror(errno);
+    const std::size_t magicPresent = std::min(present, sizeof KestrovaFSMagic);
+    if (std::memcmp(bytes, KestrovaFSMagic, magicPresent) != 0) {
+        return "not a skin container (it starts with '" + Shown(bytes, present) +
+               "', a skin container with 'Kestrova SKIN')";
+    }
+    if (present < sizeof bytes) return "shorter than the 34-byte header of a skin container (cut short)";
     header = TFileHeader::Parse(bytes);
     bool ok = false;
-    const std::uint32_t checksum = ChecksumFrom(fd, header.DirectoryOffset, ok);
+    const std::uint32_t checksum = source.ChecksumFrom(header.DirectoryOffset, ok);
     if (!ok) return std::string("cannot read: ") + std::strerror(errno);
     if (checksum != header.Checksum) {
         char numbers[80];
         std::snprintf(numbers, sizeof numbers, "the header says 0x%08X, the content gives 0x%08X", header.Checksum,
                       checksum);
         return std::string("checksum mismatch: ") + numbers;
+    }
+    if (header.DirectoryOffset > header.NamesOffset) {
+        return "the directory starts at byte " + std::to_string(header.DirectoryOffset) + ", after its own end at byte " +
+               std::to_string(header.NamesOffset);
     }
     return {};
 }
@@ -259,8 +312,8 @@ const char* const TextBudgetSpent = "names and texts exceed 16 MiB";
 // the text budget. A read that cannot be made gives the reason the entry is left out.
 class TDirectoryReader {
 public:
-    TDirectoryReader(int fd, std::uint64_t fileSize, const TFileHeader& header)
-        : FFd(fd), FFileSize(fileSize), FNamesOffset(header.NamesOffset) {}
+    TDirectoryReader(const TByteSource& source, const TFileHeader& header)
+        : FSource(source), FFileSize(source.Size()), FNamesOffset(header.NamesOffset) {}
 
     bool InFile(std::uint64_t pos, std::uint64_t length) const {
         return pos <= FFileSize && length <= FFileSize - pos;
@@ -273,7 +326,7 @@ public:
             const std::uint64_t wanted = std::min<std::uint64_t>(
                 {BlockEntries * KestrovaFSEntrySize, std::uint64_t{FNamesOffset} - p, FFileSize - p});
             FBlock.resize(static_cast<std::size_t>(wanted - wanted % KestrovaFSEntrySize));
-            if (FBlock.empty() || !ReadAt(FFd, p, FBlock.data(), FBlock.size())) return false;
+            if (FBlock.empty() || !FSource.ReadAt(p, FBlock.data(), FBlock.size())) return false;
             FBlockStart = p;
             FBlockEnd = p + FBlock.size();
         }
@@ -286,7 +339,7 @@ public:
         if (!InFile(e.NameOffset, e.NameBytes())) return "its name lies beyond the end of the file";
         if (!TakeText(e.NameBytes())) return TextBudgetSpent;
         std::vector<std::uint8_t> raw(static_cast<std::size_t>(e.NameBytes()));
-        if (!ReadAt(FFd, e.NameOffset, raw.data(), raw.size())) return "its name cannot be read";
+        if (!FSource.ReadAt(e.NameOffset, raw.data(), raw.size())) return "its name cannot be read";
         name = Utf16ToUtf8(UnitsFromBytes(raw));
         return nullptr;
     }
@@ -309,7 +362,7 @@ private:
     const char* Integer(const TDirectoryEntry& e, std::int32_t& value) {
         std::uint8_t bytes[4] = {};
         const std::uint32_t take = std::min<std::uint32_t>(e.Size, 4);
-        if (!InFile(e.PayloadOffset, take) || !ReadAt(FFd, e.PayloadOffset, bytes, take)) return PayloadBeyond;
+        if (!InFile(e.PayloadOffset, take) || !FSource.ReadAt(e.PayloadOffset, bytes, take)) return PayloadBeyond;
         value = static_cast<std::int32_t>(TFieldReader(bytes, sizeof bytes).U32());
         return nullptr;
     }
@@ -318,22 +371,22 @@ private:
         if (!InFile(e.PayloadOffset, e.Size)) return PayloadBeyond;
         if (!TakeText(e.Size)) return TextBudgetSpent;
         text.assign(e.Size, '\0');
-        if (!ReadAt(FFd, e.PayloadOffset, text.data(), text.size())) return PayloadBeyond;
+        if (!FSource.ReadAt(e.PayloadOffset, text.data(), text.size())) return PayloadBeyond;
         return nullptr;
     }
 
     // The face name's length in UTF-16 units, the face name, then the tail.
     const char* Font(const TDirectoryEntry& e, TKestrovaFSFont& font) {
         std::uint8_t count[2];
-        if (!InFile(e.PayloadOffset, 2) || !ReadAt(FFd, e.PayloadOffset, count, 2)) return PayloadBeyond;
+        if (!InFile(e.PayloadOffset, 2) || !FSource.ReadAt(e.PayloadOffset, count, 2)) return PayloadBeyond;
         const std::uint64_t faceBytes = 2u * std::uint64_t{TFieldReader(count, sizeof count).U16()};
         const std::uint64_t faceAt = std::uint64_t{e.PayloadOffset} + 2;
         if (!InFile(faceAt, faceBytes + TFontTail::Size)) return PayloadBeyond;
         if (!TakeText(faceBytes)) return TextBudgetSpent;
         std::vector<std::uint8_t> face(static_cast<std::size_t>(faceBytes));
         std::uint8_t tailBytes[TFontTail::Size];
-        if (!ReadAt(FFd, faceAt, face.data(), face.size()) ||
-            !ReadAt(FFd, faceAt + faceBytes, tailBytes, sizeof tailBytes)) {
+        if (!FSource.ReadAt(faceAt, face.data(), face.size()) ||
+            !FSource.ReadAt(faceAt + faceBytes, tailBytes, sizeof tailBytes)) {
             return PayloadBeyond;
         }
         const TFontTail tail = TFontTail::Parse(tailBytes);
@@ -347,7 +400,7 @@ private:
         return true;
     }
 
-    int FFd;
+    const TByteSource& FSource;
     std::uint64_t FFileSize;
     std::uint32_t FNamesOffset;
     std::uint64_t FTextLeft = KestrovaFSTextBudget;
@@ -420,7 +473,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
                 if (i + k >= n || (s[i + k] & 0xC0) != 0x80) ok = false;
                 else c = (c << 6) | (s[i + k] & 0x3F);
             }
-            if (ok && c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) {
+            // A surrogate in its three-byte form is a lone one written back as it was read.
+            if (ok && c >= min && c <= 0x10FFFF) {
                 len = need + 1;
             } else {
                 c = 0xFFFD;
@@ -448,9 +502,8 @@ std::string Utf16ToUtf8(const std::u16string& text) {
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
         }
+        // A lone surrogate is kept in its three-byte form, which Utf8ToUtf16 reads back as it was.
         Platform::AppendUtf8(out, c);
     }
     return out;
@@ -467,6 +520,19 @@ TKestrovaFS::TKestrovaFS(const std::string& fileName, bool readOnly)
     } else if (!FHandle.IsOpen()) {
         throw EKestrovaFSError(fileName + ": cannot open for writing: " + std::strerror(errno));
     }
+}
+
+TKestrovaFS::TKestrovaFS(TMemoryTag, std::vector<std::uint8_t> content, const std::string& name, bool readOnly)
+    : FFileName(name), FReadOnly(readOnly), FInMemory(true), FContent(std::move(content)) {
+    if (FReadOnly) Load();
+}
+
+std::unique_ptr<TKestrovaFS> TKestrovaFS::FromBytes(std::vector<std::uint8_t> content, const std::string& name) {
+    return std::unique_ptr<TKestrovaFS>(new TKestrovaFS(TMemoryTag{}, std::move(content), name, true));
+}
+
+std::unique_ptr<TKestrovaFS> TKestrovaFS::InMemory(const std::string& name) {
+    return std::unique_ptr<TKestrovaFS>(new TKestrovaFS(TMemoryTag{}, {}, name, false));
 }
 
 TKestrovaFS::~TKestrovaFS() {
@@ -550,10 +616,10 @@ void TKestrovaFS::Clear() {
     FPixelBudget.Left = KestrovaFSPixelBudget;
 }
 
-void TKestrovaFS::Skip(std::uint64_t entry, const char* reason, int number) {
+void TKestrovaFS::Skip(std::uint64_t entry, const std::string& reason) {
     ++FSkippedCount;
     if (FSkipped.size() >= 100) return;
-    FSkipped.push_back({entry, number < 0 ? std::string(reason) : std::string(reason) + " " + std::to_string(number)});
+    FSkipped.push_back({entry, reason});
 }
 
 void TKestrovaFS::ReleaseImage(TEntry& e) {
@@ -583,11 +649,12 @@ void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
     }
     // The payload size comes from the file, so it is checked against the file before allocating.
     struct stat st {};
-    const bool inFile = FHandle.IsOpen() && ::fstat(FHandle.Fd(), &st) == 0 && e.Size >= 0 &&
-                        std::uint64_t{e.Offset} + static_cast<std::uint64_t>(e.Size) <=
-                            static_cast<std::uint64_t>(st.st_size);
+    const bool open = FInMemory || (FHandle.IsOpen() && ::fstat(FHandle.Fd(), &st) == 0);
+    const std::uint64_t size = FInMemory ? FContent.size() : static_cast<std::uint64_t>(st.st_size);
+    const TByteSource source = FInMemory ? TByteSource(FContent.data(), size) : TByteSource(FHandle.Fd(), size);
+    const bool inFile = open && e.Size >= 0 && std::uint64_t{e.Offset} + static_cast<std::uint64_t>(e.Size) <= size;
     std::vector<std::uint8_t> buffer(inFile ? static_cast<std::size_t>(e.Size) : 0);
-    if (!inFile || !ReadAt(FHandle.Fd(), e.Offset, buffer.data(), buffer.size())) {
+    if (!inFile || !source.ReadAt(e.Offset, buffer.data(), buffer.size())) {
         throw Platform::EPNGError(where + "payload lies beyond the end of the file");
     }
     auto image = std::make_shared<TPNGObject>();
@@ -600,35 +667,97 @@ void TKestrovaFS::SetImageLoaded(int index, bool loaded) {
     e.Data = std::move(image);
 }
 
+std::pair<std::uint32_t, std::uint32_t> TKestrovaFS::ImageSize(int index) const {
+    const TEntry& e = FItems[static_cast<std::size_t>(index)];
+    const std::string where = FFileName + ": image '" + e.Name + "': ";
+    struct stat st {};
+    const bool open = FInMemory || (FHandle.IsOpen() && ::fstat(FHandle.Fd(), &st) == 0);
+    const std::uint64_t size = FInMemory ? FContent.size() : static_cast<std::uint64_t>(st.st_size);
+    const TByteSource source = FInMemory ? TByteSource(FContent.data(), size) : TByteSource(FHandle.Fd(), size);
+    // The signature, the first chunk's length and type, then the width and height, big-endian.
+    std::uint8_t head[24] = {};
+    const bool inFile = open && e.Size >= 24 && std::uint64_t{e.Offset} + static_cast<std::uint64_t>(e.Size) <= size;
+    if (!inFile || !source.ReadAt(e.Offset, head, sizeof head)) {
+        throw Platform::EPNGError(where + "payload lies beyond the end of the file or is too short for a PNG header");
+    }
+    constexpr std::uint8_t Signature[12] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+    if (std::memcmp(head, Signature, sizeof Signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        throw Platform::EPNGError(where + "not a PNG stream (no signature and header chunk)");
+    }
+    auto be32 = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+               std::uint32_t{head[at + 3]};
+    };
+    return {be32(16), be32(20)};
+}
+
+namespace {
+
+// Why a file of this type cannot be a skin container; empty for a regular file.
+std::string FileTypeDefect(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "is a folder, not a skin container";
+#ifdef S_ISFIFO
+    if (S_ISFIFO(mode)) return "is a FIFO, not a skin container (only regular files are read)";
+#endif
+    return "is a device or another special file, not a skin container (only regular files are read)";
+}
+
+}  // namespace
+
 void TKestrovaFS::Load() {
     Clear();
     FLoadDefect.clear();
-    if (!FHandle.IsOpen()) {
-        FLoadDefect = FFileName + ": cannot open: " + std::strerror(errno);
-        return;
+    std::uint64_t fileSize = FContent.size();
+    if (!FInMemory) {
+        if (!FHandle.IsOpen()) {
+            FLoadDefect = FFileName + ": cannot open: " + std::strerror(errno);
+            return;
+        }
+        // A FIFO or device was opened without waiting (the open is non-blocking) and is refused
+        // here, before anything is read from it.
+        struct stat st {};
+        if (::fstat(FHandle.Fd(), &st) != 0) {
+            FLoadDefect = FFileName + ": cannot examine: " + std::strerror(errno);
+            return;
+        }
+        if (const std::string defect = FileTypeDefect(st.st_mode); !defect.empty()) {
+            FLoadDefect = FFileName + ": " + defect;
+            return;
+        }
+        fileSize = static_cast<std::uint64_t>(st.st_size);
     }
-    std::uint64_t fileSize = 0;
+    const TByteSource source = FInMemory ? TByteSource(FContent.data(), fileSize) : TByteSource(FHandle.Fd(), fileSize);
     TFileHeader header;
-    if (const std::string defect = ReadCheckedHeader(FHandle.Fd(), fileSize, header); !defect.empty()) {
+    if (const std::string defect = ReadCheckedHeader(source, header); !defect.empty()) {
         FLoadDefect = FFileName + ": " + defect;
         return;
     }
 
-    TDirectoryReader reader(FHandle.Fd(), fileSize, header);
-    std::uint64_t index = 0;
-    for (std::uint64_t p = header.DirectoryOffset; p < header.NamesOffset; p += KestrovaFSEntrySize, ++index) {
+    TDirectoryReader reader(source, header);
+    const std::uint64_t directoryBytes = std::uint64_t{header.NamesOffset} - header.DirectoryOffset;
+    const std::uint64_t wholeEntries = directoryBytes / KestrovaFSEntrySize;
+    bool readToEnd = true;
+    for (std::uint64_t index = 0; index < wholeEntries; ++index) {
+        const std::uint64_t p = header.DirectoryOffset + index * KestrovaFSEntrySize;
         if (index == KestrovaFSMaxDirectory) {
             Skip(index, "the directory is longer than 1048576 entries; the rest is ignored");
+            readToEnd = false;
             break;
         }
         if (!reader.InFile(p, KestrovaFSEntrySize)) {
             Skip(index, "the directory runs past the end of the file");
+            readToEnd = false;
             break;
         }
         TDirectoryEntry entry;
-        if (!reader.Entry(p, entry)) break;
+        if (!reader.Entry(p, entry)) {
+            Skip(index, std::string("the directory cannot be read: ") + std::strerror(errno));
+            readToEnd = false;
+            break;
+        }
         if (entry.Kind < kfImage || entry.Kind > kfFont) {
-            Skip(index, "unknown kind", entry.Kind);
+            Skip(index, "unknown kind " + std::to_string(entry.Kind));
             continue;
         }
         if (FItems.size() >= KestrovaFSMaxEntries) {
@@ -655,29 +784,54 @@ void TKestrovaFS::Load() {
         FItems.back().Offset = entry.PayloadOffset;
         FItems.back().Size = static_cast<std::int32_t>(entry.Size);
     }
+    // A directory whose end falls inside an entry holds part of one more record, which is named
+    // rather than dropped.
+    if (readToEnd && directoryBytes % KestrovaFSEntrySize != 0) {
+        const std::uint64_t part = directoryBytes % KestrovaFSEntrySize;
+        if (!reader.InFile(header.DirectoryOffset + wholeEntries * KestrovaFSEntrySize, part)) {
+            Skip(wholeEntries, "the directory runs past the end of the file");
+        } else {
+            Skip(wholeEntries, "the directory ends " + std::to_string(part) + " bytes into this entry, which needs 16");
+        }
+    }
 }
 
-void TKestrovaFS::Save() {
-    const int fd = FHandle.Fd();
+std::vector<std::uint8_t> TKestrovaFS::SaveToBytes() const {
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    // What a reader keeps is what a writer may write: more entries, or more names and texts, would
+    // be left out when the file is read, so they are refused here, naming the limit.
+    if (FItems.size() > KestrovaFSMaxEntries) {
+        throw EKestrovaFSError(FFileName + ": " + std::to_string(FItems.size()) + " entries; a skin holds at most " +
+                               std::to_string(KestrovaFSMaxEntries) + " (a reader leaves the rest out)");
+    }
     std::vector<std::u16string> names;
     names.reserve(FItems.size());
     std::uint64_t nameUnits = 0;
+    std::uint64_t textBytes = 0;  // counted as a reader counts them: UTF-16 names and faces, 8-bit texts
     for (const TEntry& e : FItems) {
         names.push_back(Utf8ToUtf16(e.Name));
         nameUnits += names.back().size();
+        textBytes += 2 * std::uint64_t{names.back().size()};
+        if (const auto* text = std::get_if<std::unique_ptr<std::string>>(&e.Data); text && *text) {
+            textBytes += (*text)->size();
+        } else if (const auto* font = std::get_if<std::unique_ptr<TKestrovaFSFont>>(&e.Data); font && *font) {
+            textBytes += 2 * std::uint64_t{Utf8ToUtf16((*font)->Name).size()};
+        }
     }
-    std::uint64_t dirCursor = KestrovaFSHeaderSize;
+    if (textBytes > KestrovaFSTextBudget) {
+        throw EKestrovaFSError(FFileName + ": names and texts take " + std::to_string(textBytes) +
+                               " bytes (names and face names counted in UTF-16); a skin holds at most 16 MiB (" +
+                               std::to_string(KestrovaFSTextBudget) + " bytes) of them, and a reader leaves the rest out");
+    }
     std::uint64_t namesCursor = KestrovaFSHeaderSize + KestrovaFSEntrySize * std::uint64_t{FItems.size()};
     std::uint64_t payloadCursor = namesCursor + 2 * nameUnits;
     if (payloadCursor > limit) throw EKestrovaFSError(FFileName + ": directory does not fit in 4 GiB");
-
-    std::vector<std::uint8_t> header;
-    header.insert(header.end(), KestrovaFSMagic, KestrovaFSMagic + sizeof KestrovaFSMagic);
-    std::uint64_t contentEnd = 0;
     const std::uint32_t namesOffset = static_cast<std::uint32_t>(namesCursor);
     const std::uint32_t payloadOffset = static_cast<std::uint32_t>(payloadCursor);
 
+    std::vector<std::uint8_t> directory;
+    std::vector<std::uint8_t> nameBytes;
+    std::vector<std::uint8_t> payloads;
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         const TEntry& e = FItems[i];
         std::vector<std::uint8_t> payload;
@@ -704,36 +858,52 @@ void TKestrovaFS::Save() {
         if (payload.size() > limit || payloadCursor + payload.size() > limit) {
             throw EKestrovaFSError(FFileName + ": content does not fit in 4 GiB");
         }
-
-        std::vector<std::uint8_t> record;
-        record.push_back(0xFF);
-        record.push_back(e.DataType);
-        Put16(record, static_cast<std::uint16_t>(names[i].size()));
-        Put32(record, static_cast<std::uint32_t>(namesCursor));
-        Put32(record, static_cast<std::uint32_t>(payload.size()));
-        Put32(record, static_cast<std::uint32_t>(payloadCursor));
-        WriteAt(fd, dirCursor, record.data(), record.size(), FFileName);
-        dirCursor += KestrovaFSEntrySize;
-
-        std::vector<std::uint8_t> nameBytes;
+        directory.push_back(0xFF);
+        directory.push_back(e.DataType);
+        Put16(directory, static_cast<std::uint16_t>(names[i].size()));
+        Put32(directory, static_cast<std::uint32_t>(namesCursor));
+        Put32(directory, static_cast<std::uint32_t>(payload.size()));
+        Put32(directory, static_cast<std::uint32_t>(payloadCursor));
         PutUnits(nameBytes, names[i]);
-        WriteAt(fd, namesCursor, nameBytes.data(), nameBytes.size(), FFileName);
-        namesCursor += nameBytes.size();
-
-        WriteAt(fd, payloadCursor, payload.data(), payload.size(), FFileName);
+        namesCursor += 2 * std::uint64_t{names[i].size()};
+        payloads.insert(payloads.end(), payload.begin(), payload.end());
         payloadCursor += payload.size();
-        contentEnd = payloadCursor;
     }
+    // The end of the last payload written; 0 for a container without entries.
+    const std::uint64_t contentEnd = FItems.empty() ? 0 : payloadCursor;
 
-    Put32(header, static_cast<std::uint32_t>(contentEnd));
-    Put32(header, static_cast<std::uint32_t>(KestrovaFSHeaderSize));
-    Put32(header, namesOffset);
-    Put32(header, payloadOffset);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(payloadCursor));
+    for (const std::uint8_t b : KestrovaFSMagic) bytes.push_back(b);
+    Put32(bytes, static_cast<std::uint32_t>(contentEnd));
+    Put32(bytes, static_cast<std::uint32_t>(KestrovaFSHeaderSize));
+    Put32(bytes, namesOffset);
+    Put32(bytes, payloadOffset);
+    Put32(bytes, 0);  // the checksum, filled in below
+    bytes.insert(bytes.end(), directory.begin(), directory.end());
+    bytes.insert(bytes.end(), nameBytes.begin(), nameBytes.end());
+    bytes.insert(bytes.end(), payloads.begin(), payloads.end());
+    std::uint32_t checksum = 0;
+    CrcUpdate(checksum, bytes.data() + KestrovaFSHeaderSize, bytes.size() - KestrovaFSHeaderSize);
+    for (int k = 0; k < 4; ++k) bytes[30 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(checksum >> (8 * k));
+    return bytes;
+}
+
+void TKestrovaFS::Save() {
+    const int fd = FHandle.Fd();
+    std::vector<std::uint8_t> bytes = SaveToBytes();
+    WriteAt(fd, 0, bytes.data(), bytes.size(), FFileName);
+    // The file is not truncated: an older, longer file keeps its tail, which the checksum covers,
+    // so it is computed again over the file as it now stands.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw EKestrovaFSError(FFileName + ": cannot examine: " + std::strerror(errno));
+    if (static_cast<std::uint64_t>(st.st_size) <= bytes.size()) return;
     bool ok = false;
     const std::uint32_t checksum = ChecksumFrom(fd, KestrovaFSHeaderSize, ok);
     if (!ok) throw EKestrovaFSError(FFileName + ": cannot read back for the checksum: " + std::strerror(errno));
-    Put32(header, checksum);
-    WriteAt(fd, 0, header.data(), header.size(), FFileName);
+    std::uint8_t field[4];
+    for (int k = 0; k < 4; ++k) field[k] = static_cast<std::uint8_t>(checksum >> (8 * k));
+    WriteAt(fd, 30, field, sizeof field, FFileName);
 }
 
 void TKestrovaFS::Commit() {

@@ -56,11 +56,15 @@ void TKestrovaLib::SetOpened(bool value) {
 }
 
 void TKestrovaLib::LoadFromFile(const std::string& fileName) {
+    TKestrovaFS fs(fileName, true);
+    LoadFromContainer(fs);
+}
+
+void TKestrovaLib::LoadFromContainer(TKestrovaFS& fs) {
     {
         TUpdateBracket bracket(*FItems);
         FItems->Clear();
-        FLoadedFile = fileName;
-        TKestrovaFS fs(fileName, true);
+        FLoadedFile = fs.FileName();
         for (int i = 0; i < fs.Count(); ++i) {
             TKestrovaFSItem entry = fs.GetItem(i);
             TKestrovaLibItem* item = FItems->Add();
@@ -91,6 +95,8 @@ void TKestrovaLib::LoadFromFile(const std::string& fileName) {
         }
         SetOpened(true);
     }
+    // Lookups by name go through an index, made once here rather than on the first drawing.
+    FItems->RebuildIndex();
     RefreshForms();
 }
 

@@ -1,6 +1,7 @@
 #include <kestrova/storage/KestrovaLibItem.h>
 
 #include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/KestrovaLibItems.h>
 #include <kestrova/storage/MetricExpression.h>
 
 #include <kestrova/ui/Control.h>
@@ -37,6 +38,8 @@ TKestrovaLibItem::~TKestrovaLibItem() = default;
 
 void TKestrovaLibItem::SetName(const std::string& value) {
     if (FName == value) return;
+    // The collection's index of names holds a view of this name: it is made again before use.
+    if (auto* items = dynamic_cast<TKestrovaLibItems*>(Collection())) items->NameChanged();
     FName = value;
     FMetrics = TMetricCache{};
 }

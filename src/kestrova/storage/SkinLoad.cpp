@@ -1,23 +1,23 @@
 #include <kestrova/storage/SkinLoad.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <vector>
+#include <memory>
+#include <unordered_map>
 
+#include <kestrova/core/RegularFile.h>
 #include <kestrova/gfx/PNGObject.h>
-#include <kestrova/storage/CRC.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/storage/KestrovaLib.h>
+#include <kestrova/storage/SkinFolder.h>
+#include <kestrova/storage/SkinSource.h>
 
 namespace Kestrova {
 
 namespace {
 
 TSkinLoadResult Failure(TSkinLoadStatus status, const std::string& fileName, const std::string& defect) {
-    return TSkinLoadResult{status, fileName + ": " + defect};
+    return TSkinLoadResult{status, fileName + ": " + defect, {}};
 }
 
 const char* KindName(TKestrovaLibType kind) {
@@ -30,62 +30,124 @@ const char* KindName(TKestrovaLibType kind) {
     return "an unknown kind";
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+// A skin opened for reading, or why it cannot be.
+struct TOpenedSkin {
+    std::unique_ptr<TKestrovaFS> Container;
+    TSkinLoadResult Result;
+};
+
+std::filesystem::path PathOf(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+
+// Opens a container file, or packs a skin folder in memory, and checks the container's header and
+// checksum; nothing is loaded into a library yet.
+TOpenedSkin OpenSkin(const std::string& path) {
+    TOpenedSkin out;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(PathOf(path), error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        std::string where;
+        if (PathOf(path).is_relative()) {
+            const std::u8string cwd = std::filesystem::current_path(error).u8string();
+            where = " in " + std::string(cwd.begin(), cwd.end());
+        }
+        out.Result = Failure(TSkinLoadStatus::FileMissing, path, "no such file or folder" + where);
+        out.Result.Files = {path};
+        return out;
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        TSkinFolderFiles files;
+        try {
+            std::unique_ptr<TKestrovaFS> packed = TKestrovaFS::InMemory(path);
+            if (!std::filesystem::exists(PathOf(SkinSourcePath(path)), error)) {
+                out.Result = Failure(TSkinLoadStatus::BadSource, path,
+                                     "is a folder without a skin.txt; a skin is a skin container file, or a folder "
+                                     "holding skin.txt and its pictures");
+                out.Result.Files = {SkinSourcePath(path)};
+                return out;
+            }
+            PackSkinFolder(path, *packed, &files);
+            out.Container = TKestrovaFS::FromBytes(packed->SaveToBytes(), path);
+        } catch (const std::exception& e) {
+            out.Result = TSkinLoadResult{TSkinLoadStatus::BadSource, e.what(), files.Paths};
+            return out;
+        }
+        out.Result.Files = std::move(files.Paths);
+    } else {
+        out.Container = std::make_unique<TKestrovaFS>(path, true);
+        out.Result.Files = {path};
+    }
+    if (const std::string& defect = out.Container->LoadDefect(); !defect.empty()) {
+        // Not a regular file, or the system refused to read it, against a file that was read and
+        // found to be no (or a damaged) skin container.
+        const bool unreadable = status.type() != std::filesystem::file_type::regular &&
+                                status.type() != std::filesystem::file_type::directory;
+        const bool systemError = defect.starts_with(path + ": cannot ");
+        out.Result.Outcome = unreadable || systemError ? TSkinLoadStatus::Unreadable : TSkinLoadStatus::Damaged;
+        out.Result.Reason = defect;
+        out.Container.reset();
+    }
+    return out;
 }
 
-// Reads the header and checks the checksum as the reader does, which drops a damaged file silently.
-TSkinLoadResult CheckContainerFile(const std::string& fileName) {
-    std::error_code error;
-    if (!std::filesystem::exists(fileName, error)) {
-        std::string where;
-        if (std::filesystem::path(fileName).is_relative())
-            where = " in " + std::filesystem::current_path(error).string();
-        return Failure(TSkinLoadStatus::FileMissing, fileName, "no such file" + where);
+// Decodes every image (a loaded container keeps them, so the library does not decode them again)
+// and checks that the container holds items.
+TSkinLoadResult CheckContent(TKestrovaFS& fs, TSkinLoadResult result) {
+    if (fs.Count() == 0) return TSkinLoadResult{TSkinLoadStatus::NoItems, fs.FileName() + ": the container holds no items", result.Files};
+    for (int i = 0; i < fs.Count(); ++i) {
+        if (fs.GetItem(i).DataType != kfImage) continue;
+        try {
+            fs.SetImageLoaded(i, true);
+        } catch (const Platform::EPNGError& e) {
+            return TSkinLoadResult{TSkinLoadStatus::BadImage, fs.FileName() + ": an image does not decode: " + e.what(), result.Files};
+        }
     }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return Failure(TSkinLoadStatus::Unreadable, fileName, std::string("cannot be read: ") + std::strerror(errno));
-    std::uint8_t header[KestrovaFSHeaderSize];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
-        return Failure(TSkinLoadStatus::Damaged, fileName, "shorter than a skin container's 34-byte header");
-    const std::uint32_t directory = Le32(header + 18);
-    const std::uint32_t stored = Le32(header + 30);
-    std::uint32_t sum = 0;
-    in.clear();
-    in.seekg(directory);
-    if (in) {
-        std::vector<char> block(std::size_t{1} << 16);
-        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-            CrcUpdate(sum, block.data(), static_cast<std::size_t>(in.gcount()));
+    return result;
+}
+
+// The first entry of each catalogue name must be of the catalogue's kind.
+TSkinLoadResult CheckKinds(const TKestrovaFS& fs, TSkinLoadResult result) {
+    if (!result) return result;
+    constexpr std::uint8_t KindOf[] = {kfImage, kfInteger, kfString, kfFont};  // by TKestrovaLibType
+    constexpr TKestrovaLibType LibKindOf[] = {ltImage, ltImage, ltColor, ltInt, ltFont};  // by container kind
+    std::unordered_map<std::string, std::uint8_t> firstKind;
+    for (int i = 0; i < fs.Count(); ++i) {
+        const TKestrovaFSItem item = fs.GetItem(i);
+        firstKind.emplace(item.Name, item.DataType);
     }
-    if (sum != stored)
-        return Failure(TSkinLoadStatus::Damaged, fileName,
-                       "the checksum does not match (the file is damaged, cut short or not a skin container)");
-    return {};
+    for (const TCatalogueEntry& entry : SkinCatalogue) {
+        const auto it = firstKind.find(std::string(entry.Name));
+        if (it == firstKind.end() || it->second == KindOf[entry.Kind]) continue;
+        return TSkinLoadResult{TSkinLoadStatus::WrongKind,
+                               fs.FileName() + ": item " + std::string(entry.Name) + " is " + KindName(LibKindOf[it->second]) +
+                                   ", expected " + KindName(entry.Kind),
+                               result.Files};
+    }
+    return result;
 }
 
 }  // namespace
 
-TSkinLoadResult LoadSkin(TKestrovaLib& library, const std::string& fileName) {
-    TSkinLoadResult result = CheckContainerFile(fileName);
+TSkinLoadResult LoadSkin(TKestrovaLib& library, const std::string& path) {
+    TOpenedSkin opened = OpenSkin(path);
+    if (!opened.Container) {
+        // An unusable skin empties the library, as LoadFromFile does for any unusable file.
+        library.LoadFromContainer(*TKestrovaFS::FromBytes({}, path));
+        return opened.Result;
+    }
+    TSkinLoadResult result = CheckContent(*opened.Container, opened.Result);
     if (!result) {
-        library.LoadFromFile(fileName);  // empties the library, as for any unusable file
+        library.LoadFromContainer(*TKestrovaFS::FromBytes({}, path));
         return result;
     }
-    try {
-        library.LoadFromFile(fileName);
-    } catch (const Platform::EPNGError& e) {
-        return Failure(TSkinLoadStatus::BadImage, fileName, std::string("an image does not decode: ") + e.what());
-    }
-    const TKestrovaLibItems& items = *library.Items();
-    if (items.Count() == 0) return Failure(TSkinLoadStatus::NoItems, fileName, "the container holds no items");
-    for (const TCatalogueEntry& entry : SkinCatalogue) {
-        const TKestrovaLibItem* item = items.Find(std::string(entry.Name));
-        if (item == nullptr || item->DataType() == entry.Kind) continue;
-        return Failure(TSkinLoadStatus::WrongKind, fileName,
-                       "item " + std::string(entry.Name) + " is " + KindName(item->DataType()) + ", expected " +
-                           KindName(entry.Kind));
-    }
+    library.LoadFromContainer(*opened.Container);
+    return CheckKinds(*opened.Container, std::move(result));
+}
+
+TSkinLoadResult ReloadSkin(TKestrovaLib& library, const std::string& path) {
+    TOpenedSkin opened = OpenSkin(path);
+    if (!opened.Container) return opened.Result;
+    TSkinLoadResult result = CheckKinds(*opened.Container, CheckContent(*opened.Container, opened.Result));
+    if (result) library.LoadFromContainer(*opened.Container);
     return result;
 }
 

@@ -369,12 +369,20 @@ TPoint TX11WindowSystem::CursorPos() const {
 
 // ---- the event loop --------------------------------------------------------------------------------
 
+namespace {
+// X events translated before the queue is looked at: enough for a burst of motion to be compressed,
+// few enough that one turn of the loop stays short.
+constexpr int MaxTranslatedPerTurn = 1024;
+}  // namespace
+
 bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
     const std::uint64_t start = X11NowMs();
     for (;;) {
         // A lost connection delivers nothing more: the program has to end, and this says why.
         if (FTrap->ConnectionLost()) throw EX11Error("X connection lost: the X server went away");
-        while (!EventsQueued() && XPending(FDisplay)) {
+        // Everything the server has sent is translated (up to a bound per turn), so that a run of
+        // pointer moves lies in the queue together and only its latest position is handled.
+        for (int n = 0; n < MaxTranslatedPerTurn && XPending(FDisplay); ++n) {
             XEvent e;
             XNextEvent(FDisplay, &e);
             Translate(e);

@@ -1,11 +1,11 @@
-#include "tools/kvs/SkinSource.h"
+#include <kestrova/storage/SkinSource.h>
 
 #include <charconv>
 #include <cstdio>
 
-#include "tools/kvs/Commands.h"
+#include <kestrova/storage/KestrovaFS.h>
 
-namespace Kestrova::Kvs {
+namespace Kestrova {
 
 namespace {
 
@@ -104,6 +104,15 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t Longest = 64;
+    if (text.size() <= Longest) return Escaped(text);
+    // Cut at the start of a UTF-8 sequence, so the part shown stays whole characters.
+    std::size_t cut = Longest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return Escaped(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 const char* KindWord(std::uint8_t containerKind) {
     switch (containerKind) {
         case 1: return "image";
@@ -124,29 +133,55 @@ std::string StyleWords(std::uint16_t flags) {
     return out;
 }
 
+namespace {
+
+// Whether the text survives the container's UTF-16 names unchanged.
+bool KeepsItsBytes(const std::string& text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
+
+// What an entry costs of the reader's text budget: its name and face name in UTF-16, its text.
+std::uint64_t TextCost(const TSourceEntry& entry) {
+    std::uint64_t cost = 2 * std::uint64_t{Utf8ToUtf16(entry.Name).size()};
+    if (entry.Kind == skText) cost += entry.Text.size();
+    if (entry.Kind == skFont) cost += 2 * std::uint64_t{Utf8ToUtf16(entry.Text).size()};
+    return cost;
+}
+
+}  // namespace
+
 std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std::string& fileName) {
+    // UTF-16 text reads as a line of NUL-separated bytes: say what the file is instead.
+    if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF")) {
+        throw ESkinSourceError(fileName + ": the file is UTF-16 (it starts with a UTF-16 byte-order mark); save it as UTF-8");
+    }
+    if (content.size() >= 2 && (content[0] == '\0' || content[1] == '\0')) {
+        throw ESkinSourceError(fileName + ": the file looks like UTF-16 (a NUL byte in its first two); save it as UTF-8");
+    }
     std::vector<TSourceEntry> entries;
+    std::uint64_t textBytes = 0;
     // Editors may start a UTF-8 file with a byte-order mark; it is not part of the first line.
     std::size_t pos = content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     int lineNumber = 0;
     while (pos < content.size()) {
-        std::size_t end = content.find('\n', pos);
+        // A line ends at LF, CRLF or a lone CR.
+        std::size_t end = content.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(pos, end - pos);
-        pos = end + 1;
+        const std::string line = content.substr(pos, end - pos);
+        pos = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        auto fail = [&](const std::string& defect) -> EKvsError {
-            return EKvsError(fileName + ":" + std::to_string(lineNumber) + ": " + defect);
+        auto fail = [&](const std::string& defect) -> ESkinSourceError {
+            return ESkinSourceError(fileName + ":" + std::to_string(lineNumber) + ": " + defect);
         };
         const std::string trimmed = Trim(line);
         if (trimmed.empty() || trimmed[0] == '#') continue;
 
         const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) throw fail("expected NAME = KIND VALUE");
+        if (eq == std::string::npos) throw fail("expected NAME = KIND VALUE, found '" + Quoted(trimmed) + "'");
         TSourceEntry entry;
         entry.Line = lineNumber;
         entry.Name = Trim(line.substr(0, eq));
+        if (!KeepsItsBytes(entry.Name)) {
+            throw fail("the name '" + Quoted(entry.Name) + "' is not valid UTF-8; skin.txt must be UTF-8 text");
+        }
         std::size_t i = eq + 1;
         while (i < line.size() && IsBlank(line[i])) ++i;
         std::size_t kindEnd = i;
@@ -165,7 +200,7 @@ std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std:
         } else if (kind == "value") {
             entry.Kind = skValue;
             const std::string word = Trim(rest);
-            if (!ParseU32(word, entry.Value)) throw fail("value '" + word + "' is not a 32-bit number");
+            if (!ParseU32(word, entry.Value)) throw fail("value '" + Quoted(word) + "' is not a 32-bit number");
         } else if (kind == "font") {
             entry.Kind = skFont;
             bool unterminated = false;
@@ -175,19 +210,31 @@ std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std:
                 throw fail("expected font \"FACE\" SIZE COLOUR [bold] [italic] [underline] [strikeout]");
             }
             entry.Text = words[0];
-            if (!ParseI32(words[1], entry.Size)) throw fail("font size '" + words[1] + "' is not a whole number");
-            if (!ParseU32(words[2], entry.Value)) throw fail("font colour '" + words[2] + "' is not a 32-bit number");
+            if (!KeepsItsBytes(entry.Text)) throw fail("the face name is not valid UTF-8; skin.txt must be UTF-8 text");
+            if (!ParseI32(words[1], entry.Size)) throw fail("font size '" + Quoted(words[1]) + "' is not a whole number");
+            if (!ParseU32(words[2], entry.Value)) throw fail("font colour '" + Quoted(words[2]) + "' is not a 32-bit number");
             for (std::size_t w = 3; w < words.size(); ++w) {
                 std::uint16_t flag = 0;
                 for (const TStyleWord& s : StyleWordTable) {
                     if (words[w] == s.Word) flag = s.Flag;
                 }
-                if (flag == 0) throw fail("unknown font style '" + words[w] + "'");
+                if (flag == 0) throw fail("unknown font style '" + Quoted(words[w]) + "'");
                 entry.Style |= flag;
             }
         } else {
             throw fail(kind.empty() ? "missing kind (image, value, text or font)"
-                                    : "unknown kind '" + kind + "' (image, value, text or font)");
+                                    : "unknown kind '" + Quoted(kind) + "' (image, value, text or font)");
+        }
+        // What a reader would leave out is refused here, where the source says it.
+        if (entries.size() == KestrovaFSMaxEntries) {
+            throw fail("more than " + std::to_string(KestrovaFSMaxEntries) + " entries; a skin holds at most " +
+                       std::to_string(KestrovaFSMaxEntries));
+        }
+        textBytes += TextCost(entry);
+        if (textBytes > KestrovaFSTextBudget) {
+            throw fail("names and texts reach " + std::to_string(textBytes) +
+                       " bytes here (names counted in UTF-16); a skin holds at most 16 MiB (" +
+                       std::to_string(KestrovaFSTextBudget) + " bytes) of them");
         }
         entries.push_back(std::move(entry));
     }
@@ -197,18 +244,18 @@ std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std:
 std::string FormatSourceEntry(const TSourceEntry& entry) {
     const std::string& n = entry.Name;
     if (HasLineBreak(n) || n.find('=') != std::string::npos || Trim(n) != n || (!n.empty() && n[0] == '#')) {
-        throw EKvsError("entry '" + n + "': its name cannot be written as a skin.txt line");
+        throw ESkinSourceError("entry '" + Quoted(n) + "': its name cannot be written as a skin.txt line");
     }
     std::string line = n.empty() ? "= " : n + " = ";
     switch (entry.Kind) {
         case skImage: return line + "image " + entry.File;
         case skValue: return line + "value " + Hex32(entry.Value);
         case skText:
-            if (HasLineBreak(entry.Text)) throw EKvsError("entry '" + n + "': its text holds a line break");
+            if (HasLineBreak(entry.Text)) throw ESkinSourceError("entry '" + Quoted(n) + "': its text holds a line break");
             return entry.Text.empty() ? line + "text" : line + "text " + entry.Text;
         case skFont: {
             if (HasLineBreak(entry.Text) || entry.Text.find('"') != std::string::npos) {
-                throw EKvsError("entry '" + n + "': its face name cannot be quoted");
+                throw ESkinSourceError("entry '" + Quoted(n) + "': its face name cannot be quoted");
             }
             line += "font \"" + entry.Text + "\" " + std::to_string(entry.Size) + " " + Hex32(entry.Value);
             const std::string styles = StyleWords(entry.Style);
@@ -218,4 +265,4 @@ std::string FormatSourceEntry(const TSourceEntry& entry) {
     return line;
 }
 
-}  // namespace Kestrova::Kvs
+}  // namespace Kestrova
