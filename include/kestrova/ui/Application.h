@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <kestrova/core/Component.h>
+#include <kestrova/ui/Accessibility.h>
 #include <kestrova/ui/Control.h>
 #include <kestrova/ui/PlatformClasses.h>
 #include <kestrova/ui/Screen.h>
@@ -37,6 +38,8 @@ public:
     // Replaces the window system; only while no form has a window.
     void SetWindowSystem(std::unique_ptr<TWindowSystem> windowSystem);
     TScreen& Screen() { return FScreen; }
+    // The accessibility tree's registry and the road of its events to assistive technologies.
+    TAccessibility& Accessibility() { return FAccessibility; }
     // The classes form descriptions may name: the platform's from the start; each unit adds its own.
     TClassRegistry& Classes() { return FClasses; }
 
@@ -118,6 +121,8 @@ private:
     std::function<void(const TWindowEvent&)> SystemLoopDispatch(TCustomForm& form);
     void EndSystemLoop(TCustomForm& form);
 
+    // Declared first: the nodes of the forms and controls leave it when they go.
+    TAccessibility FAccessibility;
     std::unique_ptr<TWindowSystem> FWindowSystem;
     TScreen FScreen;
     TClassRegistry FClasses = PlatformClassRegistry();

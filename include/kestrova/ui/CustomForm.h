@@ -15,6 +15,7 @@
 
 namespace Kestrova::Platform {
 
+class TAccessiblePartsLink;
 class TCanvas;
 struct TBlendFunction;
 
@@ -95,6 +96,16 @@ public:
     // itself when none has the focus).
     void HandleKeyEvent(const TWindowEvent& event);
 
+    // Accessibility: a window named by its caption, with its window states and the actions of its
+    // border icons; parts links add what a component draws of the form itself.
+    TAccessibleRole AccessibleRole() const override { return arWindow; }
+    TAccessibleStates AccessibleStates() const override;
+    std::vector<TAccessibleAction> AccessibleActions() const override;
+    bool DoAccessibleAction(TAccessibleAction action) override;
+    void AddAccessibleParts(TAccessiblePartsLink* link);
+    void RemoveAccessibleParts(TAccessiblePartsLink* link);
+    const std::vector<TAccessiblePartsLink*>& AccessibleParts() const { return FAccessibleParts; }
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
@@ -141,6 +152,7 @@ private:
     bool FKeyPreview = false;
     bool FFocusCues = false;
     std::vector<std::uint8_t> FPixels;  // the ordinary picture, BGRA, top-down
+    std::vector<TAccessiblePartsLink*> FAccessibleParts;
 };
 
 // Extended-style access by index, as the library asks for it: wlExStyle only (other indices read

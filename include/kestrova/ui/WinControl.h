@@ -56,6 +56,9 @@ public:
     // Places the children that have an Align other than alNone inside the client area.
     void AlignControls();
 
+    // Adds focusable (a tab stop that can take the focus) and focused (in the active form).
+    TAccessibleStates AccessibleStates() const override;
+
 protected:
     void BoundsChanged(bool sized) override;
     // The WParam of the wmSize a size change sends.
