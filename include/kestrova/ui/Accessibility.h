@@ -47,6 +47,16 @@ protected:
     ~TAccessibleListener() = default;
 };
 
+// A platform's road to its assistive technologies, served from the application's loop: the loop
+// waits on Descriptor (-1: none) with the window system's events and calls Serve on every round.
+class KESTROVA_API TAccessibilityBridge {
+public:
+    virtual ~TAccessibilityBridge() = default;
+    virtual int Descriptor() const = 0;
+    // Answers what came, without waiting.
+    virtual void Serve() = 0;
+};
+
 class KESTROVA_API TAccessibility {
 public:
     TAccessibility() = default;

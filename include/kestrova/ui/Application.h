@@ -21,6 +21,7 @@
 
 namespace Kestrova::Platform {
 
+
 class TCustomForm;
 class TTimer;
 
@@ -124,6 +125,11 @@ private:
     // Declared first: the nodes of the forms and controls leave it when they go.
     TAccessibility FAccessibility;
     std::unique_ptr<TWindowSystem> FWindowSystem;
+    // The AT-SPI bridge (Linux), started on the first round of the loop when an accessibility bus
+    // is announced; null otherwise and on other systems.
+    void ServeAccessibility();
+    bool FAccessibilityTried = false;
+    std::unique_ptr<TAccessibilityBridge> FAtSpi;
     TScreen FScreen;
     TClassRegistry FClasses = PlatformClassRegistry();
     TApplication* FPrevious = nullptr;
