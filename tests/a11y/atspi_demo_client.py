@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Reads the demo's accessibility tree over AT-SPI as a screen reader would (pyatspi, on the bus the
 # test started) and drives it: every step waits for an observable fact with a deadline.
-# Usage: atspi_demo_client.py PID  (the demo's process id; exit status 0 when every check holds)
+# Usage: atspi_demo_client.py PID x11|wayland  (the demo's process id; exit status 0 when every
+# check holds)
+import subprocess
 import sys
 import time
 
@@ -9,6 +11,7 @@ import pyatspi
 from gi.repository import GLib
 
 PID = int(sys.argv[1])
+WAYLAND = len(sys.argv) > 2 and sys.argv[2] == "wayland"
 failures = []
 
 
@@ -156,7 +159,11 @@ wait_for(lambda: any(t.startswith("object:property-change:accessible-name") and 
 
 # Tab, typed through the registry as a user's key, moves the focus on, and the event follows it.
 events.clear()
-pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_PRESSRELEASE)  # Tab
+if WAYLAND:
+    # weston takes keys from its window on the X server under it.
+    subprocess.run(["xdotool", "mousemove", "400", "300", "key", "Tab"], check=False)
+else:
+    pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_PRESSRELEASE)  # Tab
 moved = wait_for(lambda: [s for t, s, d in events if t.startswith("object:state-changed:focused") and d == 1 and s != button2],
                  "a focus event after Tab")
 if moved:
