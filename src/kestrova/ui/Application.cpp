@@ -9,7 +9,7 @@
 #include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/ui/Timer.h>
 #include <kestrova/ui/WinControl.h>
-#if KESTROVA_HAVE_ATSPI
+#ifdef KESTROVA_HAVE_ATSPI
 #include "kestrova/ui/atspi/AtSpiBridge.h"
 #endif
 
@@ -108,7 +108,7 @@ void TApplication::ServeAccessibility() {
     }
     if (FAccessibilityTried) return;
     FAccessibilityTried = true;
-#if KESTROVA_HAVE_ATSPI
+#ifdef KESTROVA_HAVE_ATSPI
     // Only a real desktop has assistive technologies to tell; the headless screen has none.
     const std::string name = FWindowSystem->Name();
     if (name != "x11" && name != "wayland") return;
