@@ -23,6 +23,9 @@ packages=(
   time bc
   # the X11 backend's end-to-end tests
   xvfb xdotool x11-utils openbox xcompmgr
+  # accessibility: libdbus-1's header for the AT-SPI bridge (the library is opened at run time), and
+  # for its tests a session bus, the accessibility bus with its registry, and a Python AT-SPI client
+  libdbus-1-dev dbus at-spi2-core python3-pyatspi
   # the Wayland backend, and weston for its end-to-end tests
   libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo weston
   # the ARM64 build: the cross compiler, qemu to run its programs, and the target's libraries as

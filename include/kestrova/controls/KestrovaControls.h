@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <kestrova/controls/KestrovaCustomControl.h>
 #include <kestrova/ui/Control.h>
@@ -54,6 +55,12 @@ public:
 
     std::unique_ptr<TDIBSection> RenderSurface() override;
 
+    // A push button: pressed while its picture shows push; "press" clicks it as Enter does.
+    Platform::TAccessibleRole AccessibleRole() const override { return Platform::arPushButton; }
+    Platform::TAccessibleStates AccessibleStates() const override;
+    std::vector<Platform::TAccessibleAction> AccessibleActions() const override;
+    bool DoAccessibleAction(Platform::TAccessibleAction action) override;
+
 protected:
     void CMTextChanged(Platform::TMessage& message) override;
     void CMMouseLeave(Platform::TMessage& message) override;
@@ -94,6 +101,12 @@ public:
     bool ClicksOnEnter() const override { return false; }
     void KeyboardClick() override;
 
+    // A check box: checkable, checked with Checked; "toggle" clicks it as Space does.
+    Platform::TAccessibleRole AccessibleRole() const override { return Platform::arCheckBox; }
+    Platform::TAccessibleStates AccessibleStates() const override;
+    std::vector<Platform::TAccessibleAction> AccessibleActions() const override;
+    bool DoAccessibleAction(Platform::TAccessibleAction action) override;
+
 protected:
     void WMLButtonUp(Platform::TMessage& message) override;
 
@@ -128,6 +141,12 @@ public:
     /// The arrow keys move the focus to the previous or next radio box of the form's group and
     /// check it.
     void DoKeyDown(std::uint16_t& key, Platform::TShiftState shift) override;
+
+    // A radio button, checked with its own Checked; "press" checks it as Space does.
+    Platform::TAccessibleRole AccessibleRole() const override { return Platform::arRadioButton; }
+    Platform::TAccessibleStates AccessibleStates() const override;
+    std::vector<Platform::TAccessibleAction> AccessibleActions() const override;
+    bool DoAccessibleAction(Platform::TAccessibleAction action) override;
 
 protected:
     void WMLButtonUp(Platform::TMessage& message) override;
@@ -168,6 +187,10 @@ public:
     std::int32_t FillWidth(std::int32_t width) const;
 
     std::unique_ptr<TDIBSection> RenderSurface() override;
+
+    /// A progress bar whose value is Position in [Min, Max], shown as the covered percentage.
+    Platform::TAccessibleRole AccessibleRole() const override { return Platform::arProgressBar; }
+    bool AccessibleValue(Platform::TAccessibleValue& value) const override;
 
     /// Raised after the position changed.
     Platform::TNotifyEvent OnProgress;

@@ -64,6 +64,8 @@ public:
 
     /// A control left out of the layer takes no focus either.
     bool CanFocus() const override;
+    /// Visible and showing only while it takes part in the layer of an attached form.
+    Platform::TAccessibleStates AccessibleStates() const override;
     /// Whether the picture carries the focus cue: the control has the focus and its form shows cues.
     bool ShowsFocusCue() const;
 

@@ -192,6 +192,11 @@ public:
     /// The next event, waiting at most timeoutMs milliseconds (0: do not wait; -1: wait without a
     /// limit). False when none came in time.
     virtual bool NextEvent(TWindowEvent& event, int timeoutMs) = 0;
+    /// File descriptors the wait in NextEvent also wakes for (an accessibility bus): while one is
+    /// readable, NextEvent returns false at once and the caller serves it. A backend that waits on no
+    /// descriptor of its own ignores them, and its caller serves them on every round.
+    virtual void WatchDescriptor(int descriptor) { (void)descriptor; }
+    virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
     /// Milliseconds on the backend's clock; timers and double clicks are measured with it.
     virtual std::uint64_t TickCount() const = 0;
 };

@@ -18,12 +18,14 @@
 #include <vector>
 
 #include <kestrova/core/Component.h>
+#include <kestrova/ui/Accessibility.h>
 #include <kestrova/ui/Control.h>
 #include <kestrova/ui/PlatformClasses.h>
 #include <kestrova/ui/Screen.h>
 #include <kestrova/platform/WindowSystem.h>
 
 namespace Kestrova::Platform {
+
 
 class TCustomForm;
 class TTimer;
@@ -47,6 +49,8 @@ public:
     void SetWindowSystem(std::unique_ptr<TWindowSystem> windowSystem);
     /// The screen: the forms that exist and the active one.
     TScreen& Screen() { return FScreen; }
+    /// The accessibility tree's registry and the road of its events to assistive technologies.
+    TAccessibility& Accessibility() { return FAccessibility; }
     /// The classes form descriptions may name: the platform's from the start; each unit adds its own.
     TClassRegistry& Classes() { return FClasses; }
 
@@ -147,7 +151,14 @@ private:
     std::function<void(const TWindowEvent&)> SystemLoopDispatch(TCustomForm& form);
     void EndSystemLoop(TCustomForm& form);
 
+    // Declared first: the nodes of the forms and controls leave it when they go.
+    TAccessibility FAccessibility;
     std::unique_ptr<TWindowSystem> FWindowSystem;
+    // The AT-SPI bridge (Linux), started on the first round of the loop when an accessibility bus
+    // is announced; null otherwise and on other systems.
+    void ServeAccessibility();
+    bool FAccessibilityTried = false;
+    std::unique_ptr<TAccessibilityBridge> FAtSpi;
     TScreen FScreen;
     TClassRegistry FClasses = PlatformClassRegistry();
     TApplication* FPrevious = nullptr;

@@ -34,6 +34,11 @@ public:
     void DoKeyUp(std::uint16_t& key, TShiftState shift) override;
     void MnemonicAction() override;
 
+    TAccessibleRole AccessibleRole() const override { return arPushButton; }
+    TAccessibleStates AccessibleStates() const override;
+    std::vector<TAccessibleAction> AccessibleActions() const override { return {aaPress}; }
+    bool DoAccessibleAction(TAccessibleAction action) override;
+
 protected:
     void WMMouseMove(TMessage& message) override;
     void WMLButtonDown(TMessage& message) override;

@@ -12,11 +12,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <kestrova/core/Component.h>
 #include <kestrova/gfx/Font.h>
+#include <kestrova/ui/Accessibility.h>
+#include <kestrova/ui/Accessible.h>
 #include <kestrova/ui/Messages.h>
 #include <kestrova/core/Set.h>
 #include <kestrova/core/Types.h>
@@ -207,7 +211,34 @@ public:
     /// Ordinary windows call it for every showing control; the base paints nothing.
     virtual void PaintControl(TCanvas& canvas);
 
+    // Accessibility: the node assistive technologies see for this control, made on first use.
+    TAccessibleNode& Accessible();
+    // Null while no one has asked for the node.
+    TAccessibleNode* AccessibleIfMade() const { return FAccessible.get(); }
+    // The name and description a program gives the control for assistive technologies. Without a
+    // name the control is named by its caption (without its '&' marks), and a control without a
+    // caption by the caption of the label whose FocusControl it is.
+    const std::string& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::string& value);
+    const std::string& AccessibleDescription() const { return FAccessibleDescription; }
+    void SetAccessibleDescription(const std::string& value);
+    // The name as assistive technologies are told it, by the rules above.
+    std::string AccessibleNameShown() const;
+    // The label naming this control: a label of the same parent whose FocusControl it is, or null.
+    TControl* AccessibleLabel() const;
+    // What the control is, its states, what it offers to do and its value; descendants override
+    // them for what they add. The base: unknown role, enabled, visible and showing states.
+    virtual TAccessibleRole AccessibleRole() const { return arUnknown; }
+    virtual TAccessibleStates AccessibleStates() const;
+    virtual std::vector<TAccessibleAction> AccessibleActions() const { return {}; }
+    virtual bool DoAccessibleAction(TAccessibleAction action);
+    virtual bool AccessibleValue(TAccessibleValue& value) const;
+    // Announces an event of this control to assistive technologies, when any listens (otherwise
+    // it does nothing, and makes no node).
+    void NotifyAccessible(TAccessibleEventKind kind, TAccessibleState state = asEnabled, bool on = false);
+
 protected:
+
     /// Stores a changed platform visibility and tells the control and its parent.
     virtual void ChangeVisible(bool value);
     /// Hands the message to the handler named after it; others go to DefaultHandler.
@@ -276,6 +307,9 @@ private:
     TColor FColor = clBtnFace;
     TCursor FCursor = crDefault;
     TControlState FControlState;
+    std::string FAccessibleName;
+    std::string FAccessibleDescription;
+    std::unique_ptr<TAccessibleNode> FAccessible;
 };
 
 }  // namespace Kestrova::Platform

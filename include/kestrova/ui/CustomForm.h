@@ -21,6 +21,7 @@
 
 namespace Kestrova::Platform {
 
+class TAccessiblePartsLink;
 class TCanvas;
 struct TBlendFunction;
 
@@ -151,6 +152,16 @@ public:
     /// itself when none has the focus).
     void HandleKeyEvent(const TWindowEvent& event);
 
+    /// Accessibility: a window named by its caption, with its window states and the actions of its
+    /// border icons; parts links add what a component draws of the form itself.
+    TAccessibleRole AccessibleRole() const override { return arWindow; }
+    TAccessibleStates AccessibleStates() const override;
+    std::vector<TAccessibleAction> AccessibleActions() const override;
+    bool DoAccessibleAction(TAccessibleAction action) override;
+    void AddAccessibleParts(TAccessiblePartsLink* link);
+    void RemoveAccessibleParts(TAccessiblePartsLink* link);
+    const std::vector<TAccessiblePartsLink*>& AccessibleParts() const { return FAccessibleParts; }
+
     /// Raised once the form is created (by TApplication::CreateForm, after construction).
     TNotifyEvent OnCreate;
     /// Raised as the form is destroyed.
@@ -216,6 +227,7 @@ private:
     bool FFocusCues = false;
     std::vector<std::uint8_t> FPixels;  ///< the ordinary picture, BGRA, top-down
     TSystemColors FSystemColors;
+    std::vector<TAccessiblePartsLink*> FAccessibleParts;
 };
 
 /// Extended-style access by index, as the library asks for it: wlExStyle only (other indices read

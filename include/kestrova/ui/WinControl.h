@@ -78,6 +78,9 @@ public:
     /// laid out, plain ones are shown and the pointer reaches them. The base leaves it as it is.
     virtual void AdjustClientRect(TRect& rect) const;
 
+    // Adds focusable (a tab stop that can take the focus) and focused (in the active form).
+    TAccessibleStates AccessibleStates() const override;
+
 protected:
     void BoundsChanged(bool sized) override;
     /// The WParam of the wmSize a size change sends.

@@ -20,6 +20,7 @@
 
 #include <kestrova/core/Component.h>
 #include <kestrova/core/SystemColors.h>
+#include <kestrova/ui/AccessiblePartsLink.h>
 #include <kestrova/ui/CustomForm.h>
 #include <kestrova/ui/Messages.h>
 #include <kestrova/core/Types.h>
@@ -47,7 +48,9 @@ inline constexpr std::int32_t pbMaximize = -3;
 inline constexpr std::int32_t pbNone = -4;
 /// @}
 
-class KESTROVA_API TKestrovaForm : public Platform::TComponent, public TSkinnedFormLink {
+class KESTROVA_API TKestrovaForm : public Platform::TComponent,
+                                   public TSkinnedFormLink,
+                                   public Platform::TAccessiblePartsLink {
 public:
     /// A skinning component owned by owner, which must be the form to skin; nothing changes until Attach.
     explicit TKestrovaForm(Platform::TComponent* owner);
@@ -150,6 +153,13 @@ public:
     /// The library loaded a new skin: compose the frame anew and redraw.
     void SkinChanged() override;
 
+    // What a click on an enabled system button does: close, minimize, or maximize and restore.
+    void PressSystemButton(TSystemButton kind);
+    // The three system buttons as accessibility nodes (close, minimize, maximize), listed among the
+    // owner form's children while the form is attached; made on first demand.
+    int AccessiblePartCount() const override { return 3; }
+    Platform::TAccessibleNode* AccessiblePart(int index) const override;
+
 protected:
     void Notification(Platform::TComponent* component, Platform::TOperation operation) override;
 
@@ -228,6 +238,7 @@ private:
     std::vector<TSkinnedControlLink*> FControls;
     bool FFrameValid = false;
     std::uint8_t FActiveIndex = 0;
+    mutable std::unique_ptr<Platform::TAccessibleNode> FButtonNodes[3];
 };
 
 }  // namespace Kestrova

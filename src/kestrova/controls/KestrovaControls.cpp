@@ -88,8 +88,28 @@ TKestrovaButton::~TKestrovaButton() = default;
 
 void TKestrovaButton::SetButtonState(std::uint8_t value) {
     if (value == FButtonState) return;
+    const bool wasPressed = FButtonState == bsPushState;
     FButtonState = value;
     UpdateInForm();
+    if (wasPressed != (value == bsPushState)) NotifyAccessible(TAccessibleEventKind::StateChange, asPressed, !wasPressed);
+}
+
+TAccessibleStates TKestrovaButton::AccessibleStates() const {
+    TAccessibleStates states = TKestrovaCustomControl::AccessibleStates();
+    if (FButtonState == bsPushState) states.Include(asPressed);
+    if (FDefault) states.Include(asDefault);
+    return states;
+}
+
+std::vector<TAccessibleAction> TKestrovaButton::AccessibleActions() const {
+    if (!Enabled()) return {};
+    return {aaPress};
+}
+
+bool TKestrovaButton::DoAccessibleAction(TAccessibleAction action) {
+    if (action != aaPress || !Enabled()) return false;
+    KeyboardClick();
+    return true;
 }
 
 bool TKestrovaButton::InClient(const TMessage& message) const {
@@ -201,6 +221,25 @@ void TKestrovaCheckBox::SetChecked(bool value) {
     if (value == FChecked) return;
     FChecked = value;
     UpdateInForm();
+    NotifyAccessible(TAccessibleEventKind::StateChange, asChecked, value);
+}
+
+TAccessibleStates TKestrovaCheckBox::AccessibleStates() const {
+    TAccessibleStates states = TKestrovaButton::AccessibleStates();
+    states.Include(asCheckable);
+    if (FChecked) states.Include(asChecked);
+    return states;
+}
+
+std::vector<TAccessibleAction> TKestrovaCheckBox::AccessibleActions() const {
+    if (!Enabled()) return {};
+    return {aaToggle};
+}
+
+bool TKestrovaCheckBox::DoAccessibleAction(TAccessibleAction action) {
+    if (action != aaToggle || !Enabled()) return false;
+    KeyboardClick();
+    return true;
 }
 
 void TKestrovaCheckBox::SetAlignment(TAlignment value) {
@@ -268,6 +307,7 @@ void TKestrovaRadioBox::SetChecked(bool value) {
     if (value == FRadioChecked) return;
     FRadioChecked = value;
     UpdateInForm();
+    NotifyAccessible(TAccessibleEventKind::StateChange, asChecked, value);
     TKestrovaForm* form = KestrovaForm();
     if (!value || form == nullptr) return;
     // Every radio box of the form is one group: the first other checked one is unchecked.
@@ -280,6 +320,25 @@ void TKestrovaRadioBox::SetChecked(bool value) {
 }
 
 void TKestrovaRadioBox::SetAlignment(TAlignment value) { TKestrovaCheckBox::SetAlignment(value); }
+
+TAccessibleStates TKestrovaRadioBox::AccessibleStates() const {
+    // The check box's checked flag is not the radio box's own.
+    TAccessibleStates states = TKestrovaButton::AccessibleStates();
+    states.Include(asCheckable);
+    if (FRadioChecked) states.Include(asChecked);
+    return states;
+}
+
+std::vector<TAccessibleAction> TKestrovaRadioBox::AccessibleActions() const {
+    if (!Enabled()) return {};
+    return {aaPress};
+}
+
+bool TKestrovaRadioBox::DoAccessibleAction(TAccessibleAction action) {
+    if (action != aaPress || !Enabled()) return false;
+    KeyboardClick();
+    return true;
+}
 
 void TKestrovaRadioBox::WMLButtonUp(TMessage& message) {
     // The button's release handling only: a radio box is never toggled off by the mouse.
@@ -329,12 +388,14 @@ void TKestrovaProgressBar::SetMin(std::int32_t value) {
     if (value == FMin) return;
     FMin = value;
     UpdateInForm();
+    NotifyAccessible(TAccessibleEventKind::ValueChange);
 }
 
 void TKestrovaProgressBar::SetMax(std::int32_t value) {
     if (value == FMax) return;
     FMax = value;
     UpdateInForm();
+    NotifyAccessible(TAccessibleEventKind::ValueChange);
 }
 
 void TKestrovaProgressBar::SetPosition(std::int32_t value) {
@@ -342,10 +403,23 @@ void TKestrovaProgressBar::SetPosition(std::int32_t value) {
     FPosition = value;
     // The bar shows the new position before the handler runs.
     UpdateInForm();
+    NotifyAccessible(TAccessibleEventKind::ValueChange);
     if (OnProgress) OnProgress(this);
 }
 
 void TKestrovaProgressBar::SetOrientation(TKestrovaProgressBarOrientation) {}
+
+bool TKestrovaProgressBar::AccessibleValue(TAccessibleValue& value) const {
+    value.Minimum = FMin;
+    value.Maximum = FMax;
+    value.Current = FPosition;
+    // The covered part of the range, rounded down; an empty range is covered by nothing.
+    const std::int64_t span = std::int64_t{FMax} - FMin;
+    const std::int64_t done = std::int64_t{FPosition} - FMin;
+    const std::int64_t percent = span > 0 ? done * 100 / span : 0;
+    value.Text = std::to_string(percent) + "%";
+    return true;
+}
 
 std::int32_t TKestrovaProgressBar::FillWidth(std::int32_t width) const {
     // The differences are taken in 64 bits, so that ranges wider than 32 bits cannot overflow.

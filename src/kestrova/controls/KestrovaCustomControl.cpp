@@ -70,6 +70,7 @@ void TKestrovaCustomControl::WMUpdateUIState(TMessage& message) {
 void TKestrovaCustomControl::SetVisible(bool value) {
     if (value == FLayerVisible) return;
     FLayerVisible = value;
+    NotifyAccessible(TAccessibleEventKind::StateChange, asVisible, value);
     if (value) {
         UpdateInForm();
         return;
@@ -137,6 +138,21 @@ void TKestrovaCustomControl::Paint() {
     const int th = canvas.TextHeight("W");
     const int tw = canvas.TextWidth(Name());
     canvas.TextOutAt((Width() - tw) / 2, (Height() - th) / 2, Name());
+}
+
+}  // namespace Kestrova
+
+namespace Kestrova {
+
+Platform::TAccessibleStates TKestrovaCustomControl::AccessibleStates() const {
+    Platform::TAccessibleStates states = TCustomControl::AccessibleStates();
+    // The control is seen only in the layer of an attached form, and only while it takes part in it.
+    if (!FLayerVisible) {
+        states.Exclude(Platform::asVisible);
+        states.Exclude(Platform::asFocusable);
+    }
+    if (!FLayerVisible || FKestrovaForm == nullptr || !FKestrovaForm->Attached()) states.Exclude(Platform::asShowing);
+    return states;
 }
 
 }  // namespace Kestrova

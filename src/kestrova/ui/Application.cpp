@@ -9,6 +9,9 @@
 #include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/ui/Timer.h>
 #include <kestrova/ui/WinControl.h>
+#ifdef KESTROVA_HAVE_ATSPI
+#include "kestrova/ui/atspi/AtSpiBridge.h"
+#endif
 
 namespace Kestrova::Platform {
 
@@ -43,6 +46,11 @@ TApplication::TApplication(std::unique_ptr<TWindowSystem> windowSystem) : TAppli
 }
 
 TApplication::~TApplication() {
+    // The bridge goes first: it listens to the nodes the forms take with them.
+    if (FAtSpi) {
+        FWindowSystem->UnwatchDescriptor(FAtSpi->Descriptor());
+        FAtSpi.reset();
+    }
     // Forms use the window system and this object while they go.
     DestroyComponents();
     while (FScreen.FormCount() > 0) FScreen.Forms(FScreen.FormCount() - 1)->Free();
@@ -72,11 +80,12 @@ void TApplication::Run() {
 
 void TApplication::HandleMessage() {
     TWindowSystem& ws = WindowSystem();
+    ServeAccessibility();
     const int timeout = NextTimerTimeout();
     TWindowEvent event;
     if (ws.NextEvent(event, timeout)) {
         DispatchEvent(event);
-    } else if (timeout < 0) {
+    } else if (timeout < 0 && !FAtSpi) {
         // Nothing timed and the window system will deliver nothing more: the loop cannot go on.
         FTerminated = true;
     }
@@ -87,11 +96,31 @@ void TApplication::HandleMessage() {
 
 void TApplication::ProcessMessages() {
     TWindowSystem& ws = WindowSystem();
+    ServeAccessibility();
     TWindowEvent event;
     while (ws.NextEvent(event, 0)) DispatchEvent(event);
     FireTimers();
     FreeReleasedForms();
     PaintForms();
+}
+
+void TApplication::ServeAccessibility() {
+    if (FAtSpi) {
+        FAtSpi->Serve();
+        return;
+    }
+    if (FAccessibilityTried) return;
+    FAccessibilityTried = true;
+#ifdef KESTROVA_HAVE_ATSPI
+    // Only a real desktop has assistive technologies to tell; the headless screen has none.
+    const std::string name = FWindowSystem->Name();
+    if (name != "x11" && name != "wayland") return;
+    FAtSpi = TAtSpiBridge::Start(FAccessibility, FWindowSystem->Capabilities().GlobalPointer);
+    if (FAtSpi) {
+        FWindowSystem->WatchDescriptor(FAtSpi->Descriptor());
+        FAtSpi->Serve();
+    }
+#endif
 }
 
 void TApplication::Minimize() {

@@ -13,33 +13,37 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
 
 void TButton::WMLButtonDown(TMessage& message) {
     TWinControl::WMLButtonDown(message);
-    if (!FDown) {
-        FDown = true;
-        Invalidate();
-    }
+    SetDown(true);
 }
 
 void TButton::WMMouseMove(TMessage& message) {
     TWinControl::WMMouseMove(message);
-    const bool down = ControlState().Contains(csLButtonDown) && PtInRect(ClientRect(), LParamToPoint(message.LParam));
-    if (down != FDown) {
-        FDown = down;
-        Invalidate();
-    }
+    SetDown(ControlState().Contains(csLButtonDown) && PtInRect(ClientRect(), LParamToPoint(message.LParam)));
 }
 
 void TButton::WMLButtonUp(TMessage& message) {
     TWinControl::WMLButtonUp(message);
-    if (FDown) {
-        FDown = false;
-        Invalidate();
-    }
+    SetDown(false);
 }
 
 void TButton::SetDown(bool value) {
     if (value == FDown) return;
     FDown = value;
     Invalidate();
+    NotifyAccessible(TAccessibleEventKind::StateChange, asPressed, value);
+}
+
+TAccessibleStates TButton::AccessibleStates() const {
+    TAccessibleStates states = TWinControl::AccessibleStates();
+    if (FDown) states.Include(asPressed);
+    if (FDefault) states.Include(asDefault);
+    return states;
+}
+
+bool TButton::DoAccessibleAction(TAccessibleAction action) {
+    if (action != aaPress || !Enabled()) return false;
+    KeyboardClick();
+    return true;
 }
 
 void TButton::DoKeyDown(std::uint16_t& key, TShiftState shift) {

@@ -1,7 +1,9 @@
 #include <kestrova/ui/Control.h>
 
 #include <kestrova/ui/Application.h>
+#include <kestrova/ui/ControlAccessible.h>
 #include <kestrova/ui/CustomForm.h>
+#include <kestrova/ui/Label.h>
 #include <kestrova/ui/WinControl.h>
 
 namespace Kestrova::Platform {
@@ -80,6 +82,7 @@ void TControl::SetEnabled(bool value) {
     if (value == FEnabled) return;
     FEnabled = value;
     Perform(cmEnabledChanged, 0, 0);
+    NotifyAccessible(TAccessibleEventKind::StateChange, asEnabled, value);
 }
 
 void TControl::ChangeVisible(bool value) {
@@ -90,6 +93,7 @@ void TControl::ChangeVisible(bool value) {
         if (FAlign != alNone) FParent->AlignControls();
         FParent->Invalidate();
     }
+    NotifyAccessible(TAccessibleEventKind::StateChange, asVisible, value);
 }
 
 bool TControl::Showing() const {
@@ -103,6 +107,94 @@ void TControl::SetText(const std::string& value) {
     if (value == FText) return;
     FText = value;
     Perform(cmTextChanged, 0, 0);
+    // The caption names the control unless the program gave it a name of its own.
+    if (FAccessibleName.empty()) NotifyAccessible(TAccessibleEventKind::NameChange);
+}
+
+// ---- accessibility -------------------------------------------------------------------------------
+
+namespace {
+
+// A caption as it reads: "&&" is one '&', and a single '&' only marks the mnemonic.
+std::string WithoutMnemonicMarks(const std::string& caption) {
+    std::string out;
+    out.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+TAccessibleNode& TControl::Accessible() {
+    if (!FAccessible) FAccessible = std::make_unique<TControlAccessible>(*this);
+    return *FAccessible;
+}
+
+void TControl::SetAccessibleName(const std::string& value) {
+    if (value == FAccessibleName) return;
+    FAccessibleName = value;
+    NotifyAccessible(TAccessibleEventKind::NameChange);
+}
+
+void TControl::SetAccessibleDescription(const std::string& value) {
+    if (value == FAccessibleDescription) return;
+    FAccessibleDescription = value;
+    NotifyAccessible(TAccessibleEventKind::DescriptionChange);
+}
+
+std::string TControl::AccessibleNameShown() const {
+    if (!FAccessibleName.empty()) return FAccessibleName;
+    // A window's title has no mnemonic.
+    if (!FText.empty()) return ParentForm() == this ? FText : WithoutMnemonicMarks(FText);
+    const TControl* label = AccessibleLabel();
+    return label != nullptr ? WithoutMnemonicMarks(label->Caption()) : std::string();
+}
+
+TControl* TControl::AccessibleLabel() const {
+    if (FParent == nullptr) return nullptr;
+    for (int i = 0; i < FParent->ControlCount(); ++i) {
+        auto* label = dynamic_cast<TLabel*>(FParent->Controls(i));
+        if (label != nullptr && label->FocusControl() == this) return label;
+    }
+    return nullptr;
+}
+
+TAccessibleStates TControl::AccessibleStates() const {
+    TAccessibleStates states;
+    bool enabled = true;
+    for (const TControl* c = this; c != nullptr; c = c->FParent) enabled = enabled && c->FEnabled;
+    if (enabled) states.Include(asEnabled);
+    if (Showing()) {
+        states.Include(asVisible);
+        // Shown on the screen: its form's window is there and not minimized.
+        const TCustomForm* form = ParentForm();
+        if (form != nullptr && form->HandleAllocated() && form->WindowState() != wsMinimized) states.Include(asShowing);
+    }
+    return states;
+}
+
+bool TControl::DoAccessibleAction(TAccessibleAction) { return false; }
+
+bool TControl::AccessibleValue(TAccessibleValue&) const { return false; }
+
+void TControl::NotifyAccessible(TAccessibleEventKind kind, TAccessibleState state, bool on) {
+    TAccessibility& accessibility = Application().Accessibility();
+    if (!accessibility.Listening()) return;
+    TAccessibleEvent event;
+    event.Kind = kind;
+    event.Node = &Accessible();
+    event.State = state;
+    event.On = on;
+    accessibility.Notify(event);
 }
 
 void TControl::SetParentFont(bool value) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include <kestrova/ui/AccessiblePartsLink.h>
 #include <kestrova/ui/Application.h>
 #include <kestrova/gfx/Canvas.h>
 #include <kestrova/gfx/TextLayout.h>
@@ -182,6 +183,12 @@ void TCustomForm::SetWindowState(TWindowState value) {
     } else if (value == wsNormal && previous == wsMaximized) {
         SetBoundsRect(FRestoreBounds);
     }
+    if (previous == wsMaximized || value == wsMaximized) {
+        NotifyAccessible(TAccessibleEventKind::StateChange, asMaximized, value == wsMaximized);
+    }
+    if (previous == wsMinimized || value == wsMinimized) {
+        NotifyAccessible(TAccessibleEventKind::StateChange, asMinimized, value == wsMinimized);
+    }
 }
 
 std::uint32_t TCustomForm::SizeKind() const {
@@ -212,12 +219,14 @@ void TCustomForm::ChangeVisible(bool value) {
         TWindowSystem& ws = Application().WindowSystem();
         const TWindowHandle handle = Handle();
         ws.SetVisible(handle, true);
+        NotifyAccessible(TAccessibleEventKind::WindowShown);
         ws.Activate(handle);
         FPaintPending = true;
         if (OnShow) OnShow(this);
     } else {
         if (FHandle != NoWindow) Application().WindowSystem().SetVisible(FHandle, false);
         SetActive(false);
+        NotifyAccessible(TAccessibleEventKind::WindowHidden);
         if (OnHide) OnHide(this);
     }
 }
@@ -282,6 +291,13 @@ void TCustomForm::SetActive(bool value) {
         screen.SetActiveForm(nullptr);
     }
     Perform(wmNCActivate, value ? 1 : 0, 0);
+    NotifyAccessible(value ? TAccessibleEventKind::Activate : TAccessibleEventKind::Deactivate, asActive, value);
+    // The focus comes back with the window: to its focused control, or to the window itself.
+    if (value && FActiveControl != nullptr) {
+        FActiveControl->NotifyAccessible(TAccessibleEventKind::Focus, asFocused, true);
+    } else if (value) {
+        NotifyAccessible(TAccessibleEventKind::Focus, asFocused, true);
+    }
     if (value && OnActivate) OnActivate(this);
     if (!value && OnDeactivate) OnDeactivate(this);
 }
@@ -292,13 +308,87 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     FActiveControl = control;
     if (previous != nullptr) {
         previous->Perform(wmKillFocus, 0, 0);
+        if (FActive) previous->NotifyAccessible(TAccessibleEventKind::StateChange, asFocused, false);
         previous->DoExit();
     }
     // A handler may have moved the focus on already.
     if (control != nullptr && FActiveControl == control) {
         control->Perform(wmSetFocus, 0, 0);
+        if (FActive && FActiveControl == control) control->NotifyAccessible(TAccessibleEventKind::Focus, asFocused, true);
         if (FActiveControl == control) control->DoEnter();
     }
+}
+
+TAccessibleStates TCustomForm::AccessibleStates() const {
+    TAccessibleStates states = TWinControl::AccessibleStates();
+    states.Include(asFocusable);
+    if (FActive) states.Include(asActive);
+    if (FActive && FActiveControl == nullptr) states.Include(asFocused);
+    if (FWindowState == wsMaximized) states.Include(asMaximized);
+    if (FWindowState == wsMinimized) states.Include(asMinimized);
+    return states;
+}
+
+std::vector<TAccessibleAction> TCustomForm::AccessibleActions() const {
+    std::vector<TAccessibleAction> actions;
+    if (FBorderIcons.Contains(biSystemMenu)) actions.push_back(aaClose);
+    if (FBorderIcons.Contains(biMinimize) && FWindowState != wsMinimized) actions.push_back(aaMinimize);
+    if (FBorderIcons.Contains(biMaximize) && FWindowState != wsMaximized) actions.push_back(aaMaximize);
+    if (FWindowState != wsNormal) actions.push_back(aaRestore);
+    return actions;
+}
+
+bool TCustomForm::DoAccessibleAction(TAccessibleAction action) {
+    const std::vector<TAccessibleAction> offered = AccessibleActions();
+    if (std::find(offered.begin(), offered.end(), action) == offered.end()) return false;
+    // As the window menu's commands: through the window procedure, where a skin may take them.
+    switch (action) {
+        case aaClose: Perform(wmSysCommand, scClose, 0); break;
+        case aaMinimize: Perform(wmSysCommand, scMinimize, 0); break;
+        case aaMaximize: Perform(wmSysCommand, scMaximize, 0); break;
+        case aaRestore: Perform(wmSysCommand, scRestore, 0); break;
+        default: return false;
+    }
+    return true;
+}
+
+void TCustomForm::AddAccessibleParts(TAccessiblePartsLink* link) {
+    if (link == nullptr || std::find(FAccessibleParts.begin(), FAccessibleParts.end(), link) != FAccessibleParts.end()) return;
+    FAccessibleParts.push_back(link);
+    TAccessibility& accessibility = Application().Accessibility();
+    if (!accessibility.Listening()) return;
+    int index = 0;
+    for (TAccessiblePartsLink* l : FAccessibleParts) {
+        for (int i = 0; i < l->AccessiblePartCount(); ++i, ++index) {
+            if (l != link) continue;
+            TAccessibleEvent event;
+            event.Kind = TAccessibleEventKind::ChildAdded;
+            event.Node = &Accessible();
+            event.Child = l->AccessiblePart(i);
+            event.Index = index;
+            accessibility.Notify(event);
+        }
+    }
+}
+
+void TCustomForm::RemoveAccessibleParts(TAccessiblePartsLink* link) {
+    const auto at = std::find(FAccessibleParts.begin(), FAccessibleParts.end(), link);
+    if (at == FAccessibleParts.end()) return;
+    TAccessibility& accessibility = Application().Accessibility();
+    if (accessibility.Listening()) {
+        int first = 0;
+        for (auto it = FAccessibleParts.begin(); it != at; ++it) first += (*it)->AccessiblePartCount();
+        // From the last part back, so that every index is right when it is told.
+        for (int i = link->AccessiblePartCount() - 1; i >= 0; --i) {
+            TAccessibleEvent event;
+            event.Kind = TAccessibleEventKind::ChildRemoved;
+            event.Node = &Accessible();
+            event.Child = link->AccessiblePart(i);
+            event.Index = first + i;
+            accessibility.Notify(event);
+        }
+    }
+    FAccessibleParts.erase(std::find(FAccessibleParts.begin(), FAccessibleParts.end(), link));
 }
 
 void TCustomForm::ShowFocusCues() {

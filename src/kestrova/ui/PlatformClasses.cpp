@@ -5,6 +5,7 @@
 #include <kestrova/ui/Button.h>
 #include <kestrova/ui/CustomControl.h>
 #include <kestrova/ui/Form.h>
+#include <kestrova/ui/Label.h>
 #include <kestrova/ui/Timer.h>
 
 namespace Kestrova::Platform {
@@ -82,6 +83,8 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
         .Object("Font", &TControl::Font)
         .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true)
         .Property("Visible", &TControl::Visible, &TControl::SetVisible, true)
+        .Property("AccessibleName", &TControl::AccessibleName, &TControl::SetAccessibleName, "")
+        .Property("AccessibleDescription", &TControl::AccessibleDescription, &TControl::SetAccessibleDescription, "")
         .Event("OnClick", &TControl::OnClick)
         .Event("OnDblClick", &TControl::OnDblClick)
         .Event("OnMouseDown", &TControl::OnMouseDown)
@@ -110,6 +113,9 @@ void RegisterPlatformClasses(TClassRegistry& registry) {
         .Event("OnKeyPress", &TWinControl::OnKeyPress)
         .Event("OnKeyUp", &TWinControl::OnKeyUp);
     registry.RegisterComponentClass<TCustomControl, TWinControl>("TCustomControl");
+    registry.RegisterComponentClass<TLabel, TControl>("TLabel")
+        .Property("Caption", &TLabel::Caption, &TLabel::SetCaption, "")
+        .Reference("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl);
     registry.RegisterComponentClass<TButton, TWinControl>("TButton")
         .Property("Caption", &TButton::Caption, &TButton::SetCaption, "")
         .Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder, -1)

@@ -17,15 +17,40 @@ TWinControl::~TWinControl() {
     }
 }
 
+namespace {
+
+// Tells assistive technologies that child joined or left parent at index (-1: the last child); only
+// for a child whose node exists or is wanted now (a child being destroyed makes none).
+void NotifyChildChange(TWinControl& parent, TControl& child, int index, bool added) {
+    TAccessibility& accessibility = Application().Accessibility();
+    if (!accessibility.Listening()) return;
+    TAccessibleEvent event;
+    event.Kind = added ? TAccessibleEventKind::ChildAdded : TAccessibleEventKind::ChildRemoved;
+    event.Node = &parent.Accessible();
+    event.Child = added ? &child.Accessible() : child.AccessibleIfMade();
+    if (event.Child == nullptr) return;
+    event.Index = index >= 0 ? index : event.Node->ChildCount() - 1;
+    accessibility.Notify(event);
+}
+
+}  // namespace
+
 void TWinControl::InsertControl(TControl* control) {
     FControls.push_back(control);
     control->FParent = this;
     if (control->Align() != alNone) AlignControls();
     Invalidate();
+    NotifyChildChange(*this, *control, -1, true);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
     Invalidate();
+    const auto at = std::find(FControls.begin(), FControls.end(), control);
+    if (at != FControls.end() && Application().Accessibility().Listening()) {
+        // The index among the node's children, which may list parts before the controls.
+        const int index = Accessible().ChildCount() - ControlCount() + static_cast<int>(at - FControls.begin());
+        NotifyChildChange(*this, *control, index, false);
+    }
     std::erase(FControls, control);
     control->FParent = nullptr;
     if (TCustomForm* form = ParentForm(); form != nullptr && form->ActiveControl() != nullptr) {
@@ -147,6 +172,14 @@ void TWinControl::DoKeyPress(char32_t& key) {
 }
 
 void TWinControl::MnemonicAction() { SetFocus(); }
+
+TAccessibleStates TWinControl::AccessibleStates() const {
+    TAccessibleStates states = TControl::AccessibleStates();
+    if (FTabStop && CanFocus()) states.Include(asFocusable);
+    const TCustomForm* form = ParentForm();
+    if (form != nullptr && form != this && form->Active() && Focused()) states.Include(asFocused);
+    return states;
+}
 
 void TWinControl::WMSetFocus(TMessage&) { Invalidate(); }
 

@@ -8,6 +8,7 @@
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/gfx/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/window/SystemButtonAccessible.h>
 
 namespace Kestrova {
 
@@ -105,6 +106,7 @@ TKestrovaForm::TKestrovaForm(TComponent* owner) : TComponent(owner) {}
 
 TKestrovaForm::~TKestrovaForm() {
     Detach();
+    if (TCustomForm* form = OwnerForm()) form->RemoveAccessibleParts(this);
     FreeSkinnedControls();
     if (FKLibrary != nullptr) FKLibrary->RemoveFreeNotification(this);
 }
@@ -227,6 +229,7 @@ void TKestrovaForm::Attach() {
 
     FAttached = true;
     FAttaching = false;
+    form->AddAccessibleParts(this);
     form->SetMinimumSize(minimum);
     form->SetFrameExtents(shadow);
     form->SetClientInsets(edges);
@@ -239,6 +242,7 @@ TPoint TKestrovaForm::ChildOffset() const {
 
 void TKestrovaForm::Detach() {
     if (!FAttached) return;
+    if (TCustomForm* form = OwnerForm()) form->RemoveAccessibleParts(this);
     FAttached = false;
     if (TCustomForm* form = OwnerForm()) {
         // A failing offset metric moves the children by nothing rather than leaving the form hooked.
@@ -767,21 +771,41 @@ void TKestrovaForm::WMLButtonUp(const TMessage& message) {
         }
         RedrawSystemButton(sbClose);
     } else if (FMinimizeState == bsPushState) {
-        if (PtInRect(GetButtonRect(sbMinimize), p)) {
+        if (PtInRect(GetButtonRect(sbMinimize), p)) PressSystemButton(sbMinimize);
+        FMinimizeState = bsNormalState;
+        RedrawSystemButton(sbMinimize);
+    } else if (FMaximizeState == bsPushState) {
+        if (!PtInRect(GetButtonRect(sbMaximize), p)) return;
+        PressSystemButton(sbMaximize);
+        FMaximizeState = bsNormalState;
+        RedrawSystemButton(sbMaximize);
+    }
+}
+
+void TKestrovaForm::PressSystemButton(TSystemButton kind) {
+    TCustomForm* form = OwnerForm();
+    if (form == nullptr || ButtonState(kind) == bsDisableState) return;
+    switch (kind) {
+        case sbClose: form->Close(); break;
+        case sbMinimize:
             if (form == Application().MainForm()) {
                 Application().Minimize();
             } else {
                 form->SetWindowState(wsMinimized);
             }
-        }
-        FMinimizeState = bsNormalState;
-        RedrawSystemButton(sbMinimize);
-    } else if (FMaximizeState == bsPushState) {
-        if (!PtInRect(GetButtonRect(sbMaximize), p)) return;
-        form->SetWindowState(form->WindowState() == wsMaximized ? wsNormal : wsMaximized);
-        FMaximizeState = bsNormalState;
-        RedrawSystemButton(sbMaximize);
+            break;
+        case sbMaximize: form->SetWindowState(form->WindowState() == wsMaximized ? wsNormal : wsMaximized); break;
     }
+}
+
+TAccessibleNode* TKestrovaForm::AccessiblePart(int index) const {
+    if (index < 0 || index >= 3) return nullptr;
+    // Close, minimize, maximize: the order of the buttons' kinds.
+    std::unique_ptr<TAccessibleNode>& node = FButtonNodes[index];
+    if (!node) {
+        node = std::make_unique<TSystemButtonAccessible>(const_cast<TKestrovaForm&>(*this), static_cast<TSystemButton>(index));
+    }
+    return node.get();
 }
 
 // ---- sizing steps --------------------------------------------------------------------------------

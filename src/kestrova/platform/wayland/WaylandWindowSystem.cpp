@@ -494,9 +494,13 @@ bool TWaylandWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
             const std::int64_t untilRepeat = std::max<std::int64_t>(0, static_cast<std::int64_t>(FKeyboard->RepeatDue() - now));
             wait = wait < 0 ? untilRepeat : std::min(wait, untilRepeat);
         }
-        pollfd fd{wl_display_get_fd(FDisplay), POLLIN, 0};
-        const int ready = poll(&fd, 1, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
-        if (ready > 0) {
+        std::vector<pollfd> fds{pollfd{wl_display_get_fd(FDisplay), POLLIN, 0}};
+        for (int watched : FWatched) fds.push_back(pollfd{watched, POLLIN, 0});
+        const int ready = poll(fds.data(), fds.size(), wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+        // A watched descriptor with something to read: the caller serves it once this round is done.
+        bool watchedReady = false;
+        for (std::size_t i = 1; i < fds.size(); ++i) watchedReady = watchedReady || fds[i].revents != 0;
+        if (ready > 0 && fds[0].revents != 0) {
             if (wl_display_read_events(FDisplay) < 0) CheckConnection();
         } else {
             wl_display_cancel_read(FDisplay);
@@ -506,8 +510,15 @@ bool TWaylandWindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
         }
         DispatchQueued();
         if (EventsQueued()) continue;
+        if (watchedReady) return false;
         if (timeoutMs >= 0 && NowMs() - start >= static_cast<std::uint64_t>(timeoutMs)) return false;
     }
 }
+
+void TWaylandWindowSystem::WatchDescriptor(int descriptor) {
+    if (descriptor >= 0 && std::find(FWatched.begin(), FWatched.end(), descriptor) == FWatched.end()) FWatched.push_back(descriptor);
+}
+
+void TWaylandWindowSystem::UnwatchDescriptor(int descriptor) { std::erase(FWatched, descriptor); }
 
 }  // namespace Kestrova::Platform

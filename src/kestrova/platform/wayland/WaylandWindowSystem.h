@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <kestrova/platform/WindowSystemBase.h>
@@ -95,6 +96,8 @@ public:
     bool ShowWindowMenu(TWindowHandle window, TPoint position) override;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
+    void WatchDescriptor(int descriptor) override;
+    void UnwatchDescriptor(int descriptor) override;
     std::uint64_t TickCount() const override;
 
     // Waits until the compositor has handled every request sent so far (and queues what it sent back).
@@ -152,6 +155,8 @@ private:
     std::shared_ptr<const TXkbCommonLibrary> FXkbCommonLibrary;
     std::shared_ptr<const TDecorLibrary> FDecorLibrary;
     wl_display* FDisplay = nullptr;
+    // Descriptors NextEvent's wait also wakes for.
+    std::vector<int> FWatched;
     wl_registry* FRegistry = nullptr;
     wl_compositor* FCompositor = nullptr;
     wl_shm* FShm = nullptr;

@@ -409,11 +409,21 @@ bool TX11WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
                                             static_cast<std::int64_t>(now);
             wait = wait < 0 ? untilCheck : std::min(wait, untilCheck);
         }
-        pollfd fd{ConnectionNumber(FDisplay), POLLIN, 0};
+        std::vector<pollfd> fds{pollfd{ConnectionNumber(FDisplay), POLLIN, 0}};
+        for (int watched : FWatched) fds.push_back(pollfd{watched, POLLIN, 0});
         XFlush(FDisplay);
         // A hang-up or error on the socket is read by XPending on the next round, which reports it.
-        poll(&fd, 1, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+        poll(fds.data(), fds.size(), wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+        // A watched descriptor with something to read: the caller serves it.
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0) return false;
     }
 }
+
+void TX11WindowSystem::WatchDescriptor(int descriptor) {
+    if (descriptor >= 0 && std::find(FWatched.begin(), FWatched.end(), descriptor) == FWatched.end()) FWatched.push_back(descriptor);
+}
+
+void TX11WindowSystem::UnwatchDescriptor(int descriptor) { std::erase(FWatched, descriptor); }
 
 }  // namespace Kestrova::Platform

@@ -67,6 +67,8 @@ public:
     bool HasInputMethod() const;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
+    void WatchDescriptor(int descriptor) override;
+    void UnwatchDescriptor(int descriptor) override;
     std::uint64_t TickCount() const override;
 
     // Errors the X server reported, and a lost connection; without a handler they go to stderr. After
@@ -161,6 +163,8 @@ private:
     // libX11 and libXext, held while this object lives: it goes last, after the display is closed.
     std::shared_ptr<const TX11Library> FLibrary;
     _XDisplay* FDisplay = nullptr;
+    // Descriptors NextEvent's wait also wakes for.
+    std::vector<int> FWatched;
     int FScreen = 0;
     unsigned long FRoot = 0;
     std::unique_ptr<TX11ErrorTrap> FTrap;

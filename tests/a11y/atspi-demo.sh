@@ -1,0 +1,65 @@
+#!/bin/bash
+# The demo read by an AT-SPI client, on Xvfb or on weston inside Xvfb: a private session bus, the
+# accessibility bus and its registry, the demo, and atspi_demo_client.py. Exit status 0 when the
+# client's checks hold and the demo, closed through its close button, ends with status 0.
+# Usage: atspi-demo.sh x11|wayland PROJECT1 SKIN CLIENT
+set -u
+if [ -z "${A11Y_INSIDE_SESSION:-}" ]; then
+    export A11Y_INSIDE_SESSION=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+mode=$1 demo=$2 skin=$3 client=$4
+work=$(mktemp -d)
+chmod 0700 "$work"
+cleanup() {
+    [ -n "${demo_pid:-}" ] && kill "$demo_pid" 2>/dev/null
+    [ -n "${launcher_pid:-}" ] && kill "$launcher_pid" 2>/dev/null
+    [ -n "${weston_pid:-}" ] && kill "$weston_pid" 2>/dev/null
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+
+if [ "$mode" = wayland ]; then
+    # weston in a window of the Xvfb screen; the demo finds it by WAYLAND_DISPLAY.
+    export XDG_RUNTIME_DIR="$work"
+    printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\nanimation=none\nstartup-animation=none\n' \
+        >"$work/weston.ini"
+    weston --backend=x11-backend.so --use-pixman --socket=kestrova-a11y --width=800 --height=600 \
+        --config="$work/weston.ini" --log="$work/weston.log" >/dev/null 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 200); do [ -S "$work/kestrova-a11y" ] && break; sleep 0.1; done
+    export WAYLAND_DISPLAY=kestrova-a11y
+fi
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/launcher.log" 2>&1 &
+launcher_pid=$!
+for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "true" && break
+    sleep 0.1
+done
+
+cp "$skin" "$work/skin.kvs"
+(cd "$work" && exec "$demo" --skin skin.kvs) >"$work/demo.log" 2>&1 &
+demo_pid=$!
+
+# The client types through the registry, which reaches the keyboard through the X server.
+env -u WAYLAND_DISPLAY /usr/bin/python3 -X faulthandler "$client" "$demo_pid" "$mode"
+client_status=$?
+status=1
+if [ $client_status -eq 0 ]; then
+    # The close action ends the demo: its status is the test's.
+    for _ in $(seq 200); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.05; done
+    wait "$demo_pid"
+    status=$?
+    echo "demo ended with status $status"
+    demo_pid=
+fi
+[ $client_status -eq 0 ] && [ $status -eq 0 ] || { cat "$work/demo.log"; exit 1; }
