@@ -196,6 +196,9 @@ public:
     /// readable, NextEvent returns false at once and the caller serves it. A backend that waits on no
     /// descriptor of its own ignores them, and its caller serves them on every round.
     virtual void WatchDescriptor(int descriptor) { (void)descriptor; }
+    /// Stops the wait in NextEvent waking for descriptor, which WatchDescriptor added; a descriptor
+    /// not watched is ignored. The caller keeps owning the descriptor. Called on the application's
+    /// thread; throws nothing.
     virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
     /// Milliseconds on the backend's clock; timers and double clicks are measured with it.
     virtual std::uint64_t TickCount() const = 0;

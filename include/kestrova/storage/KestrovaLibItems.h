@@ -32,10 +32,11 @@ public:
     /// A lookup costs the hashing of name, whatever the number of items: drawing and every pointer
     /// move look names up, and a skin may hold tens of thousands of items.
     TKestrovaLibItem* Find(const std::string& name) const;
-    // Makes the index of names now (the library does after every load); otherwise the first Find
-    // after a change makes it.
+    /// Makes the index of names now (the library does after every load); otherwise the first Find
+    /// after a change makes it. Of several items with the same name the first, in collection order,
+    /// is indexed.
     void RebuildIndex() const;
-    // An item's name changed: the index is made again before the next lookup.
+    /// An item's name changed: the index is made again before the next lookup.
     void NameChanged() { FIndexValid = false; }
 
     Platform::TPersistent* GetOwner() const override;

@@ -211,30 +211,45 @@ public:
     /// Ordinary windows call it for every showing control; the base paints nothing.
     virtual void PaintControl(TCanvas& canvas);
 
-    // Accessibility: the node assistive technologies see for this control, made on first use.
+    /// Accessibility: the node assistive technologies see for this control, made on first use.
+    /// The control owns the node and destroys it with itself; throws std::bad_alloc when it
+    /// cannot be made.
     TAccessibleNode& Accessible();
-    // Null while no one has asked for the node.
+    /// The node, without making it: null while no one has asked for it.
     TAccessibleNode* AccessibleIfMade() const { return FAccessible.get(); }
-    // The name and description a program gives the control for assistive technologies. Without a
-    // name the control is named by its caption (without its '&' marks), and a control without a
-    // caption by the caption of the label whose FocusControl it is.
+    /// The name a program gives the control for assistive technologies (empty: none). Without a
+    /// name the control is named by its caption (without its '&' marks), and a control without a
+    /// caption by the caption of the label whose FocusControl it is.
     const std::string& AccessibleName() const { return FAccessibleName; }
+    /// Sets the name given by the program and, when it changed and anyone listens, announces a
+    /// NameChange.
     void SetAccessibleName(const std::string& value);
+    /// The description a program gives the control for assistive technologies (empty: none).
     const std::string& AccessibleDescription() const { return FAccessibleDescription; }
+    /// Sets the description and, when it changed and anyone listens, announces a DescriptionChange.
     void SetAccessibleDescription(const std::string& value);
-    // The name as assistive technologies are told it, by the rules above.
+    /// The name as assistive technologies are told it, by the rules above (a form's caption keeps
+    /// its '&' marks: a window's title has no mnemonic); empty when no rule gives one.
     std::string AccessibleNameShown() const;
-    // The label naming this control: a label of the same parent whose FocusControl it is, or null.
+    /// The label naming this control: a label of the same parent whose FocusControl it is, or null.
+    /// The label is owned by its own owner.
     TControl* AccessibleLabel() const;
-    // What the control is, its states, what it offers to do and its value; descendants override
-    // them for what they add. The base: unknown role, enabled, visible and showing states.
+    /// What the control is, for assistive technologies; descendants override it. The base: unknown.
     virtual TAccessibleRole AccessibleRole() const { return arUnknown; }
+    /// The control's states now; descendants add theirs to the base's. The base: enabled when the
+    /// control and every parent are enabled, visible while it is showing, and showing when, besides,
+    /// its form's window exists and is not minimized.
     virtual TAccessibleStates AccessibleStates() const;
+    /// What the control offers to do now; descendants override it. The base: nothing.
     virtual std::vector<TAccessibleAction> AccessibleActions() const { return {}; }
+    /// Carries action out as the user's click or key would; false when the control does not offer
+    /// it now (the base: always false). Throws what the click's or key's handlers throw.
     virtual bool DoAccessibleAction(TAccessibleAction action);
+    /// Fills value in with the control's range, position and shown text; false, leaving value as it
+    /// was, when the control has no value (the base: always false).
     virtual bool AccessibleValue(TAccessibleValue& value) const;
-    // Announces an event of this control to assistive technologies, when any listens (otherwise
-    // it does nothing, and makes no node).
+    /// Announces an event of this control to assistive technologies, when any listens (otherwise
+    /// it does nothing, and makes no node). Passes on what a listener throws.
     void NotifyAccessible(TAccessibleEventKind kind, TAccessibleState state = asEnabled, bool on = false);
 
 protected:

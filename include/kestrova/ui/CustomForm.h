@@ -158,8 +158,16 @@ public:
     TAccessibleStates AccessibleStates() const override;
     std::vector<TAccessibleAction> AccessibleActions() const override;
     bool DoAccessibleAction(TAccessibleAction action) override;
+    /// Adds link's parts to the form's accessibility children, before its controls and after the
+    /// parts of links added earlier, announcing each as a ChildAdded when anyone listens. Null, or a
+    /// link added already, is ignored. The form does not own the link: its component must remove it
+    /// before it is destroyed. Passes on what a listener throws.
     void AddAccessibleParts(TAccessiblePartsLink* link);
+    /// Removes link's parts from the form's accessibility children, announcing each as a
+    /// ChildRemoved (last part first) when anyone listens; a link not added is ignored.
     void RemoveAccessibleParts(TAccessiblePartsLink* link);
+    /// The parts links added, in the order their parts come among the form's children. Owned by
+    /// their components.
     const std::vector<TAccessiblePartsLink*>& AccessibleParts() const { return FAccessibleParts; }
 
     /// Raised once the form is created (by TApplication::CreateForm, after construction).

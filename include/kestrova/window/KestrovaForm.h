@@ -153,10 +153,13 @@ public:
     /// The library loaded a new skin: compose the frame anew and redraw.
     void SkinChanged() override;
 
-    // What a click on an enabled system button does: close, minimize, or maximize and restore.
+    /// What a click on an enabled system button does: close, minimize (the application, for its
+    /// main form), or maximize and restore the owner form. Does nothing without an owner form or
+    /// for a disabled button; throws what the form's OnCloseQuery and OnClose handlers throw.
     void PressSystemButton(TSystemButton kind);
-    // The three system buttons as accessibility nodes (close, minimize, maximize), listed among the
-    // owner form's children while the form is attached; made on first demand.
+    /// The three system buttons as accessibility nodes (close, minimize, maximize), listed among the
+    /// owner form's children while the form is attached; made on first demand and owned by this
+    /// component.
     int AccessiblePartCount() const override { return 3; }
     Platform::TAccessibleNode* AccessiblePart(int index) const override;
 
