@@ -30,26 +30,26 @@ void LoadDefaultSkin(TKestrovaLib& lib) {
     std::ifstream in(SkinDir + "/skin.txt");
     std::stringstream text;
     text << in.rdbuf();
-    for (const Kvs::TSourceEntry& e : Kvs::ParseSkinSource(text.str(), "skin.txt")) {
+    for (const TSourceEntry& e : ParseSkinSource(text.str(), "skin.txt")) {
         TKestrovaLibItem* item = lib.Items()->Add();
         item->SetName(e.Name);
         switch (e.Kind) {
-            case Kvs::skImage: {
+            case skImage: {
                 TPNGObject image;
                 image.LoadFromFile(SkinDir + "/" + e.File);
                 item->SetDataType(ltImage);
                 item->SetAsImage(&image);
                 break;
             }
-            case Kvs::skText:
+            case skText:
                 item->SetDataType(ltInt);
                 item->SetAsInt(e.Text);
                 break;
-            case Kvs::skValue:
+            case skValue:
                 item->SetDataType(ltColor);
                 item->SetAsColor(static_cast<TColor>(e.Value));
                 break;
-            case Kvs::skFont: item->SetDataType(ltFont); break;
+            case skFont: item->SetDataType(ltFont); break;
         }
     }
     lib.SetOpened(true);

@@ -201,7 +201,8 @@ TEST_F(DemoTest, AnUnusableSkinFileLeavesTheFormUnskinnedAndSaysWhy) {
     };
     const TCase cases[] = {
         {"missing", {}, "no such file"},
-        {"cut short", {'K', 'V', 'S', 0, 1, 2, 3}, "34-byte header"},
+        {"not a skin", {'K', 'V', 'S', 0, 1, 2, 3}, "not a skin container"},
+        {"cut short", {'K', 'e', 's', 't', 'r', 'o', 'v', 'a'}, "34-byte header"},
     };
     for (const TCase& c : cases) {
         std::filesystem::remove(FDir.File("skin.kvs"));

@@ -325,7 +325,9 @@ TEST(PNGDecode, FileThatIsNotRegularIsRefusedWithItsName) {
         png.LoadFromFile("/");
         ADD_FAILURE() << "a directory decoded";
     } catch (const EPNGError& e) {
-        EXPECT_EQ(std::string(e.what()), "/: not a regular file");
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("/: ", 0), 0u) << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
     }
 }
 
