@@ -1,6 +1,8 @@
 // TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
 // inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
-// those pixels visible make them opaque afterwards.
+// those pixels visible make them opaque afterwards. Coordinates are logical pixels: the canvas's grid
+// turns them into the block's device pixels (one to one at scale 1), and text is shaped and drawn at
+// the device resolution, its font height multiplied by the scale, so that it is sharp at any scale.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -10,10 +12,13 @@
 #include <string>
 
 #include <kestrova/gfx/Font.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/gfx/PixelView.h>
 #include <kestrova/core/Types.h>
 
 namespace Kestrova::Platform {
+
+class TTextFace;
 
 // DrawTextRect flags.
 inline constexpr std::uint32_t dtLeft = 0x0;
@@ -68,15 +73,19 @@ public:
     // measuring still works.
     const TPixelView& Handle() const { return FHandle; }
     void SetHandle(const TPixelView& view) { FHandle = view; }
+    // How the logical coordinates given to the canvas become the block's pixels (identity by default).
+    const TPixelGrid& Grid() const { return FGrid; }
+    void SetGrid(const TPixelGrid& grid) { FGrid = grid; }
 
     TFont& Font() { return FFont; }
     void SetFont(const TFont& font) { FFont.Assign(font); }
     TBrush& Brush() { return FBrush; }
     TPen& Pen() { return FPen; }
-    // The drawable area: the whole pixel block.
-    TRect ClipRect() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
+    // The drawable area: the logical pixels that show on the block.
+    TRect ClipRect() const;
 
-    // Text is UTF-8. Widths and heights are in pixels for the current font.
+    // Text is UTF-8. Widths and heights are in logical pixels for the current font (the device
+    // measure divided by the scale, rounded up).
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
     TSize TextExtent(const std::string& text);
@@ -90,14 +99,21 @@ public:
     void FillRect(const TRect& rect);
     // Outlines rect with the pen and fills its inside with the brush.
     void Rectangle(const TRect& rect);
-    // A one-pixel frame in the brush colour.
+    // A frame one logical pixel wide in the brush colour.
     void FrameRect(const TRect& rect);
     void MoveTo(int x, int y);
     // A line from the pen position to (x, y), excluding the end point; the pen position moves there.
     void LineTo(int x, int y);
 
 private:
+    // The device pixels of the whole block, and the face of the font as the block's scale draws it.
+    TRect DeviceClip() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
+    std::unique_ptr<TTextFace> OpenFace() const;
+    // A device length as the logical one the callers measure in.
+    std::int32_t LogicalLength(std::int64_t device) const;
+
     TPixelView FHandle;
+    TPixelGrid FGrid;
     TFont FFont;
     TBrush FBrush;
     TPen FPen;

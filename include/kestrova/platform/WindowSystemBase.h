@@ -37,6 +37,8 @@ struct KESTROVA_API TWindowRecord {
     TWindowState State = wsNormal;
     TSize MinimumSize;  // as SetMinimumSize gave it (0 x 0: no limit)
     TCursor Cursor = crDefault;
+    // Device pixels a logical pixel, as the window system last reported it (ScaleChange).
+    double Scale = 1.0;
 };
 
 class KESTROVA_API TWindowSystemBase : public TWindowSystem {
@@ -55,6 +57,8 @@ public:
     void SetVisible(TWindowHandle window, bool visible) override;
     void SetCursor(TWindowHandle window, TCursor cursor) override;
     void SetMinimumSize(TWindowHandle window, TSize size) override;
+    // The record's scale (1 for a window that is not there).
+    double WindowScale(TWindowHandle window) const override;
 
 protected:
     TWindowSystemBase() = default;
@@ -89,6 +93,10 @@ protected:
     bool HasWindows() const { return !FWindows.empty(); }
     // Destroys every window; a backend's destructor calls it while its native side still works.
     void DestroyAllWindows();
+
+    // Gives window a new scale (brought into the range a pixel grid takes) and queues ScaleChange for
+    // it; nothing for an unchanged one.
+    void ChangeScale(TWindowRecord& window, double scale);
 
     // Queues event, stamped with the backend's clock now (Push) or at time (PushAt).
     void Push(TWindowEvent event);

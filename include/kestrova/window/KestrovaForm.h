@@ -16,6 +16,7 @@
 #include <kestrova/ui/CustomForm.h>
 #include <kestrova/ui/Messages.h>
 #include <kestrova/core/Types.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <string_view>
 
 #include <kestrova/storage/KestrovaLib.h>
@@ -69,7 +70,7 @@ public:
     Platform::TRect GetButtonRect(TSystemButton kind) const;
     void DrawControls();
     void DrawSkinnedControl(TSkinnedControlLink& control);
-    // Rebuilds both surfaces at the owner's new size and redraws.
+    // Rebuilds both surfaces at the owner's new size and scale and redraws.
     void WMSize();
 
     // The registry of skinned controls; list order is drawing order.
@@ -84,9 +85,15 @@ public:
     // The window hook installed as the owner's WindowProc while attached.
     void HookWndProc(Platform::TMessage& message);
 
-    // Surfaces while attached (null otherwise): the frame alone, and everything shown.
+    // Surfaces while attached (null otherwise): the frame alone, and everything shown. Both are in
+    // device pixels at Scale: round(size x Scale) a side.
     TDIBSection* Background() const { return FBackground.get(); }
     TDIBSection* Composite() const { return FComposite.get(); }
+    // The scale the surfaces are composed at: the owner's scale at the last Attach, size or scale
+    // change. Metrics, bounds and mouse positions stay logical.
+    double Scale() const { return FScale; }
+    // How logical coordinates of the window become the surfaces' pixels.
+    Platform::TPixelGrid Grid() const { return Platform::TPixelGrid(FScale); }
 
     // Interaction state, readable for callers that show or test it.
     std::uint8_t ButtonState(TSystemButton kind) const;
@@ -114,6 +121,9 @@ private:
     Platform::TSize MinimumSize() const;
     Platform::TRect RectOf(std::string_view name) const;
     const Platform::TPNGObject* SourceImage() const;
+    // Sizes both surfaces for the layer's size at the current scale (pixels left undefined when
+    // uncleared); false, with both left empty, when no surface can have that size.
+    bool SizeSurfaces(bool uncleared);
     std::string_view FrameItem(int piece) const;
     std::uint8_t& StateField(TSystemButton kind);
     // The active left width and top height: how far Attach moves the owner's children.
@@ -139,6 +149,7 @@ private:
     // and leaves the children where they are.
     bool FReattaching = false;
     Platform::TSize FLayerSize;
+    double FScale = 1.0;
     Platform::TPoint FSourcePoint;
     Platform::TBlendFunction FBlendFunction{0, 0, 0, 0};
     Platform::TPoint FLayerPosition;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <kestrova/gfx/PixelGrid.h>
+
 namespace Kestrova::Platform {
 
 TWindowSystemBase::~TWindowSystemBase() = default;
@@ -67,6 +69,22 @@ void TWindowSystemBase::SetMinimumSize(TWindowHandle window, TSize size) {
     if (w == nullptr || w->MinimumSize == size) return;
     w->MinimumSize = size;
     ApplyMinimumSize(*w);
+}
+
+double TWindowSystemBase::WindowScale(TWindowHandle window) const {
+    const TWindowRecord* w = FindRecord(window);
+    return w != nullptr ? w->Scale : 1.0;
+}
+
+void TWindowSystemBase::ChangeScale(TWindowRecord& window, double scale) {
+    scale = TPixelGrid::Sanitize(scale);
+    if (window.Scale == scale) return;
+    window.Scale = scale;
+    TWindowEvent event;
+    event.Kind = TEventKind::ScaleChange;
+    event.Window = window.Handle;
+    event.Scale = scale;
+    Push(std::move(event));
 }
 
 void TWindowSystemBase::ApplyTitle(TWindowRecord&) {}

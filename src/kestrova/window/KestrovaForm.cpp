@@ -8,6 +8,7 @@
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/gfx/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
+#include <kestrova/storage/SkinPicture.h>
 
 namespace Kestrova {
 
@@ -193,13 +194,13 @@ void TKestrovaForm::Attach() {
     FMinimizeState = StateByAvailability[icons.Contains(biMinimize) && minMaxStyle];
     FMaximizeState = StateByAvailability[icons.Contains(biMaximize) && minMaxStyle];
 
+    FLayerSize = TSize{form->Width(), form->Height()};
+    FScale = form->Scale();
     FBackground = std::make_unique<TDIBSection>();
-    FBackground->SetSize(form->Width(), form->Height(), 32);
     FComposite = std::make_unique<TDIBSection>();
-    FComposite->SetSize(form->Width(), form->Height(), 32);
+    SizeSurfaces(false);
     FFrameValid = false;
 
-    FLayerSize = TSize{form->Width(), form->Height()};
     FSourcePoint = TPoint{0, 0};
     FBlendFunction = TBlendFunction{acSrcOver, 0, 255, acSrcAlpha};
 
@@ -299,20 +300,27 @@ void TKestrovaForm::DrawControls() {
 void TKestrovaForm::ComposeFrame() {
     const TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
-    const TPNGObject* image = SourceImage();
+    const TSkinPicture picture = TSkinPicture::ForScale(FKLibrary, FScale);
     TNineSlice::TSizes sizes;
     for (int piece = fpLeftTop; piece <= fpBckg; ++piece) {
         sizes[FrameGridPiece[piece]] =
             TSize{Metric(FrameItem(piece), mfWidth), Metric(FrameItem(piece), mfHeight)};
     }
-    const TNineSlice::TRects dest = TNineSlice::Layout(sizes, TSize{form->Width(), form->Height()});
+    // The pieces on the device grid, and on the grid of the picture's density, where they are
+    // stretched and tiled before they are brought to the device (the same grid when the density is
+    // the scale).
+    const TSize size{form->Width(), form->Height()};
+    const TNineSlice::TRects dest = TNineSlice::LayoutAt(sizes, FScale, TPixelGrid::DeviceSize(size, FScale));
+    const TNineSlice::TRects middle =
+        TNineSlice::LayoutAt(sizes, picture.Density(), TPixelGrid::DeviceSize(size, picture.Density()));
     // The pieces are blended, so they must meet a blank surface: composed over the previous frame
     // (another activity state, another skin) they would mix with it.
     FBackground->Clear();
     for (TFramePiece piece : FrameDrawOrder) {
-        FBackground->StretchDrawPNG(dest[FrameGridPiece[piece]], image, RectOf(FrameItem(piece)), true);
+        const TNinePiece at = FrameGridPiece[piece];
+        picture.Draw(*FBackground, dest[at], middle[at], RectOf(FrameItem(piece)), false, true);
     }
-    FBackground->TileDrawPNG(dest[npMiddle], image, RectOf(FrameItem(fpBckg)), true);
+    picture.Draw(*FBackground, dest[npMiddle], middle[npMiddle], RectOf(FrameItem(fpBckg)), true, true);
     FFrameValid = true;
 }
 
@@ -325,7 +333,10 @@ void TKestrovaForm::DrawCaption() {
     if (align == caCenter) flags |= dtCenter;
     if (align == caRight) flags |= dtRight;
 
-    FComposite->StretchCopy(r, *FBackground, r);
+    // The caption's device pixels; the canvas takes the logical rectangle and draws the text at the
+    // device resolution.
+    const TRect device = Grid().Rect(r);
+    FComposite->StretchCopy(device, *FBackground, device);
     // A surface without pixels (a form of no size) has no canvas and shows no text.
     if (TCanvas* canvas = FComposite->Canvas()) {
         canvas->Brush().SetStyle(bsClear);
@@ -335,7 +346,7 @@ void TKestrovaForm::DrawCaption() {
         canvas->DrawTextRect(form->Caption(), textRect, flags);
         canvas->Brush().SetStyle(bsSolid);
     }
-    FComposite->MakeOpaque(r);
+    FComposite->MakeOpaque(device);
 }
 
 TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
@@ -348,12 +359,15 @@ TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
 
 void TKestrovaForm::DrawSystemButtons(std::uint32_t buttons) {
     if (!FAttached) return;
-    const TPNGObject* image = SourceImage();
+    const TSkinPicture picture = TSkinPicture::ForScale(FKLibrary, FScale);
+    const TPixelGrid grid = Grid();
     for (TSystemButton kind : {sbClose, sbMinimize, sbMaximize}) {
         if ((buttons & (1u << kind)) == 0) continue;
+        // The hit rectangle is logical; the picture keeps its natural size on the device.
         const TRect r = GetButtonRect(kind);
-        FComposite->StretchCopy(r, *FBackground, r);
-        FComposite->StretchDrawPNG(r, image, RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
+        const TRect device = TSkinPicture::NaturalRect(grid, r);
+        FComposite->StretchCopy(device, *FBackground, device);
+        picture.DrawNatural(*FComposite, grid, r, RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
     }
 }
 
@@ -373,18 +387,20 @@ void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
                             std::max<std::int64_t>(0, std::int64_t{inner.Top} - bounds.Top));
     d.Right = std::min(d.Right, inner.Right);
     d.Bottom = std::min(d.Bottom, inner.Bottom);
-    // One to one, the picture's pixel (0, 0) at d's top left corner: clipped to the surface first,
-    // so that no size in the copy is wider than the surface.
-    const TRect shown = d.Intersect(FComposite->GetBounds());
+    // One to one, the picture's pixel (0, 0) at d's top left corner on the device: clipped to the
+    // surface first, so that no size in the copy is wider than the surface.
+    const TRect device = Grid().Rect(d);
+    const TRect shown = device.Intersect(FComposite->GetBounds());
     if (shown.IsEmpty()) return;
-    FComposite->StretchCopy(shown, *picture, shown.Offset(-std::int64_t{d.Left}, -std::int64_t{d.Top}));
+    FComposite->StretchCopy(shown, *picture, shown.Offset(-std::int64_t{device.Left}, -std::int64_t{device.Top}));
 }
 
 void TKestrovaForm::UpdateLayer() {
     TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
-    // A composite that does not match the layer's size (none could be had) is not shown.
-    if (FComposite->Width() != FLayerSize.cx || FComposite->Height() != FLayerSize.cy) return;
+    // A composite that does not match the layer's size at the scale (none could be had) is not shown.
+    const TSize device = TPixelGrid::DeviceSize(FLayerSize, FScale);
+    if (FComposite->Width() != device.cx || FComposite->Height() != device.cy) return;
     FLayerPosition = TPoint{form->Left(), form->Top()};
     // The composite's colours are premultiplied: the frame is written as colour times alpha over a
     // blank surface, and everything else is blended over it or made opaque.
@@ -396,18 +412,14 @@ void TKestrovaForm::WMSize() {
     const TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
     FLayerSize = TSize{form->Width(), form->Height()};
+    FScale = form->Scale();
     FFrameValid = false;
     // Both surfaces take the layer's size at once, so that no later partial update pushes a
     // picture of the old size. Neither is cleared here: the frame composition clears the
     // background and the composite becomes a copy of it. A size change nested in a Redraw's
     // control pass, where neither runs, clears them instead. A size no surface can have leaves
     // both empty, and an empty composite is never pushed.
-    if (!FBackground->SetSizeUncleared(FLayerSize.cx, FLayerSize.cy, 32) ||
-        !FComposite->SetSizeUncleared(FLayerSize.cx, FLayerSize.cy, 32)) {
-        FBackground->FreeSurface();
-        FComposite->FreeSurface();
-        return;
-    }
+    if (!SizeSurfaces(true)) return;
     if (FControlsPending) {
         FBackground->Clear();
         FComposite->Clear();
@@ -421,6 +433,21 @@ void TKestrovaForm::WMSize() {
         FFrameValid = false;
         throw;
     }
+}
+
+bool TKestrovaForm::SizeSurfaces(bool uncleared) {
+    const TSize device = TPixelGrid::DeviceSize(FLayerSize, FScale);
+    FBackground->SetGrid(Grid());
+    FComposite->SetGrid(Grid());
+    const bool sized = uncleared ? FBackground->SetSizeUncleared(device.cx, device.cy, 32) &&
+                                       FComposite->SetSizeUncleared(device.cx, device.cy, 32)
+                                 : FBackground->SetSize(device.cx, device.cy, 32) &&
+                                       FComposite->SetSize(device.cx, device.cy, 32);
+    if (!sized) {
+        FBackground->FreeSurface();
+        FComposite->FreeSurface();
+    }
+    return sized;
 }
 
 // ---- registry ------------------------------------------------------------------------------------
@@ -480,6 +507,8 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
 
     switch (copy.Msg) {
         case wmSize: WMSize(); break;
+        // A new scale rebuilds the surfaces at the new device size, as a new size does.
+        case wmDpiChanged: WMSize(); break;
         case wmNCActivate: {
             const std::uint8_t index = copy.WParam != 0 ? 1 : 0;
             // The other activity state has its own frame: compose it before showing.
