@@ -23,10 +23,11 @@ constexpr TKvsCommand Commands[] = {
     {"rect", "rect TEXT [--width W] [--height H]", "print left top right bottom of a metric list", RunRect},
     {"preview",
      "preview SKIN.kvs --width W --height H -o FILE.png [--inactive] [--caption TEXT] [--hover BUTTON] "
-     "[--push BUTTON] [--premultiplied]",
+     "[--push BUTTON] [--premultiplied] [--scale S]",
      "write the skinned window of a sizeable W x H form as a PNG (active unless --inactive;\n"
      "      BUTTON is close, minimize or maximize; straight alpha unless --premultiplied, which keeps\n"
-     "      the composite surface's premultiplied colours as they stand)",
+     "      the composite surface's premultiplied colours as they stand; at --scale S, 2 or 1.25 say,\n"
+     "      the picture is the window's device pixels, round(W x S) x round(H x S))",
      RunPreview},
 };
 

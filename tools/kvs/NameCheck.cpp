@@ -92,6 +92,7 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
 std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& fs) {
     std::vector<std::string> catalogue;
     for (const TCatalogueEntry& entry : SkinCatalogue) catalogue.emplace_back(entry.Name);
+    for (const TDensityPicture& density : SourceImageDensities) catalogue.emplace_back(density.Name);
     const std::set<std::string> known(catalogue.begin(), catalogue.end());
 
     // Unknown item names, each reported once with the number of entries that carry it.

@@ -10,6 +10,7 @@
 #include <kestrova/ui/Application.h>
 #include <kestrova/ui/Form.h>
 #include <kestrova/gfx/PNGObject.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
@@ -30,6 +31,7 @@ struct TPreviewArgs {
     std::string Output;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
+    double Scale = 1.0;
     bool Inactive = false;
     bool Premultiplied = false;
     std::string Caption = "Kestrova";
@@ -44,6 +46,17 @@ std::int32_t ParseSide(const std::string& option, const std::string& v) {
         throw EUsageError(option + " '" + v + "' is not a whole number from 1 to " + std::to_string(MaxPreviewSide));
     }
     return n;
+}
+
+// A scale such as 2 or 1.25, within what a window's pixel grid takes.
+double ParseScale(const std::string& option, const std::string& v) {
+    double s = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), s);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(s >= TPixelGrid::MinScale && s <= TPixelGrid::MaxScale)) {
+        static_assert(TPixelGrid::MinScale == 0.5 && TPixelGrid::MaxScale == 8.0, "the message names the range");
+        throw EUsageError(option + " '" + v + "' is not a number from 0.5 to 8");
+    }
+    return s;
 }
 
 TSystemButton ParseButton(const std::string& option, const std::string& v) {
@@ -66,6 +79,8 @@ TPreviewArgs ParseArgs(TArgs args) {
             out.Width = ParseSide(a, value());
         } else if (a == "--height") {
             out.Height = ParseSide(a, value());
+        } else if (a == "--scale") {
+            out.Scale = ParseScale(a, value());
         } else if (a == "-o") {
             out.Output = value();
         } else if (a == "--caption") {
@@ -88,6 +103,11 @@ TPreviewArgs ParseArgs(TArgs args) {
     if (!haveSkin) throw EUsageError("preview needs the skin file");
     if (out.Width == 0 || out.Height == 0) throw EUsageError("preview needs --width and --height");
     if (out.Output.empty()) throw EUsageError("preview needs -o FILE.png");
+    const TSize device = TPixelGrid::DeviceSize(TSize{out.Width, out.Height}, out.Scale);
+    if (device.cx > MaxPreviewSide || device.cy > MaxPreviewSide) {
+        throw EUsageError("preview at --scale " + std::to_string(out.Scale) + " would be " + std::to_string(device.cx) + "x" +
+                          std::to_string(device.cy) + " pixels, more than " + std::to_string(MaxPreviewSide) + " a side");
+    }
     return out;
 }
 
@@ -125,6 +145,8 @@ int RunPreview(TArgs args) {
 
     auto screen = std::make_unique<THeadlessWindowSystem>(TSize{in.Width, in.Height});
     THeadlessWindowSystem& headless = *screen;
+    // The form's window starts at the screen's scale: the picture is its device pixels.
+    headless.SetScreenScale(in.Scale);
     TApplication application(std::move(screen));
     auto* form = application.CreateForm<TForm>();
     form->SetBorderStyle(bsSizeable);
