@@ -1,5 +1,6 @@
 // Project1: the demo program. It opens TForm1 in a window of the X11 display when there is one;
 // on the headless screen it runs the scripted tour instead and writes one picture per step.
+#include <charconv>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -21,7 +22,7 @@ using namespace Kestrova::Platform;
 constexpr std::string_view DefaultTourFolder = "kestrova-tour";
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: Project1 [--skin FILE] [--tour DIR] [--dump FILE]\n"
+    out << "usage: Project1 [--skin FILE] [--tour DIR] [--dump FILE] [--scale S]\n"
            "  Shows the demo form on the X11 display (DISPLAY). Without a display the headless screen is\n"
            "  used and a scripted tour writes one PNG per step into DIR (default: "
         << DefaultTourFolder
@@ -30,7 +31,9 @@ void PrintUsage(std::ostream& out) {
            "  --dump FILE  on a display, write every picture the skinned window is given to FILE (PNG,\n"
            "               premultiplied as pushed), for checking the screen against it\n"
            "  --skin FILE  the skin the form's button switches on (default: skin.kvs in the current\n"
-           "               directory)\n";
+           "               directory)\n"
+           "  --scale S    on the headless screen, its scale (2, 1.5...): the tour's pictures are its\n"
+           "               device pixels\n";
 }
 
 // The X11 display when there is one and it opens; otherwise the headless screen.
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     bool tour = false;
     std::string dumpFile;
     std::string skinFile;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -75,6 +79,15 @@ int main(int argc, char** argv) {
             skinFile = argv[++i];
             continue;
         }
+        if (arg == "--scale") {
+            const std::string_view v = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), scale);
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !(scale >= 0.5 && scale <= 8)) {
+                std::cerr << "Project1: --scale needs a number from 0.5 to 8\n";
+                return 2;
+            }
+            continue;
+        }
         if (arg == "--dump" && i + 1 < argc) {
             dumpFile = argv[++i];
             continue;
@@ -86,6 +99,8 @@ int main(int argc, char** argv) {
 
     try {
         std::unique_ptr<TWindowSystem> system = ChooseWindowSystem(tour);
+        // The headless screen's windows start at its scale.
+        if (auto* screen = dynamic_cast<THeadlessWindowSystem*>(system.get())) screen->SetScreenScale(scale);
         if (!dumpFile.empty() && dynamic_cast<THeadlessWindowSystem*>(system.get()) == nullptr)
             system = std::make_unique<Demo::TLayerDump>(std::move(system), dumpFile);
         TApplication application(std::move(system));
