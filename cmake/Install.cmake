@@ -1,6 +1,9 @@
 # What `cmake --install` puts under the prefix: the subsystem libraries and their public headers,
 # kvs and the packed skins (installed by skins/), the CMake package (Kestrova::kestrova) and
-# kestrova.pc for pkg-config.
+# kestrova.pc for pkg-config. Two components split it the way distributions package it: Runtime
+# (shared libraries, kvs, the skins) is what a program built against Kestrova needs to run;
+# Development (headers, static libraries and the shared ones' link names, the CMake package,
+# kestrova.pc) is what building one needs. `cmake --install BUILD --component Runtime` installs one.
 include(CMakePackageConfigHelpers)
 if(BUILD_SHARED_LIBS)
   set(KESTROVA_CONFIG_SHARED ON)
@@ -20,17 +23,18 @@ set(KESTROVA_LIBRARIES kestrova_controls kestrova_window kestrova_storage kestro
 set(KESTROVA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrova)
 
 install(TARGETS kestrova ${KESTROVA_LIBRARIES} EXPORT KestrovaTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 # The API: include/kestrova and nothing else (the internal headers stay in src/).
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/kestrova DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT Development)
+install(EXPORT KestrovaTargets NAMESPACE Kestrova:: DESTINATION ${KESTROVA_CMAKE_DIR} COMPONENT Development)
 
 if(TARGET kvs)
   # An installed kvs finds shared libraries of its own prefix wherever the prefix is.
   set_target_properties(kvs PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  install(TARGETS kvs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS kvs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 endif()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KestrovaConfig.cmake.in
@@ -40,7 +44,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KestrovaConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/KestrovaConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/KestrovaConfig.cmake ${PROJECT_BINARY_DIR}/KestrovaConfigVersion.cmake
-  DESTINATION ${KESTROVA_CMAKE_DIR})
+  DESTINATION ${KESTROVA_CMAKE_DIR} COMPONENT Development)
 
 # pkg-config: the libraries in link order and nothing but -I, -L and -l. What they link themselves
 # is private: a shared library brings it along, a static one needs it on the program's link line
@@ -64,4 +68,14 @@ endif()
 # Relocatable: the prefix is found from where the file is, so an install moved elsewhere works.
 file(RELATIVE_PATH KESTROVA_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrova.pc.in ${PROJECT_BINARY_DIR}/kestrova.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/kestrova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/kestrova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+# `cmake --build BUILD --target uninstall` removes exactly the files the last install of this build
+# folder wrote (its install_manifest.txt), and then the folders of ours that it left empty.
+if(NOT TARGET uninstall)
+  add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+            -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+    COMMENT "Removing the files listed in install_manifest.txt"
+    VERBATIM)
+endif()

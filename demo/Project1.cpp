@@ -23,11 +23,12 @@ constexpr std::string_view DefaultTourFolder = "kestrova-tour";
 
 void PrintUsage(std::ostream& out) {
     out << "usage: Project1 [--skin FILE] [--tour DIR] [--dump FILE] [--scale S]\n"
-           "  Shows the demo form on the X11 display (DISPLAY). Without a display the headless screen is\n"
-           "  used and a scripted tour writes one PNG per step into DIR (default: "
+           "  Shows the demo form on the Wayland compositor (WAYLAND_DISPLAY) or the X display (DISPLAY).\n"
+           "  Without either it says so and exits 1; KESTROVA_BACKEND=headless runs a scripted tour on\n"
+           "  the headless screen instead, writing one PNG per step into "
         << DefaultTourFolder
-        << ").\n"
-           "  --tour DIR   run the tour on the headless screen even when a display is available\n"
+        << "/.\n"
+           "  --tour DIR   run the tour on the headless screen into DIR, display or not\n"
            "  --dump FILE  on a display, write every picture the skinned window is given to FILE (PNG,\n"
            "               premultiplied as pushed), for checking the screen against it\n"
            "  --skin FILE  the skin the form's button switches on (default: skin.kvs in the current\n"
@@ -36,16 +37,11 @@ void PrintUsage(std::ostream& out) {
            "               device pixels\n";
 }
 
-// The X11 display when there is one and it opens; otherwise the headless screen.
+// The headless screen for the tour; otherwise the window system the library chooses, whose error
+// (no display named, a display that cannot be opened) ends the program with its message.
 std::unique_ptr<TWindowSystem> ChooseWindowSystem(bool tour) {
     if (tour) return std::make_unique<THeadlessWindowSystem>(Demo::TDemoTour::ScreenSize);
-    try {
-        std::unique_ptr<TWindowSystem> system = CreateDefaultWindowSystem();
-        if (dynamic_cast<THeadlessWindowSystem*>(system.get()) == nullptr) return system;
-    } catch (const std::exception& e) {
-        std::cerr << "Project1: " << e.what() << "; using the headless screen\n";
-    }
-    return std::make_unique<THeadlessWindowSystem>(Demo::TDemoTour::ScreenSize);
+    return CreateDefaultWindowSystem();
 }
 
 }  // namespace
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
         }
         if (!tour) {
             tourFolder = std::string(DefaultTourFolder);
-            std::cout << "No display: running the headless tour into " << tourFolder << "/\n";
+            std::cout << "KESTROVA_BACKEND=headless: running the tour into " << tourFolder << "/\n";
         }
         Demo::TDemoTour demoTour(application, *headless, *form1);
         for (const std::string& file : demoTour.Run(tourFolder)) std::cout << file << '\n';

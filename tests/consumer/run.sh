@@ -54,3 +54,33 @@ c++ -std=c++20 $flags -shared -fPIC -fvisibility=hidden "$here/SkinPlugin.cpp" "
 c++ -std=c++20 $flags "$here/PluginHost.cpp" -o "$work/plugin_host_pc" -ldl
 "$work/skinned_form_pc" "$skin"
 KESTROVA_BACKEND=headless "$work/plugin_host_pc" "$work/skin_plugin_pc.so" "$skin"
+
+echo "consumer: the Runtime and Development components, and uninstall"
+runtime=$work/runtime development=$work/development
+cmake --install "$build" --prefix "$runtime" --component Runtime >/dev/null
+cmake --install "$build" --prefix "$development" --component Development >/dev/null
+fail() { echo "consumer: $*"; exit 1; }
+has() { [ -n "$(find "$1" \( -type f -o -type l \) -name "$2" -print -quit)" ]; }
+has "$runtime" kvs || fail "the Runtime component has no kvs"
+has "$runtime" dusk.kvs || fail "the Runtime component has no skins"
+for f in '*.h' kestrova.pc KestrovaConfig.cmake '*.a'; do
+  ! has "$runtime" "$f" || fail "the Runtime component holds $f, which only building a program needs"
+done
+for f in Application.h kestrova.pc KestrovaConfig.cmake; do
+  has "$development" "$f" || fail "the Development component has no $f"
+done
+! has "$development" kvs || fail "the Development component holds kvs"
+if [ "$kind" = shared ]; then
+  has "$runtime" 'libkestrova_core.so.*' || fail "the Runtime component has no shared libraries"
+  ! has "$runtime" libkestrova_core.so || fail "the Runtime component holds the link name libkestrova_core.so"
+  has "$development" libkestrova_core.so || fail "the Development component has no link name libkestrova_core.so"
+else
+  has "$development" libkestrova_core.a || fail "the Development component has no static libraries"
+fi
+# The uninstall target removes what the install into $prefix listed in its manifest, and nothing
+# the user put beside it.
+echo mine >"$(dirname "$skin")/mine.kvs"
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$prefix" && find . \( -type f -o -type l \) | sort)
+[ "$left" = "./share/kestrova/skins/mine.kvs" ] || fail "after uninstall the prefix holds: ${left:-nothing}"
+echo "consumer: uninstall removed every installed file and kept the one of the user's"

@@ -1,5 +1,6 @@
 // The window system a program gets: KESTROVA_BACKEND names one; otherwise Wayland when its
-// compositor answers, else X11 when DISPLAY is set, else the headless screen.
+// compositor answers, else X11 when DISPLAY is set; with neither, an error that says what was tried
+// and what to set, never the headless screen unasked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,13 +33,13 @@ void SetOrUnset(const char* name, const std::optional<std::string>& value) {
 
 }  // namespace
 
-TEST(WaylandChooserTest, BackendByNameElseWaylandElseX11ElseHeadless) {
+TEST(WaylandChooserTest, BackendByNameElseWaylandElseX11ElseAnError) {
     if (!TWestonSession::Installed()) GTEST_FAIL() << TWestonSession::NotInstalledMessage;
     TWestonSession weston;
     const TChoice cases[] = {
         {nullptr, "ok", true, "wayland"},      {nullptr, "gone", true, "x11"},
-        {nullptr, nullptr, true, "x11"},        {nullptr, nullptr, false, "headless"},
-        {nullptr, "gone", false, "headless"},  {"x11", "ok", true, "x11"},
+        {nullptr, nullptr, true, "x11"},        {nullptr, nullptr, false, nullptr},
+        {nullptr, "gone", false, nullptr},     {"x11", "ok", true, "x11"},
         {"headless", "ok", true, "headless"},  {"wayland", "ok", false, "wayland"},
         {"wayland", "gone", true, nullptr},    {"x11", "ok", false, nullptr},
         {"win32", "ok", true, nullptr},
@@ -54,7 +55,7 @@ TEST(WaylandChooserTest, BackendByNameElseWaylandElseX11ElseHeadless) {
                                           : std::optional<std::string>("kestrova-nobody-here"));
         SetOrUnset("DISPLAY", c.Display ? std::optional<std::string>(weston.X().Name()) : std::nullopt);
         if (c.Expected == nullptr) {
-            EXPECT_THROW(Kestrova::Platform::CreateDefaultWindowSystem(), std::exception);
+            EXPECT_THROW(Kestrova::Platform::CreateDefaultWindowSystem(), Kestrova::Platform::EBackendError);
         } else {
             EXPECT_EQ(Kestrova::Platform::CreateDefaultWindowSystem()->Name(), c.Expected);
         }

@@ -72,7 +72,8 @@ if [ "$mode" = cxx17 ]; then
   # Each header on its own: the first error a C++17 program meets must say what to do.
   for header in $headers; do
     printf '#include <%s>\n' "$header" >"$work/h.cpp"
-    "$cxx" -std=c++17 -fsyntax-only -I"$include" "$work/h.cpp" 2>"$work/err"
+    # Only the first error counts, so the compiler stops there instead of parsing the rest at C++17.
+    "$cxx" -std=c++17 -fsyntax-only -Wfatal-errors -I"$include" "$work/h.cpp" 2>"$work/err"
     first=$(grep -m1 'error' "$work/err")
     case $first in
       *C++20*|"") ;;  # told, or it compiles

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
@@ -46,13 +47,39 @@ TEST(DefaultWindowSystemTest, ForcedHeadlessWinsOverANamedDisplay) {
 }
 
 #ifndef _WIN32
-// (Windows always has its own window system.)
-TEST(DefaultWindowSystemTest, NoDisplayAndNoChoiceGiveHeadless) {
-    TScopedVariable display("DISPLAY", nullptr);
-    TScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+// (Windows always has its own window system.) Without a display, a compositor or a backend asked for,
+// the program gets an error naming what it tried and what to set, never an invisible screen; a display
+// that is named but cannot be opened gives the same kind of error, not an abort.
+TEST(DefaultWindowSystemTest, NoDisplayOrAWrongOneIsAnErrorSayingWhatToSet) {
+    struct TCase {
+        const char* Display;
+        const char* Wayland;
+        std::vector<std::string> Says;
+        const char* Backend;  // the backend the case needs built in to say it all
+    };
+    const TCase cases[] = {
+        {nullptr, nullptr, {"DISPLAY is not set", "KESTROVA_BACKEND=headless"}, nullptr},
+        {":9999", nullptr, {"\":9999\" cannot be opened", "KESTROVA_BACKEND=headless"}, "x11"},
+        {nullptr, "kestrova-nobody-here", {"kestrova-nobody-here", "KESTROVA_BACKEND=headless"}, "wayland"},
+    };
+    const std::string builtIn = "," + AvailableWindowSystems() + ",";
     TScopedVariable backend("KESTROVA_BACKEND", nullptr);
-    auto system = CreateDefaultWindowSystem();
-    EXPECT_NE(dynamic_cast<THeadlessWindowSystem*>(system.get()), nullptr);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("DISPLAY=") + (c.Display ? c.Display : "(unset)") +
+                     " WAYLAND_DISPLAY=" + (c.Wayland ? c.Wayland : "(unset)"));
+        if (c.Backend != nullptr && builtIn.find(std::string(",") + c.Backend + ",") == std::string::npos) continue;
+        TScopedVariable display("DISPLAY", c.Display);
+        TScopedVariable wayland("WAYLAND_DISPLAY", c.Wayland);
+        try {
+            CreateDefaultWindowSystem();
+            ADD_FAILURE() << "a window system was made";
+        } catch (const EBackendError& e) {
+            const std::string message = e.what();
+            for (const std::string& part : c.Says) {
+                EXPECT_NE(message.find(part), std::string::npos) << message;
+            }
+        }
+    }
 }
 #endif
 

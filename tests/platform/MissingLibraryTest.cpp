@@ -95,8 +95,17 @@ TEST(MissingLibraryTest, WaylandWithoutItsFunctionsIsAnErrorWhenNamedAndPassedOv
             EXPECT_NE(message.find("libwayland-client.so.0 has no function wl_"), std::string::npos) << message;
         }
     }
+    // Chosen for WAYLAND_DISPLAY: passed over for the next backend, and with none left the error
+    // says why Wayland could not be used.
     TScopedVariable forced("KESTROVA_BACKEND", nullptr);
-    EXPECT_EQ(CreateDefaultWindowSystem()->Name(), "headless");
+    try {
+        CreateDefaultWindowSystem();
+        FAIL() << "a window system was made without Wayland's library and without DISPLAY";
+    } catch (const EBackendError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("libwayland-client.so.0 has no function wl_"), std::string::npos) << message;
+        EXPECT_NE(message.find("DISPLAY is not set"), std::string::npos) << message;
+    }
 }
 #endif
 

@@ -340,6 +340,34 @@ TEST_F(SkinnedFormTest, LoadedSkinReplacesTheFrame) {
     EXPECT_EQ(PixelAt(*Skinned->Background(), 50, 50) >> 16 & 0xFF, 99u);
 }
 
+TEST_F(SkinnedFormTest, AnotherLibraryOnAnAttachedFormShowsItsSkinAtOnce) {
+    TButton* child = Form->Create<TButton>();
+    child->SetParent(Form);
+    child->SetBounds(20, 20, 10, 10);
+    AttachTestSkin();
+    const int skinnedLeft = child->Left();
+    ASSERT_GT(skinnedLeft, 20);
+    // The same skin tinted: a library of its own, as a program switching skins holds.
+    auto* other = Form->Create<TKestrovaLib>();
+    BuildTestSkin(*other, 255, 99);
+    Skinned->SetKLibrary(other);
+    ASSERT_TRUE(Skinned->Attached());
+    const std::uint32_t switched = PixelAt(*Skinned->Background(), 50, 50);
+    EXPECT_EQ(child->Left(), skinnedLeft) << "the children moved twice (or not back) on the switch";
+    // What a fresh attach with that library shows.
+    Skinned->Detach();
+    EXPECT_EQ(child->Left(), 20);
+    Skinned->Attach();
+    EXPECT_EQ(child->Left(), skinnedLeft);
+    EXPECT_EQ(PixelAt(*Skinned->Background(), 50, 50), switched);
+    Skinned->SetKLibrary(Lib);
+    EXPECT_NE(PixelAt(*Skinned->Background(), 50, 50), switched) << "the first skin did not come back";
+    // No library: the form gets its own frame back.
+    Skinned->SetKLibrary(nullptr);
+    EXPECT_EQ(child->Left(), 20);
+    EXPECT_EQ(Form->BorderStyle(), bsSizeable);
+}
+
 TEST_F(SkinnedFormTest, OwnerThatIsNoFormIsNeverAttached) {
     BuildTestSkin(*Lib);
     TButton* button = Form->Create<TButton>();

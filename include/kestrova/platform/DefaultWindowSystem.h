@@ -3,7 +3,10 @@
 // KESTROVA_BACKEND=win32|wayland|x11|headless asks for one by name; a backend so named that cannot
 // start raises its error. Otherwise: Windows' own window system on Windows; elsewhere Wayland when
 // WAYLAND_DISPLAY names a compositor that answers, else X11 when DISPLAY is set (a display that
-// cannot be opened raises its error), else the headless virtual screen. The X11 and Wayland backends
+// cannot be opened raises its error). A program never falls back to the headless virtual screen on its
+// own: with neither variable set it raises EBackendError naming what it tried and what to set; tools,
+// tests and screenshots ask for KESTROVA_BACKEND=headless or pass a THeadlessWindowSystem to
+// TApplication. The X11 and Wayland backends
 // load their libraries (libX11, libwayland-client, ...) only when they are made, and a missing
 // library counts as a server that cannot be reached; a program that never opens a window (or
 // passes its own window system to TApplication) needs none of them.
@@ -12,18 +15,12 @@
 #include <kestrova/core/Config.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include <kestrova/platform/BackendError.h>
 #include <kestrova/platform/WindowSystem.h>
 
 namespace Kestrova::Platform {
-
-// KESTROVA_BACKEND names a backend that is unknown or not built into this program.
-class KESTROVA_API EBackendError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 KESTROVA_API std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem();
 

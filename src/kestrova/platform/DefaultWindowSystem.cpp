@@ -26,6 +26,7 @@ namespace Kestrova::Platform {
 namespace {
 
 using TCreate = std::unique_ptr<TWindowSystem> (*)();
+using TTryCreate = std::unique_ptr<TWindowSystem> (*)(std::string& why);
 
 struct TBackendEntry {
     std::string_view Name;  // as KESTROVA_BACKEND names it
@@ -37,8 +38,11 @@ struct TBackendEntry {
     // this environment variable names something (null: always)...
     const char* Server;
     // ...and then made by Create, whose error is the program's error, or, where a server that cannot
-    // be reached hands the choice on to the next entry, by this, which gives null in that case.
-    TCreate TryCreate;
+    // be reached hands the choice on to the next entry, by this, which gives null and says why in
+    // that case.
+    TTryCreate TryCreate;
+    // The headless screen is only ever asked for by name.
+    bool Automatic;
 };
 
 template <typename T>
@@ -47,12 +51,13 @@ std::unique_ptr<TWindowSystem> Make() {
 }
 
 #ifdef KESTROVA_HAVE_WAYLAND
-// A compositor that cannot be reached (or Wayland libraries that are missing) is no error: the
-// program falls back to X11 or the headless screen.
-std::unique_ptr<TWindowSystem> TryWayland() {
+// A compositor that cannot be reached (or Wayland libraries that are missing) hands the choice on to
+// X11; why it could not be used goes into the error raised when nothing else can be used either.
+std::unique_ptr<TWindowSystem> TryWayland(std::string& why) {
     try {
         return std::make_unique<TWaylandWindowSystem>();
-    } catch (const EWaylandError&) {
+    } catch (const EWaylandError& e) {
+        why = e.what();
         return nullptr;
     }
 }
@@ -60,24 +65,24 @@ std::unique_ptr<TWindowSystem> TryWayland() {
 
 // Windows always has its window system; elsewhere a compositor that answers comes first. A display
 // that is named but cannot be opened is an error (EX11Error), not a reason to run on an invisible
-// screen.
+// screen, and so is naming none.
 constexpr TBackendEntry Backends[] = {
 #ifdef KESTROVA_HAVE_WIN32
-    {"win32", true, &Make<TWin32WindowSystem>, nullptr, nullptr},
+    {"win32", true, &Make<TWin32WindowSystem>, nullptr, nullptr, true},
 #else
-    {"win32", false, nullptr, nullptr, nullptr},
+    {"win32", false, nullptr, nullptr, nullptr, true},
 #endif
 #ifdef KESTROVA_HAVE_WAYLAND
-    {"wayland", true, &Make<TWaylandWindowSystem>, "WAYLAND_DISPLAY", &TryWayland},
+    {"wayland", true, &Make<TWaylandWindowSystem>, "WAYLAND_DISPLAY", &TryWayland, true},
 #else
-    {"wayland", false, nullptr, "WAYLAND_DISPLAY", nullptr},
+    {"wayland", false, nullptr, "WAYLAND_DISPLAY", nullptr, true},
 #endif
 #ifdef KESTROVA_HAVE_X11
-    {"x11", true, &Make<TX11WindowSystem>, "DISPLAY", nullptr},
+    {"x11", true, &Make<TX11WindowSystem>, "DISPLAY", nullptr, true},
 #else
-    {"x11", false, nullptr, "DISPLAY", nullptr},
+    {"x11", false, nullptr, "DISPLAY", nullptr, true},
 #endif
-    {"headless", true, &Make<THeadlessWindowSystem>, nullptr, nullptr},
+    {"headless", true, &Make<THeadlessWindowSystem>, nullptr, nullptr, false},
 };
 
 bool Named(const char* variable) {
@@ -106,13 +111,34 @@ std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
         throw EBackendError("KESTROVA_BACKEND=" + std::string(forced) +
                             ": not a window system of this program (it has " + AvailableWindowSystems() + ")");
     }
+    // What was tried, for the error when nothing could be used.
+    std::string tried;
+    const auto note = [&tried](std::string_view what) {
+        if (!tried.empty()) tried += "; ";
+        tried += what;
+    };
+    constexpr std::string_view Hint =
+        ". Set DISPLAY to a running X server or WAYLAND_DISPLAY to a running compositor, or "
+        "KESTROVA_BACKEND=headless to draw on an off-screen screen";
     for (const TBackendEntry& backend : Backends) {
-        if (!backend.BuiltIn || (backend.Server != nullptr && !Named(backend.Server))) continue;
+        if (!backend.Automatic) continue;
+        if (!backend.BuiltIn) {
+            if (backend.Server != nullptr && Named(backend.Server))
+                note(std::string(backend.Name) + ": " + backend.Server + " is set but this program has no " +
+                     std::string(backend.Name) + " backend");
+            continue;
+        }
+        if (backend.Server != nullptr && !Named(backend.Server)) {
+            note(std::string(backend.Name) + ": " + backend.Server + " is not set");
+            continue;
+        }
+        // A server that is named but cannot be used is the program's error, the backend's own.
         if (backend.TryCreate == nullptr) return backend.Create();
-        if (std::unique_ptr<TWindowSystem> system = backend.TryCreate()) return system;
+        std::string why;
+        if (std::unique_ptr<TWindowSystem> system = backend.TryCreate(why)) return system;
+        note(std::string(backend.Name) + ": " + why);
     }
-    // The headless entry is always tried, so the loop never ends here.
-    return std::make_unique<THeadlessWindowSystem>();
+    throw EBackendError("no window system to open windows on (" + tried + ")" + std::string(Hint));
 }
 
 }  // namespace Kestrova::Platform

@@ -63,6 +63,9 @@ void TApplication::SetWindowSystem(std::unique_ptr<TWindowSystem> windowSystem) 
 
 void TApplication::Run() {
     if (FMainForm == nullptr) return;
+    // A program without a window system learns it here, from the chooser's error, rather than from
+    // the main form's show handled as an event's exception.
+    WindowSystem();
     if (FShowMainForm) Guarded([this] { FMainForm->Show(); });
     while (!FTerminated) HandleMessage();
 }

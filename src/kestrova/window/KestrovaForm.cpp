@@ -117,10 +117,16 @@ void TKestrovaForm::ReadState(TReader& reader) {
 
 void TKestrovaForm::SetKLibrary(TKestrovaLib* value) {
     if (FKLibrary == value) return;
+    // An attached form shows the new library's skin at once: detached from the old one (its
+    // children back where they were, its own frame style restored) and attached to the new one,
+    // whose frame may be wider or narrower.
+    const bool reattach = FAttached;
+    if (reattach) Detach();
     if (FKLibrary != nullptr) FKLibrary->RemoveFreeNotification(this);
     FKLibrary = value;
     // The library may live elsewhere and go first; we are told and drop the reference then.
     if (FKLibrary != nullptr) FKLibrary->FreeNotification(this);
+    if (reattach) Attach();
 }
 
 void TKestrovaForm::Notification(TComponent* component, TOperation operation) {

@@ -4,13 +4,13 @@
 
 #include <kestrova/core/Config.h>
 
-#include <stdexcept>
+#include <kestrova/platform/BackendError.h>
 
 namespace Kestrova::Platform {
 
-class KESTROVA_API EWaylandError : public std::runtime_error {
+class KESTROVA_API EWaylandError : public EBackendError {
 public:
-    using std::runtime_error::runtime_error;
+    using EBackendError::EBackendError;
 };
 
 }  // namespace Kestrova::Platform

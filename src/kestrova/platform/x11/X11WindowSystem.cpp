@@ -37,7 +37,9 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) : FLibrary(TX
     if (!FDisplay) {
         const char* env = std::getenv("DISPLAY");
         throw EX11Error("X display \"" + (displayName.empty() ? std::string(env ? env : "") : displayName) +
-                        "\" cannot be opened");
+                        "\" cannot be opened: no X server answers there, or it refuses this program. Set "
+                        "DISPLAY to a running X server, or KESTROVA_BACKEND=headless to draw on an off-screen "
+                        "screen");
     }
     FTrap = std::make_unique<TX11ErrorTrap>(FDisplay);
     FTrap->OnConnectionLost = [this](const std::string& message) {

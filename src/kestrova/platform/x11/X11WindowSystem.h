@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrova/platform/BackendError.h>
 #include <kestrova/platform/WindowSystemBase.h>
 
 struct _XDisplay;
@@ -20,9 +21,9 @@ union _XEvent;
 
 namespace Kestrova::Platform {
 
-class KESTROVA_API EX11Error : public std::runtime_error {
+class KESTROVA_API EX11Error : public EBackendError {
 public:
-    using std::runtime_error::runtime_error;
+    using EBackendError::EBackendError;
 };
 
 class TX11ErrorTrap;
