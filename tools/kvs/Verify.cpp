@@ -47,8 +47,6 @@ void CheckShadow(const std::string& file, const std::int32_t (&f)[4], std::vecto
     }
 }
 
-}  // namespace
-
 int RunVerify(const TParsedArgs& args) {
     const std::string& file = Operand(args);
     std::vector<std::string> findings;
