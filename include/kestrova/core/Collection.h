@@ -70,7 +70,7 @@ protected:
     virtual std::unique_ptr<TCollectionItem> CreateItem() = 0;
     /// Called after a change (item nullptr: the whole collection) once no update bracket is open.
     virtual void Update(TCollectionItem* item);
-    // Called for every item as it is added (after) and deleted (before), update bracket or not.
+    /// Called for every item as it is added (after) and deleted (before), update bracket or not.
     virtual void Notify(TCollectionItem* item, TCollectionNotification action);
 
 private:

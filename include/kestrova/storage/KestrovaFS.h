@@ -173,10 +173,10 @@ public:
     /// Write mode: writes the file now and closes it, raising EKestrovaFSError when a write fails or
     /// the content does not fit the format. The destructor then has nothing left to write.
     void Commit();
-    // Write mode: the whole container as the file would hold it, or EKestrovaFSError when the
-    // content does not fit the format or is more than a reader keeps (KestrovaFSMaxEntries entries,
-    // KestrovaFSTextBudget bytes of names and texts): a writer refuses what the reader would leave
-    // out, naming the limit.
+    /// Write mode: the whole container as the file would hold it, or EKestrovaFSError when the
+    /// content does not fit the format or is more than a reader keeps (KestrovaFSMaxEntries entries,
+    /// KestrovaFSTextBudget bytes of names and texts): a writer refuses what the reader would leave
+    /// out, naming the limit.
     std::vector<std::uint8_t> SaveToBytes() const;
 
     /// True for a container opened read-only.

@@ -32,16 +32,17 @@ public:
     /// A lookup costs the hashing of name, whatever the number of items: drawing and every pointer
     /// move look names up, and a skin may hold tens of thousands of items.
     TKestrovaLibItem* Find(const std::string& name) const;
-    // Makes the index of names now (the library does after every load); otherwise the first Find
-    // after a change makes it.
+    /// Makes the index of names now (the library does after every load); otherwise the first Find
+    /// after a change makes it.
     void RebuildIndex() const;
-    // An item's name changed: the index is made again before the next lookup.
+    /// An item's name changed: the index is made again before the next lookup.
     void NameChanged() { FIndexValid = false; }
 
     Platform::TPersistent* GetOwner() const override;
 
 protected:
     std::unique_ptr<Platform::TCollectionItem> CreateItem() override;
+    /// Keeps the index of names: an item added or deleted makes it again before the next lookup.
     void Notify(Platform::TCollectionItem* item, Platform::TCollectionNotification action) override;
 
 private:

@@ -44,14 +44,14 @@ struct KESTROVA_API TSkinLoadResult {
     explicit operator bool() const { return Outcome == TSkinLoadStatus::Loaded; }
 };
 
-// Loads path, a container file or a skin folder, into library (its items are replaced as by
-// LoadFromFile, which opens the library and redraws its forms), then checks what it read. A skin
-// that cannot be read leaves the library empty; a readable one with an item of the wrong kind is
-// loaded and reported. A relative path is read from the working folder.
+/// Loads path, a container file or a skin folder, into library (its items are replaced as by
+/// LoadFromFile, which opens the library and redraws its forms), then checks what it read. A skin
+/// that cannot be read leaves the library empty; a readable one with an item of the wrong kind is
+/// loaded and reported. A relative path is read from the working folder.
 KESTROVA_API TSkinLoadResult LoadSkin(TKestrovaLib& library, const std::string& path);
 
-// Loads path as LoadSkin does, but only a skin that can be used: on any failure the library keeps
-// the items it had and no form is redrawn.
+/// Loads path as LoadSkin does, but only a skin that can be used: on any failure the library keeps
+/// the items it had and no form is redrawn.
 KESTROVA_API TSkinLoadResult ReloadSkin(TKestrovaLib& library, const std::string& path);
 
 }  // namespace Kestrova

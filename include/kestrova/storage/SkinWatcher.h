@@ -1,10 +1,3 @@
-// TSkinWatcher: keeps a skin library loaded from a skin file or skin folder while its author edits
-// it. When a file the skin was read from changes (a skin folder's skin.txt or one of its pictures,
-// or the container file), the skin is loaded again with ReloadSkin, so every skinned form using
-// the library shows the change; a state that cannot be used is reported through OnReload and leaves
-// the last good skin in place. The files are watched with the system's change notification (inotify
-// on Linux, change notifications on Windows), looked at from a timer of the message loop: no thread,
-// and nothing added to the window system's wait.
 #pragma once
 
 #include <kestrova/core/Config.h>
@@ -27,34 +20,55 @@ class TTimer;
 class TKestrovaLib;
 class TFileChangeMonitor;
 
+/// \class Kestrova::TSkinWatcher
+/// TSkinWatcher: keeps a skin library loaded from a skin file or skin folder while its author edits
+/// it. When a file the skin was read from changes (a skin folder's skin.txt or one of its pictures,
+/// or the container file), the skin is loaded again with ReloadSkin, so every skinned form using
+/// the library shows the change; a state that cannot be used is reported through OnReload and leaves
+/// the last good skin in place. The files are watched with the system's change notification (inotify
+/// on Linux, change notifications on Windows), looked at from a timer of the message loop: no thread,
+/// and nothing added to the window system's wait.
+///
+/// A component of the thread that runs the message loop; it owns its timer and change monitor, not
+/// the library.
 class KESTROVA_API TSkinWatcher : public Platform::TComponent {
 public:
+    /// A watcher owned by owner (may be null), inactive, with no library and no skin path.
     explicit TSkinWatcher(Platform::TComponent* owner);
+    /// Stops watching; the library keeps what it holds.
     ~TSkinWatcher() override;
 
-    // The library the skin is loaded into (not owned; cleared when it is destroyed).
+    /// The library the skin is loaded into (not owned; cleared when it is destroyed).
+    /// @{
     TKestrovaLib* Library() const { return FLibrary; }
     void SetLibrary(TKestrovaLib* value);
-    // The skin: a container file or a skin folder, as LoadSkin takes it.
+    /// @}
+    /// The skin: a container file or a skin folder, as LoadSkin takes it.
+    /// @{
     const std::string& SkinPath() const { return FSkinPath; }
     void SetSkinPath(const std::string& value);
-    // Watching on: the skin is loaded at once (Reload), then again after every change. Off: the
-    // files are left alone and the library keeps what it holds.
+    /// @}
+    /// Watching on: the skin is loaded at once (Reload), then again after every change. Off: the
+    /// files are left alone and the library keeps what it holds.
+    /// @{
     bool Active() const { return FActive; }
     void SetActive(bool value);
-    // How often, in milliseconds, the timer looks for changes (200 unless set).
+    /// @}
+    /// How often, in milliseconds, the timer looks for changes (200 unless set).
+    /// @{
     std::uint32_t Interval() const;
     void SetInterval(std::uint32_t value);
+    /// @}
 
-    // Loads the skin now (ReloadSkin: a failure keeps the library as it was), watches the files it
-    // was read from, and reports the result through OnReload.
+    /// Loads the skin now (ReloadSkin: a failure keeps the library as it was), watches the files it
+    /// was read from, and reports the result through OnReload.
     TSkinLoadResult Reload();
-    // Reloads when a watched file changed since the last look; true when it did. The timer calls it.
+    /// Reloads when a watched file changed since the last look; true when it did. The timer calls it.
     bool CheckForChanges();
-    // The files watched, as the last load read them.
+    /// The files watched, as the last load read them.
     const std::vector<std::string>& WatchedFiles() const { return FFiles; }
 
-    // After every load: the result names the file and the defect when the skin could not be used.
+    /// After every load: the result names the file and the defect when the skin could not be used.
     std::function<void(Platform::TObject* sender, const TSkinLoadResult& result)> OnReload;
 
 protected:
