@@ -30,26 +30,26 @@ void LoadDefaultSkin(TKestrovaLib& lib) {
     std::ifstream in(SkinDir + "/skin.txt");
     std::stringstream text;
     text << in.rdbuf();
-    for (const Kvs::TSourceEntry& e : Kvs::ParseSkinSource(text.str(), "skin.txt")) {
+    for (const Kestrova::TSourceEntry& e : Kestrova::ParseSkinSource(text.str(), "skin.txt")) {
         TKestrovaLibItem* item = lib.Items()->Add();
         item->SetName(e.Name);
         switch (e.Kind) {
-            case Kvs::skImage: {
+            case Kestrova::skImage: {
                 TPNGObject image;
                 image.LoadFromFile(SkinDir + "/" + e.File);
                 item->SetDataType(ltImage);
                 item->SetAsImage(&image);
                 break;
             }
-            case Kvs::skText:
+            case Kestrova::skText:
                 item->SetDataType(ltInt);
                 item->SetAsInt(e.Text);
                 break;
-            case Kvs::skValue:
+            case Kestrova::skValue:
                 item->SetDataType(ltColor);
                 item->SetAsColor(static_cast<TColor>(e.Value));
                 break;
-            case Kvs::skFont: item->SetDataType(ltFont); break;
+            case Kestrova::skFont: item->SetDataType(ltFont); break;
         }
     }
     lib.SetOpened(true);
