@@ -250,7 +250,7 @@ TEST_F(KvsTest, VerifyChecksTheShadowsWidths) {
 TEST_F(KvsTest, DensityPicturesAreCheckedAndCarried) {
     std::string text = "src_image = image pic.png\n";
     for (const TCatalogueEntry& e : SkinCatalogue) {
-        if (e.Kind == ltInt) text += std::string(e.Name) + (e.Slice ? " = text 0,0,6,4\n" : " = text 0,0,$form.width,24\n");
+        if (e.Kind == ltInt && !e.Optional) text += std::string(e.Name) + (e.Slice ? " = text 0,0,6,4\n" : " = text 0,0,$form.width,24\n");
         if (e.Kind == ltFont) text += std::string(e.Name) + " = font \"Tahoma\" 8 0\n";
     }
     text += "src_image@2x = image pic2.png\nsrc_image@3x = image pic2.png\n";
