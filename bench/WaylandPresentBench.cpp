@@ -123,13 +123,13 @@ void Wayland_SizingPush_1920x1080(benchmark::State& state) {
         while (system->Figures(window).FramePending || system->Figures(window).PictureWaiting)
             system->NextEvent(event, 100);
     };
-    system->PresentLayered(window, TPoint{0, 0}, TSize{W, H}, picture, TPoint{}, 255);
+    system->PresentLayered(window, TPoint{0, 0}, TSize{W, H}, picture, TPoint{}, 255, 1.0);
     awaitFrame();
     std::int32_t step = 0;
     for (auto _ : state) {
         step = (step + 1) % 64;
         const TSize size{W - step, H - step};
-        system->PresentLayered(window, TPoint{0, 0}, size, picture, TPoint{}, 255);
+        system->PresentLayered(window, TPoint{0, 0}, size, picture, TPoint{}, 255, 1.0);
         system->Roundtrip();
         state.PauseTiming();
         awaitFrame();
@@ -146,14 +146,14 @@ void X11Shm_SizingPush_1920x1080(benchmark::State& state) {
     const TPixelView picture{pixels.data(), W, H, W * 4};
     const TWindowHandle window = system.CreateNativeWindow(LayeredParams());
     system.SetUseSharedMemory(true);
-    system.PresentLayered(window, TPoint{0, 0}, TSize{W, H}, picture, TPoint{}, 255);
+    system.PresentLayered(window, TPoint{0, 0}, TSize{W, H}, picture, TPoint{}, 255, 1.0);
     system.Sync();
     if (!system.UseSharedMemory()) state.SkipWithError("MIT-SHM is not available");
     std::int32_t step = 0;
     for (auto _ : state) {
         step = (step + 1) % 64;
         const TSize size{W - step, H - step};
-        system.PresentLayered(window, TPoint{0, 0}, size, picture, TPoint{}, 255);
+        system.PresentLayered(window, TPoint{0, 0}, size, picture, TPoint{}, 255, 1.0);
         system.Sync();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pixels.size()));

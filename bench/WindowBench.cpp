@@ -2,8 +2,10 @@
 // of the same size in the same run. A step is what a drag on an edge costs per accepted mouse move:
 // the form's new bounds, then WMSize: both surfaces made anew, the default skin's frame composed,
 // caption, system buttons and the registered controls drawn, and the picture handed over.
-// Counters: step_us and memcpy_us (mean thread CPU time per step), ratio = step / memcpy (goal: 4
-// or less). The benchmark's own time is the step's thread CPU time too.
+// The third argument is the window's scale in hundredths: at 200 the surfaces and the picture are
+// twice as wide and high (3840 x 2160 device pixels for a 1920 x 1080 form) and the memcpy is of
+// the device surface. Counters: step_us and memcpy_us (mean thread CPU time per step), ratio =
+// step / memcpy (goal: 4 or less at every scale). The benchmark's own time is the step's thread CPU time too.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -15,6 +17,7 @@
 #include <kestrova/ui/Form.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/gfx/DIBSection.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/window/KestrovaForm.h>
 
 namespace {
@@ -57,7 +60,10 @@ double ThreadSeconds() {
 void SizingStep(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
-    TApplication app(std::make_unique<THeadlessWindowSystem>(TSize{2560, 1600}));
+    const double scale = static_cast<double>(state.range(2)) / 100.0;
+    auto screen = std::make_unique<THeadlessWindowSystem>(TSize{2560, 1600});
+    screen->SetScreenScale(scale);
+    TApplication app(std::move(screen));
     TForm* form = app.CreateForm<TForm>();
     form->SetBounds(0, 0, w, h);
     form->SetCaption("Kestrova sizing step");
@@ -79,7 +85,12 @@ void SizingStep(benchmark::State& state) {
         control->SetBounds(b[0], b[1], b[2], b[3]);
         control->SetKestrovaForm(skinned);
     }
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (skinned->Composite()->Width() != TPixelGrid::Scaled(w, scale)) {
+        state.SkipWithError("the form is not at the scale asked for");
+        return;
+    }
+    const TSize device = TPixelGrid::DeviceSize(TSize{w, h}, scale);
+    const std::size_t bytes = static_cast<std::size_t>(device.cx) * static_cast<std::size_t>(device.cy) * 4;
     std::vector<std::uint8_t> from(bytes, 0x5A);
     std::vector<std::uint8_t> to(bytes);
 
@@ -107,7 +118,7 @@ void SizingStep(benchmark::State& state) {
     state.counters["ratio"] = copySeconds > 0 ? stepSeconds / copySeconds : 0;
 }
 
-BENCHMARK(SizingStep)->Args({345, 287})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SizingStep)->ArgNames({"w", "h", "scale%"})->Args({345, 287, 100})->Args({1920, 1080, 100})->Args({1920, 1080, 200})->Args({1920, 1080, 150})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

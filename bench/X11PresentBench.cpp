@@ -40,11 +40,11 @@ void PresentLayered(benchmark::State& state) {
     params.Visible = true;
     const TWindowHandle window = system.CreateNativeWindow(params);
     system.SetUseSharedMemory(shm);
-    system.PresentLayered(window, TPoint{0, 0}, TSize{w, h}, picture, TPoint{}, 255);
+    system.PresentLayered(window, TPoint{0, 0}, TSize{w, h}, picture, TPoint{}, 255, 1.0);
     system.Sync();
     if (shm && !system.UseSharedMemory()) state.SkipWithError("MIT-SHM is not available");
     for (auto _ : state) {
-        system.PresentLayered(window, TPoint{0, 0}, TSize{w, h}, picture, TPoint{}, 255);
+        system.PresentLayered(window, TPoint{0, 0}, TSize{w, h}, picture, TPoint{}, 255, 1.0);
         system.Sync();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(pixels.size()));

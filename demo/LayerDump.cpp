@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <kestrova/gfx/PNGObject.h>
+#include <kestrova/gfx/PixelGrid.h>
 
 namespace Kestrova::Demo {
 
@@ -22,15 +23,18 @@ void TLayerDump::SetVisible(TWindowHandle window, bool visible) { FInner->SetVis
 void TLayerDump::SetWindowState(TWindowHandle window, TWindowState state) { FInner->SetWindowState(window, state); }
 void TLayerDump::SetLayered(TWindowHandle window, bool layered) { FInner->SetLayered(window, layered); }
 void TLayerDump::Activate(TWindowHandle window) { FInner->Activate(window); }
-void TLayerDump::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
-    FInner->PresentOrdinary(window, picture);
+double TLayerDump::WindowScale(TWindowHandle window) const { return FInner->WindowScale(window); }
+void TLayerDump::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
+    FInner->PresentOrdinary(window, picture, scale);
 }
 
 void TLayerDump::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                                TPoint sourceOrigin, std::uint8_t constantAlpha) {
-    FInner->PresentLayered(window, position, size, picture, sourceOrigin, constantAlpha);
+                                TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
+    FInner->PresentLayered(window, position, size, picture, sourceOrigin, constantAlpha, scale);
+    // The window shows its device size of pixels from sourceOrigin; what lies outside the picture
+    // shows nothing.
+    size = TPixelGrid::DeviceSize(size, scale);
     if (size.cx <= 0 || size.cy <= 0 || size.cx > TPNGObject::MaxSide || size.cy > TPNGObject::MaxSide) return;
-    // The window shows size pixels from sourceOrigin; what lies outside the picture shows nothing.
     TPNGObject png;
     png.SetSize(size.cx, size.cy);
     const int left = std::clamp(-sourceOrigin.X, 0, size.cx);

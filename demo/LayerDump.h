@@ -1,5 +1,6 @@
 // TLayerDump passes every call on to the window system it wraps and writes each picture a layered
-// window is given to a PNG file, as pushed (premultiplied BGRA, the window-sized part only), so the
+// window is given to a PNG file, as pushed (premultiplied BGRA, the window-sized part only, in device
+// pixels), so the
 // pixels the screen shows can be checked against what the program composed.
 #pragma once
 
@@ -25,12 +26,13 @@ public:
     void SetWindowState(Platform::TWindowHandle window, Platform::TWindowState state) override;
     void SetLayered(Platform::TWindowHandle window, bool layered) override;
     void Activate(Platform::TWindowHandle window) override;
-    void PresentOrdinary(Platform::TWindowHandle window, const Platform::TPixelView& picture) override;
+    double WindowScale(Platform::TWindowHandle window) const override;
+    void PresentOrdinary(Platform::TWindowHandle window, const Platform::TPixelView& picture, double scale) override;
     // Pushes first, then writes the file under a temporary name and renames it into place, so a
     // reader never sees half a file.
     void PresentLayered(Platform::TWindowHandle window, Platform::TPoint position, Platform::TSize size,
                         const Platform::TPixelView& picture, Platform::TPoint sourceOrigin,
-                        std::uint8_t constantAlpha) override;
+                        std::uint8_t constantAlpha, double scale) override;
     void SetCursor(Platform::TWindowHandle window, Platform::TCursor cursor) override;
     void SetCapture(Platform::TWindowHandle window) override;
     void ReleaseCapture() override;

@@ -1,7 +1,8 @@
 // Project1: the demo program (installed as kestrova-demo). It opens TForm1 in a window of the
 // display the library chooses; on the headless screen (asked for explicitly) it runs the scripted
-// tour instead and writes one picture per step. With --watch it reloads its skin whenever the
-// skin's file or folder changes.
+// tour instead and writes one picture per step, at the screen's scale given with --scale. With
+// --watch it reloads its skin whenever the skin's file or folder changes.
+#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -31,7 +32,7 @@ constexpr std::string_view DefaultTourFolder = "kestrova-tour";
 std::string ProgramName = "Project1";
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: " << ProgramName << " [--skin FILE_OR_DIR [--watch]] [--tour DIR] [--dump FILE]\n"
+    out << "usage: " << ProgramName << " [--skin FILE_OR_DIR [--watch]] [--tour DIR] [--dump FILE] [--scale S]\n"
            "  Shows the demo form on the Wayland compositor (WAYLAND_DISPLAY) or the X display (DISPLAY).\n"
            "  Without either it says so and exits 1; KESTROVA_BACKEND=headless runs a scripted tour on\n"
            "  the headless screen instead, writing one PNG per step into "
@@ -44,7 +45,9 @@ void PrintUsage(std::ostream& out) {
            "               folder (skin.txt and its pictures, packed in memory); default: skin.kvs in the\n"
            "               current directory\n"
            "  --watch      show the skin at once, and load it again whenever its file or folder changes;\n"
-           "               a state that cannot be used is reported here and the last good skin stays\n";
+           "               a state that cannot be used is reported here and the last good skin stays\n"
+           "  --scale S    on the headless screen, its scale (2, 1.5...): the tour's pictures are its\n"
+           "               device pixels\n";
 }
 
 // The headless screen for the tour; otherwise the window system the library chooses, whose error
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     bool tour = false;
     std::string dumpFile;
     std::string skinFile;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -90,6 +94,15 @@ int main(int argc, char** argv) {
             watch = true;
             continue;
         }
+        if (arg == "--scale") {
+            const std::string_view v = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), scale);
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !(scale >= 0.5 && scale <= 8)) {
+                std::cerr << ProgramName << ": --scale needs a number from 0.5 to 8\n";
+                return 2;
+            }
+            continue;
+        }
         if (arg == "--dump" && i + 1 < argc) {
             dumpFile = argv[++i];
             continue;
@@ -105,6 +118,8 @@ int main(int argc, char** argv) {
 
     try {
         std::unique_ptr<TWindowSystem> system = ChooseWindowSystem(tour);
+        // The headless screen's windows start at its scale.
+        if (auto* screen = dynamic_cast<THeadlessWindowSystem*>(system.get())) screen->SetScreenScale(scale);
         if (!dumpFile.empty() && dynamic_cast<THeadlessWindowSystem*>(system.get()) == nullptr)
             system = std::make_unique<Demo::TLayerDump>(std::move(system), dumpFile);
         TApplication application(std::move(system));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/platform/WindowSystem.h>
 
 namespace KestrovaTest {
@@ -50,15 +51,16 @@ public:
     void SetWindowState(TWindowHandle window, TWindowState state) override { FInner->SetWindowState(window, state); }
     void SetLayered(TWindowHandle window, bool layered) override { FInner->SetLayered(window, layered); }
     void Activate(TWindowHandle window) override { FInner->Activate(window); }
+    double WindowScale(TWindowHandle window) const override { return FInner->WindowScale(window); }
 
-    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override {
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) override {
         Keep(window, picture, TPoint{}, TSize{picture.Width, picture.Height}, false);
-        FInner->PresentOrdinary(window, picture);
+        FInner->PresentOrdinary(window, picture, scale);
     }
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                        TPoint sourceOrigin, std::uint8_t constantAlpha) override {
-        Keep(window, picture, sourceOrigin, size, true);
-        FInner->PresentLayered(window, position, size, picture, sourceOrigin, constantAlpha);
+                        TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) override {
+        Keep(window, picture, sourceOrigin, TPixelGrid::DeviceSize(size, scale), true);
+        FInner->PresentLayered(window, position, size, picture, sourceOrigin, constantAlpha, scale);
     }
 
     void SetCursor(TWindowHandle window, TCursor cursor) override { FInner->SetCursor(window, cursor); }

@@ -2,11 +2,14 @@
 // placed by, checked on its own, extreme values included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <kestrova/core/Types.h>
 #include <kestrova/gfx/NineSlice.h>
+#include <kestrova/gfx/PixelGrid.h>
 
 using namespace Kestrova;
 using Kestrova::Platform::Rect;
@@ -115,6 +118,83 @@ TEST(Geometry, NineSliceLayout) {
         SCOPED_TRACE(c.Name);
         const TNineSlice::TRects got = TNineSlice::Layout(c.Pieces, c.Target);
         for (int k = 0; k < 9; ++k) EXPECT_EQ(got[k], c.Expected[k]) << "piece " << k;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using Kestrova::Platform::TPixelGrid;
+
+TEST(Geometry, PixelGridConvertsEdgesAndFindsTheLogicalPixelOfADeviceOne) {
+    struct TCase {
+        double Scale;
+        TPoint Origin;
+        std::vector<std::int32_t> Edges;  // X(0), X(1), ...
+    };
+    const TCase cases[] = {
+        {1.0, TPoint{7, 0}, {0, 1, 2, 3, 4}},
+        {2.0, TPoint{0, 0}, {0, 2, 4, 6, 8}},
+        // Halves round up: 1.5 -> 2, 4.5 -> 5.
+        {1.5, TPoint{0, 0}, {0, 2, 3, 5, 6}},
+        // Edges are taken on the window's grid and measured from the origin's device pixel.
+        {1.5, TPoint{1, 0}, {0, 1, 3, 4, 6}},
+        {1.25, TPoint{0, 0}, {0, 1, 3, 4, 5, 6}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        const TPixelGrid grid(c.Scale, c.Origin);
+        for (std::size_t i = 0; i < c.Edges.size(); ++i) EXPECT_EQ(grid.X(std::int64_t(i)), c.Edges[i]) << i;
+        // Every device pixel belongs to exactly one logical pixel: the one whose edges hold it.
+        for (std::int64_t d = -20; d < 40; ++d) {
+            const std::int64_t x = grid.FloorX(d);
+            EXPECT_LE(grid.X(x), d);
+            EXPECT_GT(grid.X(x + 1), d);
+        }
+    }
+    // Scales outside what a grid takes are brought into range; one that is not a number reads as 1.
+    EXPECT_EQ(TPixelGrid::Sanitize(std::numeric_limits<double>::quiet_NaN()), 1.0);
+    EXPECT_EQ(TPixelGrid::Sanitize(100.0), TPixelGrid::MaxScale);
+    EXPECT_EQ(TPixelGrid::Sanitize(0.0), TPixelGrid::MinScale);
+    EXPECT_EQ(TPixelGrid(3.0).X(Highest), Highest);
+    EXPECT_EQ(TPixelGrid::DeviceSize(TSize{301, 201}, 1.25), (TSize{376, 251}));
+}
+
+// At every scale the nine pieces tile the device target: each device pixel lies in exactly one
+// piece, and the corners are round(size x scale) whatever the target's size.
+TEST(Geometry, NineSliceLayoutAtTilesTheDeviceTargetAtEveryScale) {
+    // A frame whose columns (9 and 3 wide) and rows (11 and 13 high) differ, as a skin's do.
+    TNineSlice::TSizes mixed;
+    const std::int32_t widths[3] = {9, 4, 3};
+    const std::int32_t heights[3] = {11, 6, 13};
+    const TNinePiece grid[3][3] = {{npLeftTop, npTop, npRightTop}, {npLeft, npMiddle, npRight},
+                                   {npLeftBottom, npBottom, npRightBottom}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) mixed[grid[row][col]] = TSize{widths[col], heights[row]};
+    for (const TSize logical : {TSize{200, 100}, TSize{37, 29}, TSize{61, 43}}) {
+        for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << logical.cx << "x" << logical.cy << " at " << scale);
+            const TSize device = TPixelGrid::DeviceSize(logical, scale);
+            const TNineSlice::TRects r = TNineSlice::LayoutAt(mixed, scale, device);
+            if (scale == 1.0) {
+                const TNineSlice::TRects plain = TNineSlice::Layout(mixed, logical);
+                for (int k = 0; k < 9; ++k) EXPECT_EQ(r[k], plain[k]);
+            }
+            std::vector<int> count(static_cast<std::size_t>(device.cx) * static_cast<std::size_t>(device.cy), 0);
+            for (const TRect& piece : r) {
+                for (std::int32_t y = std::max(piece.Top, 0); y < std::min(piece.Bottom, device.cy); ++y)
+                    for (std::int32_t x = std::max(piece.Left, 0); x < std::min(piece.Right, device.cx); ++x)
+                        ++count[static_cast<std::size_t>(y) * static_cast<std::size_t>(device.cx) + static_cast<std::size_t>(x)];
+            }
+            EXPECT_EQ(std::count(count.begin(), count.end(), 1), std::ptrdiff_t(count.size())) << "a gap or an overlap";
+            for (const TNinePiece corner : {npLeftTop, npRightTop, npLeftBottom, npRightBottom}) {
+                EXPECT_EQ(r[corner].Width(), TPixelGrid::Scaled(mixed[corner].cx, scale)) << corner;
+                EXPECT_EQ(r[corner].Height(), TPixelGrid::Scaled(mixed[corner].cy, scale)) << corner;
+            }
+            EXPECT_EQ(r[npRightBottom].Right, device.cx);
+            EXPECT_EQ(r[npRightBottom].Bottom, device.cy);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // for the topmost window or the capturing one, leave reports, and raising on activation.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
@@ -118,10 +119,10 @@ TEST(HeadlessWindowSystemTest, PresentLayeredKeepsOnlyThePictureInsideItsSource)
     const TWindowHandle w = ws.CreateNativeWindow(Params(Rect(0, 0, 10, 10)));
     // A full picture first: the window's buffer is reused, and nothing of it may show through.
     std::vector<std::uint8_t> full(3 * 3 * 4, 90);
-    ws.PresentLayered(w, {5, 6}, {3, 3}, TPixelView{full.data(), 3, 3, 12}, {0, 0}, 255);
+    ws.PresentLayered(w, {5, 6}, {3, 3}, TPixelView{full.data(), 3, 3, 12}, {0, 0}, 255, 1.0);
     std::vector<std::uint8_t> pixels(2 * 2 * 4, 200);
     const TPixelView view{pixels.data(), 2, 2, 8};
-    ws.PresentLayered(w, {5, 6}, {3, 3}, view, {1, 1}, 255);
+    ws.PresentLayered(w, {5, 6}, {3, 3}, view, {1, 1}, 255, 1.0);
     const THeadlessWindow* win = ws.Window(w);
     EXPECT_EQ(win->Bounds, Rect(5, 6, 8, 9));
     ASSERT_EQ(win->LayeredPicture.Width, 3);
@@ -130,9 +131,53 @@ TEST(HeadlessWindowSystemTest, PresentLayeredKeepsOnlyThePictureInsideItsSource)
     EXPECT_EQ(win->LayeredPicture.Pixel(0, 1)[3], 0);
     EXPECT_EQ(win->LayeredPicture.Pixel(2, 2)[0], 0);
 
-    ws.PresentLayered(w, {5, 6}, {2, 2}, TPixelView{}, {0, 0}, 255);
+    ws.PresentLayered(w, {5, 6}, {2, 2}, TPixelView{}, {0, 0}, 255, 1.0);
     ASSERT_EQ(win->LayeredPicture.Pixels.size(), 16u);
     EXPECT_EQ(win->LayeredPicture.Pixels, std::vector<std::uint8_t>(16, 0));
+}
+
+}  // namespace
+}  // namespace Kestrova::Platform
+
+namespace Kestrova::Platform {
+namespace {
+
+// Each window has its own scale: new windows take the screen's, a window moved to a screen of
+// another scale reports it once, and the snapshot shows the screen in device pixels with each
+// window's picture as it was given.
+TEST(HeadlessWindowSystemTest, ScaleIsPerWindowAndReportedOnceWhenItChanges) {
+    THeadlessWindowSystem ws(TSize{100, 80});
+    const TWindowHandle plain = ws.CreateNativeWindow(Params(Rect(0, 0, 10, 10)));
+    ws.SetScreenScale(2.0);
+    const TWindowHandle dense = ws.CreateNativeWindow(Params(Rect(20, 10, 30, 20)));
+    EXPECT_EQ(ws.WindowScale(plain), 1.0);
+    EXPECT_EQ(ws.WindowScale(dense), 2.0);
+    TWindowEvent e;
+    while (ws.NextEvent(e, 0)) ASSERT_NE(e.Kind, TEventKind::ScaleChange) << "a window's first scale is no change";
+
+    for (const double scale : {1.5, 1.5, std::numeric_limits<double>::quiet_NaN()}) ws.SetWindowScale(plain, scale);
+    std::vector<double> reported;
+    while (ws.NextEvent(e, 0)) {
+        if (e.Kind != TEventKind::ScaleChange) continue;
+        EXPECT_EQ(e.Window, plain);
+        reported.push_back(e.Scale);
+    }
+    // The repeated scale is no change; a scale that is not a number reads as 1.
+    EXPECT_EQ(reported, (std::vector<double>{1.5, 1.0}));
+    EXPECT_EQ(ws.WindowScale(dense), 2.0);
+
+    // A 10 x 10 window at scale 2 is shown by a 20 x 20 picture at twice its position.
+    ws.SetLayered(dense, true);
+    std::vector<std::uint8_t> pixels(20 * 20 * 4, 255);
+    ws.PresentLayered(dense, TPoint{20, 10}, TSize{10, 10}, TPixelView{pixels.data(), 20, 20, 80}, TPoint{}, 255, 2.0);
+    ASSERT_EQ(ws.Window(dense)->LayeredPicture.Width, 20);
+    EXPECT_EQ(ws.Window(dense)->Bounds, Rect(20, 10, 30, 20));
+    const THeadlessPicture screen = ws.Snapshot();
+    ASSERT_EQ(screen.Width, 200);
+    ASSERT_EQ(screen.Height, 160);
+    EXPECT_EQ(screen.Pixel(40, 20)[0], 255);
+    EXPECT_EQ(screen.Pixel(59, 39)[1], 255);
+    EXPECT_NE(screen.Pixel(60, 40)[1], 255);
 }
 
 }  // namespace

@@ -245,6 +245,33 @@ TEST_F(KvsTest, VerifyChecksTheShadowsWidths) {
     }
 }
 
+// Denser pictures beside src_image: verify passes them at exactly their density times its size and
+// names each one of another size; pack and unpack carry them like any picture.
+TEST_F(KvsTest, DensityPicturesAreCheckedAndCarried) {
+    std::string text = "src_image = image pic.png\n";
+    for (const TCatalogueEntry& e : SkinCatalogue) {
+        if (e.Kind == ltInt && !e.Optional) text += std::string(e.Name) + (e.Slice ? " = text 0,0,6,4\n" : " = text 0,0,$form.width,24\n");
+        if (e.Kind == ltFont) text += std::string(e.Name) + " = font \"Tahoma\" 8 0\n";
+    }
+    text += "src_image@2x = image pic2.png\nsrc_image@3x = image pic2.png\n";
+    const std::string dir = Source("dense", text);
+    Platform::TPNGObject dense;
+    dense.SetSize(12, 8);
+    dense.ScanLineForWrite(5)[7] = 255;
+    dense.SaveToFile(dir + "/pic2.png");
+    const std::string packed = FDir.File("dense.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(dir) + " -o " + Quote(packed)).Status, 0);
+    const TRun verify = Kvs("verify " + Quote(packed));
+    EXPECT_EQ(verify.Status, 1);
+    EXPECT_EQ(verify.Out, packed + ": picture src_image@3x is 12x8, expected 18x12 (3 times src_image); it is not used\n");
+
+    const std::string out = FDir.File("dense-out");
+    ASSERT_EQ(Kvs("unpack " + Quote(packed) + " -o " + Quote(out)).Status, 0);
+    const std::string again = FDir.File("dense-again.kvs");
+    ASSERT_EQ(Kvs("pack " + Quote(out) + " -o " + Quote(again)).Status, 0);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(packed));
+}
+
 TEST_F(KvsTest, UndecodableImageIsReportedByListAndVerify) {
     Testing::TSkinBytes s(50);
     s.Entry(1, 1, 50, 4, 52).Ascii16("i").Put32(0x474E5089u);
@@ -375,12 +402,28 @@ TEST_F(KvsTest, PreviewWritesTheSkinnedWindow) {
     EXPECT_EQ(straight.ScanLine(75)[4 * 100 + 3], 255);
     EXPECT_NE(std::memcmp(straight.ScanLine(10), hovered.ScanLine(10), 200 * 4), 0);
 
+    // At a scale the picture is the window's device pixels: the corner keeps its look at twice the
+    // size, and the middle of the window is what it is at scale 1.
+    const std::string scaledFile = FDir.File("scaled.png");
+    const TRun scaled = Kvs("preview " + skin + " --width 200 --height 150 --scale 2 -o " + Quote(scaledFile));
+    ASSERT_EQ(scaled.Status, 0) << scaled.Err;
+    Platform::TPNGObject twice;
+    twice.LoadFromFile(scaledFile);
+    EXPECT_EQ(twice.Width(), 400);
+    EXPECT_EQ(twice.Height(), 300);
+    EXPECT_EQ(std::memcmp(twice.ScanLine(150) + 4 * 200, straight.ScanLine(75) + 4 * 100, 4), 0);
+
     struct Case { std::string arguments; int status; std::string err; };
     const Case failures[] = {
         {"preview " + Quote(FDir.File("none.kvs")) + " --width 20 --height 20 -o x.png", 1, "none.kvs: no such file"},
         {"preview " + skin + " --width 20 --height 20 -o x.png --hover help", 2, "not one of close, minimize, maximize"},
         {"preview " + skin + " --width 0 --height 20 -o x.png", 2, "--width '0'"},
         {"preview " + skin + " --width 20 --height 20", 2, "-o FILE.png"},
+        {"preview " + skin + " --width 20 --height 20 --scale 0 -o x.png", 2, "--scale '0' is not a number from 0.5 to 8"},
+        {"preview " + skin + " --width 20 --height 20 --scale 2x -o x.png", 2, "--scale '2x'"},
+        {"preview " + skin + " --width 3000 --height 20 --scale 2 -o x.png", 2, "6000x40 pixels, more than 4096 a side"},
+        {"preview " + skin + " --width 2000 --height 2000 --scale 1.5 -o x.png", 2,
+         "3000x3000 pixels, more than the 3840x2160 pixels (8294400) a preview may have"},
     };
     for (const Case& c : failures) {
         const TRun run = Kvs(c.arguments);

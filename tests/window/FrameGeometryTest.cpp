@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/ui/Button.h>
 #include "tests/window/SkinnedFormFixture.h"
 
@@ -226,13 +227,31 @@ protected:
             }
         }
     }
+    // Hover, push, leave and activation in every order, the composite checked after each step.
+    void EverySequence();
     TPoint On(TSystemButton kind) const {
         const TRect r = Skinned->GetButtonRect(kind);
         return TPoint{r.Left + 1, r.Top + 1};
     }
 };
 
-TEST_F(StateChangeTest, EverySequenceOfHoverPushLeaveAndActivationLeavesAFreshComposition) {
+TEST_F(StateChangeTest, EverySequenceOfHoverPushLeaveAndActivationLeavesAFreshComposition) { EverySequence(); }
+
+// At other scales the pictures keep their natural size on the device, where the area renewed is
+// reckoned: the same sequences leave a composite equal to a fresh one, pixel for pixel.
+class ScaledStateChangeTest : public StateChangeTest, public testing::WithParamInterface<double> {};
+
+TEST_P(ScaledStateChangeTest, EverySequenceLeavesAFreshCompositionAtTheScale) {
+    Ws->SetWindowScale(Form->Handle(), GetParam());
+    App->ProcessMessages();
+    ASSERT_EQ(Form->Scale(), GetParam());
+    ASSERT_EQ(Skinned->Composite()->Width(), TPixelGrid::DeviceSize(TSize{Form->Width(), Form->Height()}, GetParam()).cx);
+    EverySequence();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledStateChangeTest, testing::Values(2.0, 1.5, 1.25));
+
+void StateChangeTest::EverySequence() {
     const TPoint away{150, 100};
     // Every pair of buttons in every order, pushed and left, with activation changes between.
     const TSystemButton kinds[] = {sbClose, sbMinimize, sbMaximize};

@@ -165,6 +165,7 @@ std::vector<std::string> ExpressionTraps(const std::string& text) {
 std::vector<std::string> CheckNames(const std::string& file, const TKestrovaFS& fs) {
     std::vector<std::string> catalogue;
     for (const TCatalogueEntry& entry : SkinCatalogue) catalogue.emplace_back(entry.Name);
+    for (const TDensityPicture& density : SourceImageDensities) catalogue.emplace_back(density.Name);
     const std::set<std::string> known(catalogue.begin(), catalogue.end());
 
     // Unknown item names, each reported once with the number of entries that carry it.

@@ -12,6 +12,7 @@
 #include <kestrova/ui/Application.h>
 #include <kestrova/ui/Form.h>
 #include <kestrova/gfx/PNGObject.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/gfx/DIBSection.h>
 #include <kestrova/storage/KestrovaLib.h>
@@ -40,6 +41,7 @@ constexpr TOptionSpec PreviewOptions[] = {
     {"hover", 0, "BUTTON", "the pointer rests on BUTTON: close, minimize or maximize"},
     {"push", 0, "BUTTON", "BUTTON is held down"},
     {"premultiplied", 0, "", "keep the composite's premultiplied colours instead of straight alpha"},
+    {"scale", 0, "S", "the window's scale, 0.5 to 8; the picture is its device pixels, round(W x S) x round(H x S)"},
 };
 
 struct TPreviewArgs {
@@ -47,6 +49,7 @@ struct TPreviewArgs {
     std::string Output;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
+    double Scale = 1.0;
     bool Inactive = false;
     bool Premultiplied = false;
     std::string Caption = "Kestrova";
@@ -61,6 +64,17 @@ std::int32_t ParseSide(const std::string& option, const std::string& v) {
         throw EUsageError(option + " '" + v + "' is not a whole number from 1 to " + std::to_string(MaxPreviewSide));
     }
     return n;
+}
+
+// A scale such as 2 or 1.25, within what a window's pixel grid takes.
+double ParseScale(const std::string& option, const std::string& v) {
+    double s = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), s);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(s >= TPixelGrid::MinScale && s <= TPixelGrid::MaxScale)) {
+        static_assert(TPixelGrid::MinScale == 0.5 && TPixelGrid::MaxScale == 8.0, "the message names the range");
+        throw EUsageError(option + " '" + v + "' is not a number from 0.5 to 8");
+    }
+    return s;
 }
 
 TSystemButton ParseButton(const std::string& option, const std::string& v) {
@@ -90,6 +104,20 @@ TPreviewArgs ReadArgs(const TParsedArgs& args) {
     if (const auto v = args.Value("push")) out.Push = ParseButton("--push", *v);
     out.Inactive = args.Has("inactive");
     out.Premultiplied = args.Has("premultiplied");
+    // The picture written is the window's device pixels: at a scale other than 1 the limits hold
+    // for them.
+    if (const auto v = args.Value("scale")) {
+        out.Scale = ParseScale("--scale", *v);
+        const TSize device = TPixelGrid::DeviceSize(TSize{out.Width, out.Height}, out.Scale);
+        const std::string named = "preview at --scale " + *v + " would be " + std::to_string(device.cx) + "x" +
+                                  std::to_string(device.cy) + " pixels, ";
+        if (device.cx > MaxPreviewSide || device.cy > MaxPreviewSide) {
+            throw EUsageError(named + "more than " + std::to_string(MaxPreviewSide) + " a side");
+        }
+        if (std::int64_t{device.cx} * device.cy > MaxPreviewPixels) {
+            throw EUsageError(named + "more than the 3840x2160 pixels (8294400) a preview may have");
+        }
+    }
     return out;
 }
 
@@ -132,6 +160,8 @@ int RunPreview(const TParsedArgs& args) {
 
     auto screen = std::make_unique<THeadlessWindowSystem>(TSize{in.Width, in.Height});
     THeadlessWindowSystem& headless = *screen;
+    // The form's window starts at the screen's scale: the picture is its device pixels.
+    headless.SetScreenScale(in.Scale);
     TApplication application(std::move(screen));
     auto* form = application.CreateForm<TForm>();
     form->SetBorderStyle(bsSizeable);
@@ -194,10 +224,13 @@ int RunPreview(const TParsedArgs& args) {
 }  // namespace
 
 const TKvsCommand PreviewCommand{
-    "preview", "SKIN -o FILE.png --width W --height H [--inactive] [--caption TEXT] [--hover BUTTON] [--push BUTTON] [--premultiplied]",
+    "preview",
+    "SKIN -o FILE.png --width W --height H [--inactive] [--caption TEXT] [--hover BUTTON] [--push BUTTON] "
+    "[--premultiplied] [--scale S]",
     "write the skinned window of a sizeable W x H form as a PNG (SKIN is a container file or a skin\n"
     "      folder; active unless --inactive; BUTTON is close, minimize or maximize; straight alpha unless\n"
-    "      --premultiplied, which keeps the composite surface's premultiplied colours as they stand)",
+    "      --premultiplied, which keeps the composite surface's premultiplied colours as they stand; at\n"
+    "      --scale S, 2 or 1.25 say, the picture is the window's device pixels, round(W x S) x round(H x S))",
     PreviewOptions, 1, 1, RunPreview};
 
 }  // namespace Kestrova::Kvs

@@ -114,6 +114,28 @@ int RunVerify(const TParsedArgs& args) {
         }
     }
 
+    // Denser pictures: images of exactly their density times the size of src_image, so that every
+    // slice, times the density, lies on them.
+    for (const TDensityPicture& density : SourceImageDensities) {
+        const std::string name(density.Name);
+        const auto it = first.find(name);
+        if (it == first.end()) continue;
+        const TKestrovaFSItem item = fs.GetItem(it->second);
+        if (item.DataType != kfImage) {
+            findings.push_back(file + ": item " + name + " is a " + KindWord(item.DataType) + ", expected a " + KindWord(kfImage));
+            continue;
+        }
+        const Platform::TPNGObject* image = item.Image();
+        if (image == nullptr || source == nullptr) continue;
+        const std::int64_t w = std::int64_t{source->Width()} * density.Density;
+        const std::int64_t h = std::int64_t{source->Height()} * density.Density;
+        if (image->Width() != w || image->Height() != h) {
+            findings.push_back(file + ": picture " + name + " is " + std::to_string(image->Width()) + "x" +
+                               std::to_string(image->Height()) + ", expected " + std::to_string(w) + "x" + std::to_string(h) +
+                               " (" + std::to_string(density.Density) + " times src_image); it is not used");
+        }
+    }
+
     const std::vector<std::string> names = CheckNames(file, fs);
     findings.insert(findings.end(), names.begin(), names.end());
 

@@ -3,6 +3,10 @@
 /// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need
 /// those pixels visible make them opaque afterwards.
 ///
+/// Coordinates are logical pixels: the canvas's grid turns them into the block's device pixels (one
+/// to one at scale 1), and text is shaped and drawn at the device resolution, its font height
+/// multiplied by the scale, so that it is sharp at any scale.
+///
 /// A canvas draws in the pixels of its pixel block and owns its font, brush and pen; it does not
 /// own the block.
 #pragma once
@@ -14,6 +18,7 @@
 #include <string>
 
 #include <kestrova/gfx/Font.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/gfx/PixelView.h>
 #include <kestrova/core/SystemColors.h>
 #include <kestrova/core/Types.h>
@@ -101,6 +106,11 @@ public:
     const TPixelView& Handle() const { return FHandle; }
     /// Attaches the canvas to view; the caller keeps the pixels alive while the canvas draws into them.
     void SetHandle(const TPixelView& view) { FHandle = view; }
+    /// How the logical coordinates given to the canvas become the block's device pixels (identity by
+    /// default).
+    const TPixelGrid& Grid() const { return FGrid; }
+    /// Sets the grid the canvas draws and measures on; a copy is kept.
+    void SetGrid(const TPixelGrid& grid) { FGrid = grid; }
 
     /// The font text is drawn and measured with; owned by the canvas.
     TFont& Font() { return FFont; }
@@ -114,10 +124,12 @@ public:
     const TSystemColors& SystemColors() const { return FSystemColors; }
     /// Sets what the system colours stand for in what the canvas draws next.
     void SetSystemColors(const TSystemColors& value) { FSystemColors = value; }
-    /// The drawable area: the whole pixel block.
-    TRect ClipRect() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
+    /// The drawable area, in logical pixels: those that show on the block through the canvas's grid
+    /// (the whole block at scale 1).
+    TRect ClipRect() const;
 
-    /// Text is UTF-8. Widths and heights are in pixels for the current font.
+    /// Text is UTF-8. Widths and heights are in logical pixels for the current font (the device
+    /// measure divided by the scale, rounded up).
     int TextWidth(const std::string& text);
     /// The height of one line of text in the current font, in pixels.
     int TextHeight(const std::string& text);
@@ -133,7 +145,7 @@ public:
     void FillRect(const TRect& rect);
     /// Outlines rect with the pen and fills its inside with the brush.
     void Rectangle(const TRect& rect);
-    /// A one-pixel frame in the brush colour.
+    /// A frame one logical pixel wide in the brush colour.
     void FrameRect(const TRect& rect);
     /// Moves the pen position to (x, y) without drawing.
     void MoveTo(int x, int y);
@@ -141,10 +153,17 @@ public:
     void LineTo(int x, int y);
 
 private:
-    // A face for the text drawn: the canvas's font with its colour resolved through SystemColors.
+    // A face for the text drawn: the canvas's font with its colour resolved through SystemColors,
+    // its height scaled to the block's device pixels.
     std::unique_ptr<TTextFace> OpenDrawingFace() const;
+    // The device pixels of the whole block, and the face of the font as the block's scale measures it.
+    TRect DeviceClip() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
+    std::unique_ptr<TTextFace> OpenFace() const;
+    // A device length as the logical one the callers measure in.
+    std::int32_t LogicalLength(std::int64_t device) const;
 
     TPixelView FHandle;
+    TPixelGrid FGrid;
     TFont FFont;
     TBrush FBrush;
     TPen FPen;

@@ -41,8 +41,14 @@ public:
     std::int32_t BitCount() const { return FBitCount; }
     /// First byte of the pixel block (the bottom row); null while the surface is empty.
     std::uint8_t* Bits() const { return FBits; }
-    /// The text canvas drawing into the pixel block; null while the surface is empty.
+    /// The text canvas drawing into the pixel block; null while the surface is empty. It draws on the
+    /// surface's grid.
     Platform::TCanvas* Canvas() const { return FCanvas.get(); }
+    /// How logical coordinates become this surface's device pixels, for its canvas and for the callers
+    /// that compose it (identity, the default, for a surface at scale 1). Kept through SetSize.
+    const Platform::TPixelGrid& Grid() const { return FGrid; }
+    /// Sets the grid the surface and its canvas draw on; the pixels are kept as they are.
+    void SetGrid(const Platform::TPixelGrid& grid);
     /// The pixel block as a top-down view (negative stride); empty while the surface is empty.
     Platform::TPixelView View() const;
 
@@ -65,7 +71,7 @@ public:
     /// The whole surface as a rectangle: (0, 0, Width(), Height()).
     Platform::TRect GetBounds() const;
 
-    /// Becomes a copy of source, size and pixels; an empty source leaves the surface as it was.
+    /// Becomes a copy of source, size, pixels and grid; an empty source leaves the surface as it was.
     void CopyFrom(const TDIBSection& source);
     /// Copies the pixels of sourceRect, scaled nearest-neighbour, into destRect, alpha included.
     void StretchCopy(Platform::TRect destRect, const TDIBSection& source, Platform::TRect sourceRect);
@@ -75,6 +81,15 @@ public:
     /// Fills destRect with unscaled copies of sourceRect of image, blended like StretchDrawPNG.
     void TileDrawPNG(Platform::TRect destRect, const Platform::TPNGObject* image, Platform::TRect sourceRect,
                      bool writeAlpha);
+    /// Draws sourceRect of image into destRect (device pixels of this surface) by way of a picture of
+    /// middleSize pixels, as a picture of one density is shown at another scale: each destination
+    /// pixel takes the image pixel that StretchDrawPNG (TileDrawPNG when tiled) puts at the pixel of a
+    /// middleSize picture which StretchCopy's selection picks for it, and blends it as StretchDrawPNG
+    /// does. With middleSize twice the source and destRect twice that, every pixel of the stretched
+    /// picture shows as 2 x 2. Image pixels outside the image are not drawn. When middleSize is
+    /// destRect's size this is StretchDrawPNG (TileDrawPNG) itself. The image stays the caller's.
+    void DrawPNGThrough(Platform::TRect destRect, Platform::TSize middleSize, const Platform::TPNGObject* image,
+                        Platform::TRect sourceRect, bool tiled, bool writeAlpha);
     /// Gives alpha 255 to every pixel of rect whose alpha is 0.
     void MakeOpaque(Platform::TRect rect);
 
@@ -97,6 +112,7 @@ private:
     std::unique_ptr<void, TBlockFree> FBlock;
     std::size_t FCapacity = 0;  ///< usable bytes of FBlock from FBits
     std::unique_ptr<Platform::TCanvas> FCanvas;
+    Platform::TPixelGrid FGrid;
     /// Scratch reused between calls so that drawing allocates nothing once warmed up.
     std::vector<std::int32_t> FColumns;
     std::vector<std::int32_t> FRows;

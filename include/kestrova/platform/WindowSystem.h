@@ -58,6 +58,7 @@ enum class TEventKind : std::uint8_t {
     KeyDown,       ///< Key, Modifiers, Repeat: a key went down (or repeats while held)
     KeyUp,         ///< Key, Modifiers
     TextInput,     ///< Text, Modifiers: characters typed, composed characters and dead keys resolved
+    ScaleChange,   ///< Scale: the window's scale changed (it moved to another screen, or the setting changed)
 };
 
 /// Modifier keys held during a key event (bits of TWindowEvent::Modifiers).
@@ -92,6 +93,7 @@ struct KESTROVA_API TWindowEvent {
     bool Repeat = false;
     /// The UTF-8 text of TextInput.
     std::string Text;
+    double Scale = 1.0;  ///< ScaleChange: the window's new scale (device pixels a logical pixel)
 };
 
 /// What the desktop around the program does by itself, and what the window system lets a program
@@ -144,13 +146,25 @@ public:
     /// Makes window the active one (the one receiving keys), where the window system allows it.
     virtual void Activate(TWindowHandle window) = 0;
 
-    /// Shows an opaque picture as the content of an ordinary window (row 0 at the top).
-    virtual void PresentOrdinary(TWindowHandle window, const TPixelView& picture) = 0;
+    /// The window's scale: how many device pixels of its screen show one logical pixel (1 on an
+    /// ordinary screen, 2 on a HiDPI one, fractions such as 1.25 or 1.5 where the window system has
+    /// them). Every coordinate of this interface is logical; pictures are device pixels, made at the
+    /// scale the window last reported through a ScaleChange event (or had when it was created).
+    /// 1 for a window the backend does not know. Called on the thread that runs the message loop.
+    virtual double WindowScale(TWindowHandle window) const {
+        (void)window;
+        return 1.0;
+    }
+
+    /// Shows an opaque picture as the content of an ordinary window (row 0 at the top). The picture
+    /// is in device pixels at scale, round(logical size x scale) a side; the caller keeps it.
+    virtual void PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) = 0;
     /// Moves and sizes a layered window and shows picture, whose colours are premultiplied by its
-    /// alpha, in one step. sourceOrigin is the picture's pixel at the window's top-left corner;
+    /// alpha, in one step. position and size are logical; the picture is in device pixels at scale,
+    /// and its round(size x scale) pixels from sourceOrigin (a device pixel) fill the window.
     /// constantAlpha scales the whole picture (255 leaves it as it is).
     virtual void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                                TPoint sourceOrigin, std::uint8_t constantAlpha) = 0;
+                                TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) = 0;
 
     /// Shows cursor while the pointer is over window.
     virtual void SetCursor(TWindowHandle window, TCursor cursor) = 0;

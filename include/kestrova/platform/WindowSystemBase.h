@@ -49,6 +49,8 @@ struct KESTROVA_API TWindowRecord {
     TRect FrameExtents;
     /// The cursor shown over the window.
     TCursor Cursor = crDefault;
+    /// Device pixels a logical pixel, as the window system last reported it (ScaleChange).
+    double Scale = 1.0;
 };
 
 class KESTROVA_API TWindowSystemBase : public TWindowSystem {
@@ -70,6 +72,8 @@ public:
     void SetMinimumSize(TWindowHandle window, TSize size) override;
     void SetFrameExtents(TWindowHandle window, const TRect& extents) override;
     /// @}
+    /// The record's scale (1 for a window that is not there).
+    double WindowScale(TWindowHandle window) const override;
 
 protected:
     TWindowSystemBase() = default;
@@ -108,6 +112,10 @@ protected:
     bool HasWindows() const { return !FWindows.empty(); }
     /// Destroys every window; a backend's destructor calls it while its native side still works.
     void DestroyAllWindows();
+
+    /// Gives window a new scale (brought into the range a pixel grid takes) and queues ScaleChange for
+    /// it; nothing for an unchanged one.
+    void ChangeScale(TWindowRecord& window, double scale);
 
     /// Queues event, stamped with the backend's clock now (Push) or at time (PushAt).
     /// @{

@@ -43,6 +43,7 @@ public:
 
 protected:
     std::unique_ptr<Platform::TCollectionItem> CreateItem() override;
+    /// Keeps the index of names: an item added or deleted makes it again before the next lookup.
     void Notify(Platform::TCollectionItem* item, Platform::TCollectionNotification action) override;
 
 private:

@@ -32,11 +32,23 @@ class TTimer;
 class TKestrovaLib;
 class TFileChangeMonitor;
 
+/// \class Kestrova::TSkinWatcher
+/// TSkinWatcher: keeps a skin library loaded from a skin file or skin folder while its author edits
+/// it. When a file the skin was read from changes (a skin folder's skin.txt or one of its pictures,
+/// or the container file), the skin is loaded again with ReloadSkin, so every skinned form using
+/// the library shows the change; a state that cannot be used is reported through OnReload and leaves
+/// the last good skin in place. The files are watched with the system's change notification (inotify
+/// on Linux, change notifications on Windows), looked at from a timer of the message loop: no thread,
+/// and nothing added to the window system's wait.
+///
+/// A component of the thread that runs the message loop; it owns its timer and change monitor, not
+/// the library.
 class KESTROVA_API TSkinWatcher : public Platform::TComponent {
 public:
     /// An inactive watcher owned by owner, with no library and no skin path, looking every 200
     /// milliseconds once active.
     explicit TSkinWatcher(Platform::TComponent* owner);
+    /// Stops watching; the library keeps what it holds.
     ~TSkinWatcher() override;
 
     /// The library the skin is loaded into (not owned; cleared when it is destroyed).
@@ -58,6 +70,7 @@ public:
     std::uint32_t Interval() const;
     /// Sets how often, in milliseconds, the timer looks for changes.
     void SetInterval(std::uint32_t value);
+    /// @}
 
     /// Loads the skin now (ReloadSkin: a failure keeps the library as it was), watches the files it
     /// was read from, and reports the result through OnReload. Without a library the result is

@@ -343,6 +343,11 @@ static_assert(WM_TIMER == wmTimer, "the system header's WM_TIMER differs from Ke
 #else
 inline constexpr auto WM_TIMER = wmTimer;
 #endif
+#ifdef WM_DPICHANGED
+static_assert(WM_DPICHANGED == wmDpiChanged, "the system header's WM_DPICHANGED differs from Kestrova's");
+#else
+inline constexpr auto WM_DPICHANGED = wmDpiChanged;
+#endif
 #ifdef WM_MOUSEMOVE
 static_assert(WM_MOUSEMOVE == wmMouseMove, "the system header's WM_MOUSEMOVE differs from Kestrova's");
 #else

@@ -137,6 +137,13 @@ public:
     /// Visible and active.
     void BringToFront();
 
+    /// The window's scale: device pixels a logical pixel on the screen it is on (1 on an ordinary
+    /// screen, 2 on a HiDPI one, fractions such as 1.25 where the window system has them). Bounds,
+    /// control positions and mouse positions stay logical; the pictures the form shows are made at
+    /// this scale. It changes when the window system says so: the form repaints, sends itself
+    /// wmDpiChanged and raises OnScaleChange.
+    double Scale() const { return FScale; }
+
     /// Paints the form now when it is ordinary and showing and something changed since its last
     /// picture.
     void PaintIfNeeded();
@@ -186,6 +193,9 @@ public:
     TCloseEvent OnClose;
     /// Raised by Close before anything else; see TCloseQueryEvent.
     TCloseQueryEvent OnCloseQuery;
+    /// Raised after the form's scale changed (and wmDpiChanged went through its window procedure),
+    /// on the thread that runs the message loop; the form is the sender.
+    TNotifyEvent OnScaleChange;
 
 protected:
     void WndProc(TMessage& message) override;
@@ -212,9 +222,12 @@ private:
     void SetActive(bool value);
     void ApplyWindowState();
     void SetBoundsFromSystem(const TRect& r);
-    // Paints the children of control, its corner at origin of view, each clipped to clip (view
-    // coordinates).
-    void PaintControls(TControl& control, TPoint origin, TPixelView& view, const TRect& clip);
+    // Takes the window system's scale for the window.
+    void ScaleChanged(double scale);
+    // Paints control's children into view, each clipped to clip (logical, the window's coordinates).
+    // windowPos is where control's client area starts in the window (logical), viewOrigin the
+    // window's device pixel that view's (0, 0) shows.
+    void PaintControls(TControl& control, TPoint windowPos, TPixelView& view, TPoint viewOrigin, const TRect& clip);
     // The client area as AdjustClientRect narrows it, in the form's coordinates.
     TRect InnerClientRect() const;
 
@@ -233,7 +246,8 @@ private:
     TWinControl* FActiveControl = nullptr;
     bool FKeyPreview = false;
     bool FFocusCues = false;
-    std::vector<std::uint8_t> FPixels;  ///< the ordinary picture, BGRA, top-down
+    double FScale = 1.0;
+    std::vector<std::uint8_t> FPixels;  ///< the ordinary picture, BGRA, top-down, device pixels
     TSystemColors FSystemColors;
     std::vector<TAccessiblePartsLink*> FAccessibleParts;
 };
@@ -265,8 +279,9 @@ struct KESTROVA_API TBlendFunction {
 
 /// Moves and sizes a layered form's window and shows picture (colours premultiplied by alpha) in it,
 /// the picture's sourcePoint at the window's top-left corner. Null position or size keep the form's.
-/// False (and nothing shown) when the form is not layered or the picture does not cover the window
-/// from sourcePoint.
+/// position and size are logical; picture and sourcePoint are device pixels at the form's Scale, so
+/// the window shows round(size x Scale) pixels of it. False (and nothing shown) when the form is not
+/// layered or the picture does not cover the window from sourcePoint.
 KESTROVA_API bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize* size, const TPixelView& picture,
                          TPoint sourcePoint, const TBlendFunction& blend, std::uint32_t flags = ulAlpha);
 

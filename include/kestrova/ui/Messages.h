@@ -44,6 +44,9 @@ inline constexpr std::uint32_t wmSysChar = 0x0106;
 inline constexpr std::uint32_t wmSysCommand = 0x0112;
 inline constexpr std::uint32_t wmUpdateUIState = 0x0128;
 inline constexpr std::uint32_t wmTimer = 0x0113;
+/// The form's scale changed: both words of WParam hold the new scale as dots per inch (96 x Scale,
+/// rounded); TCustomForm::Scale holds it exactly.
+inline constexpr std::uint32_t wmDpiChanged = 0x02E0;
 inline constexpr std::uint32_t wmMouseMove = 0x0200;
 inline constexpr std::uint32_t wmLButtonDown = 0x0201;
 inline constexpr std::uint32_t wmLButtonUp = 0x0202;

@@ -24,6 +24,7 @@
 #include <kestrova/ui/CustomForm.h>
 #include <kestrova/ui/Messages.h>
 #include <kestrova/core/Types.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <string_view>
 
 #include <kestrova/storage/KestrovaLib.h>
@@ -98,7 +99,7 @@ public:
     void DrawControls();
     /// Draws control's picture into the composite surface, kept inside the frame's inner area.
     void DrawSkinnedControl(TSkinnedControlLink& control);
-    /// Rebuilds both surfaces at the owner's new size and redraws.
+    /// Rebuilds both surfaces at the owner's new size and scale and redraws.
     void WMSize();
 
     /// The registry of skinned controls; list order is drawing order.
@@ -122,11 +123,17 @@ public:
     /// and the skinned controls resolve their fonts' system colours through them.
     const Platform::TSystemColors& Palette() const { return FPalette; }
 
-    /// Surfaces while attached (null otherwise): the frame alone, and everything shown.
+    /// Surfaces while attached (null otherwise): the frame alone, and everything shown. Both are in
+    /// device pixels at Scale: round(size x Scale) a side.
     /// The background surface: the frame alone; owned by the form component.
     TDIBSection* Background() const { return FBackground.get(); }
     /// The composite surface: everything shown; owned by the form component.
     TDIBSection* Composite() const { return FComposite.get(); }
+    /// The scale the surfaces are composed at (device pixels a logical pixel): the owner's scale at
+    /// the last Attach, size or scale change. Metrics, bounds and mouse positions stay logical.
+    double Scale() const { return FScale; }
+    /// How logical coordinates of the window become the surfaces' device pixels, at Scale.
+    Platform::TPixelGrid Grid() const { return Platform::TPixelGrid(FScale); }
 
     /// Interaction state, readable for callers that show or test it.
     /// The state of system button kind: bsNormalState, bsHoverState, bsPushState or bsDisableState.
@@ -174,6 +181,9 @@ private:
     Platform::TSize MinimumSize() const;
     Platform::TRect RectOf(std::string_view name) const;
     const Platform::TPNGObject* SourceImage() const;
+    // Sizes both surfaces for the layer's size at the current scale (pixels left undefined when
+    // uncleared); false, with both left empty, when no surface can have that size.
+    bool SizeSurfaces(bool uncleared);
     std::string_view FrameItem(int piece) const;
     std::uint8_t& StateField(TSystemButton kind);
     /// The active left width and top height: how far Attach moves the owner's children.
@@ -190,11 +200,12 @@ private:
     Platform::TRect ShadowExtents() const;
     // Gives the owner the client insets and frame extents of the skin and activity state.
     void ApplyFrameGeometry();
-    // Composes the composite inside area as a whole composition shows it now (caption, system
-    // buttons and, with withControls, skinned controls), widening area by every element it meets.
+    // Composes the composite inside area (its device pixels) as a whole composition shows it now
+    // (caption, system buttons and, with withControls, skinned controls), widening area by every
+    // element it meets.
     void RecomposeArea(std::vector<Platform::TRect> area, bool withControls);
-    // Where control is drawn in the layer: its bounds moved into and cut to the frame's inner
-    // area; ControlLayerRect is that part inside the composite.
+    // Where control is drawn in the layer (logical): its bounds moved into and cut to the frame's
+    // inner area; ControlLayerRect is that part's device pixels inside the composite.
     Platform::TRect ControlPlace(TSkinnedControlLink& control) const;
     Platform::TRect ControlLayerRect(TSkinnedControlLink& control) const;
 
@@ -218,6 +229,7 @@ private:
     /// and leaves the children where they are.
     bool FReattaching = false;
     Platform::TSize FLayerSize;
+    double FScale = 1.0;
     Platform::TPoint FSourcePoint;
     Platform::TBlendFunction FBlendFunction{0, 0, 0, 0};
     Platform::TPoint FLayerPosition;
@@ -236,7 +248,8 @@ private:
     std::uint8_t FMinimizeState = 0;
     std::uint8_t FMaximizeState = 0;
     std::int32_t FPressedButton = pbNone;
-    // Where each system button's picture was last drawn into the composite (empty: nowhere).
+    // Where each system button's picture was last drawn into the composite, device pixels (empty:
+    // nowhere).
     Platform::TRect FButtonShown[3];
     std::vector<TSkinnedControlLink*> FControls;
     bool FFrameValid = false;

@@ -11,15 +11,21 @@ using namespace Platform;
 void DrawFocusCue(TDIBSection& surface, const TRect& rect, TColor color) {
     const TPixelView view = surface.View();
     if (view.Empty()) return;
-    const TRect r = IntersectRect(rect, TRect{0, 0, view.Width, view.Height});
+    const TPixelGrid& grid = surface.Grid();
+    const TRect device{0, 0, view.Width, view.Height};
+    const TRect r = IntersectRect(rect, grid.LogicalCover(TSize{view.Width, view.Height}));
     if (r.Width() < 2 || r.Height() < 2) return;
     const std::uint32_t rgb = ColorToRGB(color);
     const std::uint8_t px[4] = {ColorBlue(rgb), ColorGreen(rgb), ColorRed(rgb), 255};
     // Dots sit where x + y is even, so that the corners of the frame line up with both its edges.
-    const auto plot = [&view, &px](std::int32_t x, std::int32_t y) {
+    // They are logical pixels: each covers its device pixels.
+    const auto plot = [&view, &px, &grid, &device](std::int32_t x, std::int32_t y) {
         if (((x + y) & 1) != 0) return;
-        std::uint8_t* p = view.Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
-        std::copy(px, px + 4, p);
+        const TRect dot = IntersectRect(grid.Rect(TRect{x, y, x + 1, y + 1}), device);
+        for (std::int32_t row = dot.Top; row < dot.Bottom; ++row) {
+            std::uint8_t* p = view.Row(row) + static_cast<std::ptrdiff_t>(dot.Left) * 4;
+            for (std::int32_t col = dot.Left; col < dot.Right; ++col, p += 4) std::copy(px, px + 4, p);
+        }
     };
     for (std::int32_t x = r.Left; x < r.Right; ++x) {
         plot(x, r.Top);

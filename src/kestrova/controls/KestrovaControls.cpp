@@ -15,6 +15,7 @@
 #include <kestrova/gfx/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/storage/KestrovaLibItem.h>
+#include <kestrova/storage/SkinPicture.h>
 
 namespace Kestrova {
 
@@ -31,21 +32,37 @@ constexpr std::array<std::string_view, 9> SliceWords = {
 constexpr std::array<TNinePiece, 9> SliceGridPiece = {npLeftTop, npLeft,     npLeftBottom, npTop,        npMiddle,
                                                       npBottom,  npRightTop, npRight,      npRightBottom};
 
-// Draws a nine-slice over the whole surface: corners keep their size, edges stretch between their
-// corners, the middle between the edges. items holds the nine slice items in slice order, any of
-// which may be missing.
-void DrawNineSlice(TDIBSection& surface, const TPNGObject* image, const std::array<const TKestrovaLibItem*, 9>& items) {
-    if (image == nullptr) return;
+// The skin picture for a control's surface: the form's library at the surface's scale.
+TSkinPicture PictureFor(const TKestrovaCustomControl& control, const TDIBSection& surface) {
+    const TKestrovaForm* form = control.KestrovaForm();
+    return TSkinPicture::ForScale(form != nullptr ? form->KLibrary() : nullptr, surface.Grid().Scale());
+}
+
+// Draws a nine-slice over the whole surface, which shows a control of the given logical size:
+// corners keep their size, edges stretch between their corners, the middle between the edges.
+// items holds the nine slice items in slice order, any of which may be missing.
+void DrawNineSlice(TDIBSection& surface, const TSkinPicture& picture, TSize size,
+                   const std::array<const TKestrovaLibItem*, 9>& items) {
+    if (picture.Image() == nullptr) return;
     TNineSlice::TSizes sizes;
     for (std::size_t k = 0; k < 9; ++k) {
         sizes[SliceGridPiece[k]] = TSize{GetMetric(items[k], mfWidth), GetMetric(items[k], mfHeight)};
     }
-    const TNineSlice::TRects dest = TNineSlice::Layout(sizes, TSize{surface.Width(), surface.Height()});
-    for (std::size_t k = 0; k < 9; ++k) surface.StretchDrawPNG(dest[SliceGridPiece[k]], image, GetRect(items[k]), false);
+    // Laid out on the device grid and on the picture's own, as the frame is.
+    const TNineSlice::TRects dest =
+        TNineSlice::LayoutAt(sizes, surface.Grid().Scale(), TSize{surface.Width(), surface.Height()});
+    const TNineSlice::TRects middle =
+        TNineSlice::LayoutAt(sizes, picture.Density(), TPixelGrid::DeviceSize(size, picture.Density()));
+    for (std::size_t k = 0; k < 9; ++k) {
+        picture.Draw(surface, dest[SliceGridPiece[k]], middle[SliceGridPiece[k]], GetRect(items[k]), false, false);
+    }
 }
 
-// Draws text in font into rect without a background, then makes every pixel of the surface whose
-// alpha is 0 opaque: the text leaves its pixels at alpha 0.
+// The control's logical area, (0, 0) at its corner.
+TRect LogicalBounds(const TControl& control) { return TRect{0, 0, control.Width(), control.Height()}; }
+
+// Draws text in font into rect (logical) without a background, then makes every pixel of the surface
+// whose alpha is 0 opaque: the text leaves its pixels at alpha 0.
 void DrawTextAndSeal(TDIBSection& surface, const TFont& font, const std::string& text, TRect rect,
                      TAlignment alignment) {
     if (TCanvas* canvas = surface.Canvas()) {
@@ -204,10 +221,10 @@ std::unique_ptr<TDIBSection> TKestrovaButton::RenderSurface() {
     std::array<const TKestrovaLibItem*, 9> items{};
     const std::size_t first = std::size_t{FButtonState & 3u} * 9;
     for (std::size_t k = 0; k < 9; ++k) items[k] = SkinItem(ButtonSliceNames[first + k]);
-    DrawNineSlice(*surface, SkinImage(), items);
+    DrawNineSlice(*surface, PictureFor(*this, *surface), TSize{Width(), Height()}, items);
     const TFont& font = TextFont(ButtonFontNames[FButtonState & 3u], ButtonFontNames[bsNormalState]);
-    DrawTextAndSeal(*surface, font, Text(), surface->GetBounds(), Alignment());
-    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(surface->GetBounds(), -3, -3), CueColor(*surface, font));
+    DrawTextAndSeal(*surface, font, Text(), LogicalBounds(*this), Alignment());
+    if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(LogicalBounds(*this), -3, -3), CueColor(*surface, font));
     return surface;
 }
 
@@ -271,8 +288,8 @@ std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::ar
                                                                    bool checked) {
     std::unique_ptr<TDIBSection> surface = NewBackgroundSurface();
     if (surface == nullptr) return nullptr;
-    const std::int64_t W = surface->Width();
-    const std::int64_t H = surface->Height();
+    const std::int64_t W = Width();
+    const std::int64_t H = Height();
     const TRect g = GetRect(SkinItem(names[std::size_t{ButtonState() & 3u} * 2 + (checked ? 1 : 0)]));
     // In 64 bits: a glyph rectangle from the skin may span the whole 32-bit range.
     const std::int64_t gw = g.Width64();
@@ -291,7 +308,7 @@ std::unique_ptr<TDIBSection> TKestrovaCheckBox::RenderGlyphSurface(const std::ar
         d = SaturatedRect(W - gw, glyphTop, W, glyphTop + gh);
         t = SaturatedRect(0, textTop, W - gw, textTop + th);
     }
-    surface->StretchDrawPNG(d, SkinImage(), g, false);
+    PictureFor(*this, *surface).DrawNatural(*surface, surface->Grid(), d, g, false);
     DrawTextAndSeal(*surface, font, Text(), t, Alignment());
     if (ShowsFocusCue()) DrawFocusCue(*surface, Grow(t, 0, 1), CueColor(*surface, font));
     return surface;
@@ -455,24 +472,25 @@ void TKestrovaProgressBar::CMEnabledChanged(TMessage& message) {
 std::unique_ptr<TDIBSection> TKestrovaProgressBar::RenderSurface() {
     std::unique_ptr<TDIBSection> bar = NewBackgroundSurface();
     if (bar == nullptr) return nullptr;
-    const TPNGObject* image = SkinImage();
+    const TSkinPicture picture = PictureFor(*this, *bar);
+    const TSize size{Width(), Height()};
     const auto items = [this](std::string_view prefix) {
         std::array<const TKestrovaLibItem*, 9> result{};
         for (std::size_t k = 0; k < 9; ++k) result[k] = SkinItem(std::string(prefix) + std::string(SliceWords[k]));
         return result;
     };
-    DrawNineSlice(*bar, image, items("src_horizontal_progressbar_bckg_"));
-    const std::int32_t fw = FillWidth(bar->Width());
+    DrawNineSlice(*bar, picture, size, items("src_horizontal_progressbar_bckg_"));
+    const std::int32_t fw = FillWidth(Width());
     if (fw > 0) {
-        // The fill is laid out over the whole bar, and only its first fw columns are shown.
+        // The fill is laid out over the whole bar, and only its first fw (logical) columns are shown.
         TDIBSection fill;
         fill.CopyFrom(*bar);
-        DrawNineSlice(fill, image, items("src_horizontal_progressbar_fill_"));
-        const TRect shown = Rect(0, 0, fw, bar->Height());
+        DrawNineSlice(fill, picture, size, items("src_horizontal_progressbar_fill_"));
+        const TRect shown = Rect(0, 0, bar->Grid().X(fw), bar->Height());
         bar->StretchCopy(shown, fill, shown);
     }
     const TFont& font = TextFont(ProgressBarFontNames[Enabled() ? 0 : 1], ProgressBarFontNames[0]);
-    DrawTextAndSeal(*bar, font, Text(), bar->GetBounds(), Alignment());
+    DrawTextAndSeal(*bar, font, Text(), LogicalBounds(*this), Alignment());
     return bar;
 }
 

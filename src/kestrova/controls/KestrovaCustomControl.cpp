@@ -77,7 +77,7 @@ void TKestrovaCustomControl::SetVisible(bool value) {
     }
     if (FKestrovaForm == nullptr || !FKestrovaForm->Attached()) return;
     // Hiding shows the frame background again under the control's bounds.
-    const TRect r = BoundsRect();
+    const TRect r = FKestrovaForm->Grid().Rect(BoundsRect());
     FKestrovaForm->Composite()->StretchCopy(r, *FKestrovaForm->Background(), r);
     FKestrovaForm->UpdateLayer();
 }
@@ -117,11 +117,15 @@ std::unique_ptr<TDIBSection> TKestrovaCustomControl::NewBackgroundSurface() cons
         return nullptr;
     }
     auto surface = std::make_unique<TDIBSection>();
+    // The control's device pixels on the window's grid; its canvas draws with the control's corner
+    // as the origin of that grid.
+    const TRect device = FKestrovaForm->Grid().Rect(BoundsRect());
+    surface->SetGrid(TPixelGrid(FKestrovaForm->Scale(), TPoint{Left(), Top()}));
     // A control of no size, or too large for a surface, has no picture.
-    if (!surface->SetSize(Width(), Height(), 32)) return nullptr;
+    if (!surface->SetSize(device.Width(), device.Height(), 32)) return nullptr;
     // Equal rectangles: the background under the control, one to one, alpha included. Parts of the
     // bounds outside the background are left blank.
-    surface->StretchCopy(surface->GetBounds(), *FKestrovaForm->Background(), BoundsRect());
+    surface->StretchCopy(surface->GetBounds(), *FKestrovaForm->Background(), device);
     if (TCanvas* canvas = surface->Canvas()) canvas->SetSystemColors(FKestrovaForm->Palette());
     return surface;
 }

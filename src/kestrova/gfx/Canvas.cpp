@@ -1,6 +1,7 @@
 #include <kestrova/gfx/Canvas.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <kestrova/gfx/TextFace.h>
@@ -60,12 +61,14 @@ TDashPattern Pattern(const TPen& pen) {
 }
 
 // Strokes pixels with the pen's pattern; gaps take the brush colour when the brush is solid, as an
-// opaque background does on the host.
+// opaque background does on the host. Pixels are logical: on a grid of another scale each one
+// covers its device pixels.
 class TStroke {
 public:
-    TStroke(const TPixelView& view, const TPen& pen, const TBrush& brush, const TSystemColors& colors)
+    TStroke(const TPixelView& view, const TPixelGrid& grid, const TPen& pen, const TBrush& brush, const TSystemColors& colors)
         : FView(view),
-          FClip{0, 0, view.Width, view.Height},
+          FGrid(grid),
+          FClip(grid.LogicalCover(TSize{view.Width, view.Height})),
           FPattern(Pattern(pen)),
           FOn(ColorBytesOf(pen.Color(), colors)),
           FOff(ColorBytesOf(brush.Color(), colors)),
@@ -99,6 +102,11 @@ public:
         const bool on = FPattern.IsOn(step);
         if (!on && !FGaps) return;
         const TColorBytes c = on ? FOn : FOff;
+        if (!FGrid.Identity()) {
+            const TRect device = FGrid.Rect(SaturatedRect(x, y, x + 1, y + 1));
+            FillColor(FView, IntersectRect(device, TRect{0, 0, FView.Width, FView.Height}), c);
+            return;
+        }
         std::uint8_t* p = FView.Row(static_cast<std::int32_t>(y)) + x * 4;
         p[0] = c.B;
         p[1] = c.G;
@@ -125,7 +133,8 @@ public:
 
 private:
     const TPixelView& FView;
-    TRect FClip;
+    const TPixelGrid& FGrid;
+    TRect FClip;  // logical
     TDashPattern FPattern;
     TColorBytes FOn;
     TColorBytes FOff;
@@ -134,19 +143,46 @@ private:
 
 }  // namespace
 
+TRect TCanvas::ClipRect() const { return FGrid.LogicalCover(TSize{FHandle.Width, FHandle.Height}); }
+
+std::unique_ptr<TTextFace> TCanvas::OpenFace() const {
+    if (FGrid.Identity()) return OpenTextFace(FFont);
+    TFont font;
+    font.Assign(FFont);
+    // The magnitude is scaled, keeping the sign that tells a character height from a cell height.
+    const std::int64_t height = FFont.Height();
+    const std::int32_t scaled = FGrid.Length(height < 0 ? -height : height);
+    font.SetHeight(height < 0 ? -scaled : scaled);
+    return OpenTextFace(font);
+}
+
+std::int32_t TCanvas::LogicalLength(std::int64_t device) const {
+    if (FGrid.Identity() || device <= 0) return Limit(device);
+    // Rounded up, so that a logical area of the measured size holds the device text; the small
+    // allowance keeps an exact quotient from rounding up past itself.
+    return Limit(static_cast<std::int64_t>(std::ceil(static_cast<double>(device) / FGrid.Scale() - 1e-9)));
+}
+
 int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
 
 int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
 TSize TCanvas::TextExtent(const std::string& text) {
-    const std::unique_ptr<TTextFace> face = OpenTextFace(FFont);
-    return TSize{std::clamp(face->Width(DecodeUtf8(text)), 0, MaxTextWidth), face->LineHeight()};
+    const std::unique_ptr<TTextFace> face = OpenFace();
+    return TSize{LogicalLength(std::clamp(face->Width(DecodeUtf8(text)), 0, MaxTextWidth)),
+                 LogicalLength(face->LineHeight())};
 }
 
 std::unique_ptr<TTextFace> TCanvas::OpenDrawingFace() const {
     TFont font;
     font.Assign(FFont);
     font.SetColor(static_cast<TColor>(FSystemColors.ToRGB(FFont.Color())));
+    if (!FGrid.Identity()) {
+        // Drawn at the device resolution, as OpenFace measures it.
+        const std::int64_t height = FFont.Height();
+        const std::int32_t scaled = FGrid.Length(height < 0 ? -height : height);
+        font.SetHeight(height < 0 ? -scaled : scaled);
+    }
     return OpenTextFace(font);
 }
 
@@ -155,22 +191,24 @@ void TCanvas::TextOutAt(int x, int y, const std::string& text) {
     const std::u32string line = DecodeUtf8(text);
     const std::int32_t width = std::clamp(face->Width(line), 0, MaxTextWidth);
     if (!FHandle.Empty()) {
-        const TRect clip = ClipRect();
+        const TRect clip = DeviceClip();
+        const std::int64_t dx = FGrid.X(x);
+        const std::int64_t dy = FGrid.Y(y);
         if (FBrush.Style() == bsSolid) {
-            FillColor(FHandle,
-                      ClipEdges(x, y, static_cast<std::int64_t>(x) + width,
-                                static_cast<std::int64_t>(y) + face->LineHeight(), clip),
+            FillColor(FHandle, ClipEdges(dx, dy, dx + width, dy + face->LineHeight(), clip),
                       ColorBytesOf(FBrush.Color(), FSystemColors));
         }
-        face->DrawLine(FHandle, clip, line, {}, x, y);
+        face->DrawLine(FHandle, clip, line, {}, dx, dy);
     }
     // The pen moves to the end of the text, as the host's text output leaves it.
-    FPenPos = TPoint{Limit(static_cast<std::int64_t>(x) + width), y};
+    FPenPos = TPoint{Limit(static_cast<std::int64_t>(x) + LogicalLength(width)), y};
 }
 
 int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t flags) {
     const std::unique_ptr<TTextFace> face = OpenDrawingFace();
-    const TRect area = Limit(rect);
+    const TRect logical = Limit(rect);
+    // Laid out and drawn in device pixels, inside the device edges of the rectangle.
+    const TRect area = FGrid.Rect(logical);
     TTextFace& measure = *face;
     const std::vector<TTextLine> lines = LayoutText(
         DecodeUtf8(text), flags, area.Width(), [&measure](std::u32string_view piece) { return measure.Advances(piece); });
@@ -181,14 +219,14 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
     if ((flags & dtCalcRect) != 0) {
         std::int32_t widest = 0;
         for (const TTextLine& line : lines) widest = std::max(widest, line.Width);
-        rect.Right = Limit(static_cast<std::int64_t>(area.Left) + widest);
-        rect.Bottom = Limit(static_cast<std::int64_t>(area.Top) + height);
-        return height;
+        rect.Right = Limit(static_cast<std::int64_t>(logical.Left) + LogicalLength(widest));
+        rect.Bottom = Limit(static_cast<std::int64_t>(logical.Top) + LogicalLength(height));
+        return LogicalLength(height);
     }
-    if (FHandle.Empty()) return height;
+    if (FHandle.Empty()) return LogicalLength(height);
 
-    const TRect clip = IntersectRect(area, ClipRect());
-    if (clip.IsEmpty()) return height;
+    const TRect clip = IntersectRect(area, DeviceClip());
+    if (clip.IsEmpty()) return LogicalLength(height);
     std::int64_t top = TextTop(area, lineHeight, count, flags);
     for (const TTextLine& line : lines) {
         if (top >= clip.Bottom) break;
@@ -200,37 +238,41 @@ int TCanvas::DrawTextRect(const std::string& text, TRect& rect, std::uint32_t fl
         }
         top += lineHeight;
     }
-    return height;
+    return LogicalLength(height);
 }
 
 void TCanvas::FillRect(const TRect& rect) {
     if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
-    FillColor(FHandle, IntersectRect(rect, ClipRect()), ColorBytesOf(FBrush.Color(), FSystemColors));
+    FillColor(FHandle, IntersectRect(FGrid.Rect(Limit(rect)), DeviceClip()), ColorBytesOf(FBrush.Color(), FSystemColors));
 }
 
 void TCanvas::Rectangle(const TRect& rect) {
     if (FHandle.Empty()) return;
     const TRect r = Limit(rect);
     if (r.IsEmpty()) return;
+    const TRect clip = DeviceClip();
+    // Bands are laid out in logical pixels and filled where their device edges put them.
+    const auto fill = [this, &clip](const TRect& band, TColorBytes c) {
+        FillColor(FHandle, IntersectRect(FGrid.Rect(band), clip), c);
+    };
     std::int32_t inset = 0;
     if (FPen.Style() != psClear) {
         // The outline lies inside the rectangle, as wide as the pen.
         inset = static_cast<std::int32_t>(
             std::min<std::int64_t>(FPen.Width(), (std::min(r.Width(), r.Height()) + 1) / 2));
         if (FPen.Width() == 1 && FPen.Style() != psSolid) {
-            TStroke(FHandle, FPen, FBrush, FSystemColors).Outline(r);
+            TStroke(FHandle, FGrid, FPen, FBrush, FSystemColors).Outline(r);
         } else {
-            const TRect clip = ClipRect();
             const TColorBytes c = ColorBytesOf(FPen.Color(), FSystemColors);
-            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + inset}, clip), c);
-            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, clip), c);
-            FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, clip), c);
-            FillColor(FHandle, IntersectRect(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, clip), c);
+            fill(TRect{r.Left, r.Top, r.Right, r.Top + inset}, c);
+            fill(TRect{r.Left, r.Bottom - inset, r.Right, r.Bottom}, c);
+            fill(TRect{r.Left, r.Top, r.Left + inset, r.Bottom}, c);
+            fill(TRect{r.Right - inset, r.Top, r.Right, r.Bottom}, c);
         }
     }
     if (FBrush.Style() == bsSolid) {
         const TRect inside{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
-        if (!inside.IsEmpty()) FillColor(FHandle, IntersectRect(inside, ClipRect()), ColorBytesOf(FBrush.Color(), FSystemColors));
+        if (!inside.IsEmpty()) fill(inside, ColorBytesOf(FBrush.Color(), FSystemColors));
     }
 }
 
@@ -238,12 +280,12 @@ void TCanvas::FrameRect(const TRect& rect) {
     if (FHandle.Empty() || FBrush.Style() != bsSolid) return;
     const TRect r = Limit(rect);
     if (r.IsEmpty()) return;
-    const TRect clip = ClipRect();
+    const TRect clip = DeviceClip();
     const TColorBytes c = ColorBytesOf(FBrush.Color(), FSystemColors);
-    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, clip), c);
-    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, clip), c);
-    FillColor(FHandle, IntersectRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, clip), c);
-    FillColor(FHandle, IntersectRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, clip), c);
+    for (const TRect& band : {TRect{r.Left, r.Top, r.Right, r.Top + 1}, TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom},
+                              TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, TRect{r.Right - 1, r.Top, r.Right, r.Bottom}}) {
+        FillColor(FHandle, IntersectRect(FGrid.Rect(band), clip), c);
+    }
 }
 
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint{x, y}; }
@@ -265,18 +307,22 @@ void TCanvas::LineTo(int x, int y) {
     const bool xMajor = ax >= ay;
     const std::int64_t minor = xMajor ? ay : ax;
     // Step i along the major axis puts the minor coordinate at round(i * minor / major); only the
-    // steps whose major coordinate lies on the view are visited. The end point is not drawn.
+    // steps whose major coordinate lies on the view are visited. The end point is not drawn. The
+    // line is one of logical pixels; on a grid of another scale each covers its device pixels.
     const std::int64_t start = xMajor ? x0 : y0;
     const int step = xMajor ? sx : sy;
-    const std::int64_t viewLast = (xMajor ? FHandle.Width : FHandle.Height) - 1;
+    const TRect view = ClipRect();
+    const std::int64_t viewFirst = xMajor ? view.Left : view.Top;
+    const std::int64_t viewLast = (xMajor ? view.Right : view.Bottom) - 1;
     // A wide pen reaches half its width to either side of the visited column or row.
     const std::int64_t reach = FPen.Width() / 2 + 1;
-    std::int64_t first = step > 0 ? -reach - start : start - viewLast - reach;
-    std::int64_t last = step > 0 ? viewLast + reach - start : start + reach;
+    std::int64_t first = step > 0 ? viewFirst - reach - start : start - viewLast - reach;
+    std::int64_t last = step > 0 ? viewLast + reach - start : start - viewFirst + reach;
     first = std::max<std::int64_t>(first, 0);
     last = std::min(last, major - 1);
     const std::int32_t width = FPen.Width();
-    TStroke stroke(FHandle, FPen, FBrush, FSystemColors);
+    TStroke stroke(FHandle, FGrid, FPen, FBrush, FSystemColors);
+    const TRect clip = DeviceClip();
     for (std::int64_t i = first; i <= last; ++i) {
         const std::int64_t offset = (2 * i * minor + major) / (2 * major);
         const std::int64_t px = xMajor ? x0 + sx * i : x0 + sx * offset;
@@ -288,7 +334,9 @@ void TCanvas::LineTo(int x, int y) {
         // A wide pen, always solid, stamps a square centred on the line.
         const std::int64_t left = px - width / 2;
         const std::int64_t top = py - width / 2;
-        FillColor(FHandle, ClipEdges(left, top, left + width, top + width, ClipRect()), ColorBytesOf(FPen.Color(), FSystemColors));
+        const TRect stamp = FGrid.Identity() ? ClipEdges(left, top, left + width, top + width, clip)
+                                             : IntersectRect(FGrid.Rect(SaturatedRect(left, top, left + width, top + width)), clip);
+        FillColor(FHandle, stamp, ColorBytesOf(FPen.Color(), FSystemColors));
     }
 }
 

@@ -116,7 +116,13 @@ bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t
     FBitCount = bitCount;
     FCanvas = std::make_unique<Platform::TCanvas>();
     FCanvas->SetHandle(View());
+    FCanvas->SetGrid(FGrid);
     return true;
+}
+
+void TDIBSection::SetGrid(const Platform::TPixelGrid& grid) {
+    FGrid = grid;
+    if (FCanvas) FCanvas->SetGrid(grid);
 }
 
 void TDIBSection::FreeSurface() {
@@ -145,6 +151,7 @@ void TDIBSection::CopyFrom(const TDIBSection& source) {
     if (&source == this) return;
     // Every byte is overwritten by the copy, so the new block is not cleared first.
     if (!Allocate(source.FWidth, source.FHeight, source.FBitCount, false)) return;
+    SetGrid(source.FGrid);
     StretchCopy(GetBounds(), source, source.GetBounds());
 }
 
@@ -345,6 +352,76 @@ void TDIBSection::TileDrawPNG(TRect destRect, const TPNGObject* image, TRect sou
             const std::int64_t b = std::min(right, period + colLast);
             if (b <= a) continue;
             put(dest + (a - left) * 4, gatheredBytes + (a - left) * 4, static_cast<std::int32_t>(b - a));
+        }
+    }
+}
+
+void TDIBSection::DrawPNGThrough(TRect destRect, Platform::TSize middleSize, const TPNGObject* image,
+                                 TRect sourceRect, bool tiled, bool writeAlpha) {
+    const std::int64_t dw = destRect.Width64();
+    const std::int64_t dh = destRect.Height64();
+    if (dw == middleSize.cx && dh == middleSize.cy) {
+        if (tiled) {
+            TileDrawPNG(destRect, image, sourceRect, writeAlpha);
+        } else {
+            StretchDrawPNG(destRect, image, sourceRect, writeAlpha);
+        }
+        return;
+    }
+    if (!FBits || !image || image->Empty() || dw <= 0 || dh <= 0 || middleSize.cx <= 0 || middleSize.cy <= 0) return;
+    const std::int64_t sw = sourceRect.Width64();
+    const std::int64_t sh = sourceRect.Height64();
+    if (tiled && (sw <= 0 || sh <= 0)) return;
+
+    // One axis: for destination indices [first, last) the image index through the middle picture,
+    // or -1 where it lies outside the image.
+    const auto mapAxis = [tiled](std::int64_t first, std::int64_t last, std::int64_t destSize, std::int64_t middle,
+                                 std::int64_t sourceStart, std::int64_t sourceSize, std::int64_t limit,
+                                 std::vector<std::int32_t>& map) {
+        const double toMiddle = AxisFactor(destSize, middle);
+        const double toSource = AxisFactor(middle, sourceSize);
+        map.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, last - first)));
+        for (std::int64_t i = first; i < last; ++i) {
+            const std::int64_t m = std::min(SelectOffset(i, toMiddle), middle - 1);
+            const std::int64_t s = sourceStart + (tiled ? m % sourceSize : SelectOffset(m, toSource));
+            map[static_cast<std::size_t>(i - first)] = s >= 0 && s < limit ? static_cast<std::int32_t>(s) : -1;
+        }
+    };
+    const std::int64_t colFirst = std::max<std::int64_t>(0, -std::int64_t{destRect.Left});
+    const std::int64_t colLast = std::min<std::int64_t>(dw, std::int64_t{FWidth} - destRect.Left);
+    const std::int64_t rowFirst = std::max<std::int64_t>(0, -std::int64_t{destRect.Top});
+    const std::int64_t rowLast = std::min<std::int64_t>(dh, std::int64_t{FHeight} - destRect.Top);
+    if (colLast <= colFirst || rowLast <= rowFirst) return;
+    mapAxis(colFirst, colLast, dw, middleSize.cx, sourceRect.Left, sw, image->Width(), FColumns);
+    mapAxis(rowFirst, rowLast, dh, middleSize.cy, sourceRect.Top, sh, image->Height(), FRows);
+
+    const std::int32_t count = static_cast<std::int32_t>(colLast - colFirst);
+    FGathered.resize(static_cast<std::size_t>(count));
+    const TRowPut put(*image, writeAlpha);
+    const std::int32_t* columns = FColumns.data();
+    std::int64_t gatheredRow = -1;
+    for (std::int64_t i = rowLast - 1; i >= rowFirst; --i) {
+        const std::int32_t y = FRows[static_cast<std::size_t>(i - rowFirst)];
+        if (y < 0) continue;
+        if (y != gatheredRow) {
+            const std::uint8_t* src = image->ScanLine(y);
+            std::uint32_t* gathered = FGathered.data();
+            for (std::int32_t k = 0; k < count; ++k)
+                if (columns[k] >= 0) std::memcpy(gathered + k, src + std::size_t(columns[k]) * 4, 4);
+            gatheredRow = y;
+        }
+        std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + (destRect.Left + colFirst) * 4;
+        const auto* gatheredBytes = reinterpret_cast<const std::uint8_t*>(FGathered.data());
+        // Runs of columns whose image pixel exists.
+        for (std::int32_t k = 0; k < count;) {
+            if (columns[k] < 0) {
+                ++k;
+                continue;
+            }
+            std::int32_t end = k + 1;
+            while (end < count && columns[end] >= 0) ++end;
+            put(dest + std::size_t(k) * 4, gatheredBytes + std::size_t(k) * 4, end - k);
+            k = end;
         }
     }
 }

@@ -37,6 +37,13 @@ public:
     // rectangles that overlap, reach outside or are empty, exactly as the formulas say, and never
     // wrap around.
     static TRects Layout(const TSizes& pieces, Platform::TSize target);
+    // The same layout on a device grid at a scale, over a target of device pixels (its device size,
+    // which callers take from the window's grid). Every edge is
+    // converted, never a size: an edge the layout measures from the left or top (a corner's width)
+    // becomes round(c x scale), one it measures from the right or bottom (W - c) becomes
+    // device - round(c x scale). Pieces that share an edge still share it, and every corner is
+    // round(size x scale) device pixels wherever the target's edges fall. At scale 1 this is Layout.
+    static TRects LayoutAt(const TSizes& pieces, double scale, Platform::TSize device);
 };
 
 }  // namespace Kestrova

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <kestrova/gfx/PixelGrid.h>
+
 namespace Kestrova::Platform {
 
 TWindowSystemBase::~TWindowSystemBase() = default;
@@ -79,6 +81,22 @@ void TWindowSystemBase::SetFrameExtents(TWindowHandle window, const TRect& exten
     if (w->FrameExtents == margin) return;
     w->FrameExtents = margin;
     ApplyFrameExtents(*w);
+}
+
+double TWindowSystemBase::WindowScale(TWindowHandle window) const {
+    const TWindowRecord* w = FindRecord(window);
+    return w != nullptr ? w->Scale : 1.0;
+}
+
+void TWindowSystemBase::ChangeScale(TWindowRecord& window, double scale) {
+    scale = TPixelGrid::Sanitize(scale);
+    if (window.Scale == scale) return;
+    window.Scale = scale;
+    TWindowEvent event;
+    event.Kind = TEventKind::ScaleChange;
+    event.Window = window.Handle;
+    event.Scale = scale;
+    Push(std::move(event));
 }
 
 void TWindowSystemBase::ApplyTitle(TWindowRecord&) {}

@@ -169,6 +169,18 @@ inline constexpr std::array<TPaletteEntry, 8> PaletteNames = {{
     {"color_disabled_text", Platform::clGrayText},
 }};
 
+// "src_image" at higher densities: a picture of the same slices with density x density pixels for
+// every pixel of "src_image", exactly that many times its size, chosen for windows at high scales.
+// Readers that do not know them find items they never ask for.
+struct KESTROVA_API TDensityPicture {
+    std::string_view Name;
+    int Density;
+};
+inline constexpr std::array<TDensityPicture, 2> SourceImageDensities = {{
+    {"src_image@2x", 2},
+    {"src_image@3x", 3},
+}};
+
 // One name the system looks up: its kind, whether it is a slice (x, y, width, height of
 // "src_image"), and whether a skin may leave it out without losing anything (its absence reads as
 // the value every skin had before the name existed).

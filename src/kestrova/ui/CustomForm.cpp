@@ -8,6 +8,7 @@
 #include <kestrova/ui/AccessiblePartsLink.h>
 #include <kestrova/ui/Application.h>
 #include <kestrova/gfx/Canvas.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/gfx/TextLayout.h>
 #include <kestrova/platform/KeyCodes.h>
 #include <kestrova/ui/PushButtonLink.h>
@@ -93,6 +94,8 @@ TWindowHandle TCustomForm::Handle() {
 void TCustomForm::CreateHandle() {
     TWindowSystem& ws = Application().WindowSystem();
     FHandle = ws.CreateNativeWindow(CreateParams());
+    // A new window may be on a screen of another scale than the one it replaces.
+    ScaleChanged(ws.WindowScale(FHandle));
     if (FWindowState != wsNormal) ws.SetWindowState(FHandle, FWindowState);
     if (Cursor() != crDefault) ws.SetCursor(FHandle, Cursor());
     if (FMinimumSize.cx > 0 || FMinimumSize.cy > 0) ws.SetMinimumSize(FHandle, FMinimumSize);
@@ -542,6 +545,7 @@ void TCustomForm::HandleWindowEvent(const TWindowEvent& event) {
         case TEventKind::Deactivate: SetActive(false); break;
         case TEventKind::CloseRequest: Close(); break;
         case TEventKind::PaintRequest: FPaintPending = true; break;
+        case TEventKind::ScaleChange: ScaleChanged(event.Scale); break;
         default: break;
     }
 }
@@ -591,35 +595,43 @@ void TCustomForm::SetSystemColors(const TSystemColors& value) {
 void TCustomForm::PaintIfNeeded() {
     if (!FPaintPending || FHandle == NoWindow || !Visible() || Layered() || FWindowState == wsMinimized) return;
     FPaintPending = false;
-    const int w = std::max(Width(), 0);
-    const int h = std::max(Height(), 0);
-    if (w == 0 || h == 0 || w > MaxPaintSide || h > MaxPaintSide) return;
+    const TSize device = TPixelGrid::DeviceSize(TSize{std::max(Width(), 0), std::max(Height(), 0)}, FScale);
+    const int w = device.cx;
+    const int h = device.cy;
+    if (w <= 0 || h <= 0 || w > MaxPaintSide || h > MaxPaintSide) return;
     FPixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     TPixelView view{FPixels.data(), w, h, static_cast<std::ptrdiff_t>(w) * 4};
     FillView(view, FSystemColors.ToRGB(Color()));
-    PaintControls(*this, TPoint{0, 0}, view, InnerClientRect());
+    PaintControls(*this, TPoint{0, 0}, view, TPoint{0, 0}, InnerClientRect());
     // Text drawing leaves alpha 0 where it paints; an ordinary window is opaque everywhere.
     for (std::int32_t y = 0; y < h; ++y) {
         std::uint8_t* row = view.Row(y);
         for (std::int32_t x = 0; x < w; ++x) row[4 * x + 3] = 255;
     }
-    Application().WindowSystem().PresentOrdinary(FHandle, view);
+    Application().WindowSystem().PresentOrdinary(FHandle, view, FScale);
 }
 
-void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& view, const TRect& clip) {
+void TCustomForm::PaintControls(TControl& control, TPoint windowPos, TPixelView& view, TPoint viewOrigin,
+                                const TRect& clip) {
     auto* parent = dynamic_cast<TWinControl*>(&control);
     if (parent == nullptr) return;
-    const TRect shown = IntersectRect(clip, TRect{0, 0, view.Width, view.Height});
+    const TPixelGrid grid(FScale);
+    // The clip's device pixels in the view.
+    const TRect shown = IntersectRect(grid.Rect(clip).Offset(-std::int64_t{viewOrigin.X}, -std::int64_t{viewOrigin.Y}),
+                                      TRect{0, 0, view.Width, view.Height});
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* child = parent->Controls(i);
         if (!child->Visible() || child->Width() > MaxPaintSide || child->Height() > MaxPaintSide) continue;
-        const TRect where = Bounds(origin.X + child->Left(), origin.Y + child->Top(), child->Width(), child->Height());
+        const TRect logical =
+            Bounds(windowPos.X + child->Left(), windowPos.Y + child->Top(), child->Width(), child->Height());
+        // Where the child's device pixels lie in the view: its edges on the window's grid.
+        const TRect where = grid.Rect(logical).Offset(-std::int64_t{viewOrigin.X}, -std::int64_t{viewOrigin.Y});
         const TRect visible = IntersectRect(where, shown);
-        if (visible.IsEmpty()) continue;
+        if (visible.IsEmpty() || where.Width() > MaxPaintSide || where.Height() > MaxPaintSide) continue;
         // The child paints into a picture of its own size that starts as what lies under it, so
         // that its canvas coordinates start at its corner even where the form clips it.
-        const int cw = child->Width();
-        const int ch = child->Height();
+        const int cw = where.Width();
+        const int ch = where.Height();
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch) * 4, 0);
         TPixelView own{pixels.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4};
         const int dx = visible.Left - where.Left;
@@ -631,14 +643,26 @@ void TCustomForm::PaintControls(TControl& control, TPoint origin, TPixelView& vi
         TCanvas canvas;
         canvas.SetHandle(own);
         canvas.SetSystemColors(FSystemColors);
+        // The child's corner is the canvas's origin, on the window's grid.
+        canvas.SetGrid(TPixelGrid(FScale, TPoint{logical.Left, logical.Top}));
         canvas.SetFont(child->Font());
         child->PaintControl(canvas);
         canvas.SetHandle(TPixelView{});
         for (int y = 0; y < visible.Height(); ++y) {
             std::memcpy(view.Row(visible.Top + y) + 4 * visible.Left, own.Row(dy + y) + 4 * dx, bytes);
         }
-        PaintControls(*child, TPoint{where.Left, where.Top}, view, clip);
+        PaintControls(*child, TPoint{logical.Left, logical.Top}, view, viewOrigin, clip);
     }
+}
+
+void TCustomForm::ScaleChanged(double scale) {
+    scale = TPixelGrid::Sanitize(scale);
+    if (scale == FScale) return;
+    FScale = scale;
+    FPaintPending = true;
+    const std::uint32_t dpi = static_cast<std::uint32_t>(TPixelGrid::Scaled(96, scale)) & 0xFFFF;
+    Perform(wmDpiChanged, dpi | (dpi << 16), 0);
+    if (OnScaleChange) OnScaleChange(this);
 }
 
 std::int32_t GetFormWindowLong(TCustomForm& form, int index) {
@@ -654,27 +678,31 @@ std::int32_t SetFormWindowLong(TCustomForm& form, int index, std::int32_t value)
     return previous;
 }
 
-// Paints the form's controls over the part of picture the window shows (extent pixels from
-// sourcePoint). Only the rectangle holding the visible controls is painted, into a copy that starts
-// opaque: the canvas leaves alpha 0 on every pixel it touches, so those pixels were painted and
-// become opaque. When no control painted anything the result is empty and picture is shown as it is
-// (skinned controls paint nothing of their own); otherwise shown receives the composed picture.
-// paint draws the form's controls with the form's corner at the given point of the view.
+// Paints the form's controls over the part of picture the window shows (extent logical pixels,
+// device pixels at the form's scale from sourcePoint). Only the rectangle holding the visible
+// controls is painted, into a copy that starts opaque: the canvas leaves alpha 0 on every pixel it
+// touches, so those pixels were painted and become opaque. When no control painted anything the
+// result is empty and picture is shown as it is (skinned controls paint nothing of their own);
+// otherwise shown receives the composed picture. paint draws the form's controls into a view whose
+// (0, 0) shows the given device pixel of the window.
 static TPixelView PaintControlsOverLayer(const TCustomForm& form, TSize extent, const TPixelView& picture,
                                          TPoint sourcePoint, std::vector<std::uint8_t>& shown,
                                          const std::function<void(TPoint, TPixelView&)>& paint) {
     // Controls show inside the form's client area only: the frame around it is the layer's.
     TRect client = TRect{0, 0, extent.cx, extent.cy};
     form.AdjustClientRect(client);
-    TRect area;
+    TRect logical;
     for (int i = 0; i < form.ControlCount(); ++i) {
         const TControl* child = form.Controls(i);
         if (!child->Visible()) continue;
         const TRect r = IntersectRect(child->BoundsRect(), client);
         if (r.IsEmpty()) continue;
-        area = area.IsEmpty() ? r : TRect{std::min(area.Left, r.Left), std::min(area.Top, r.Top),
-                                          std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom)};
+        logical = logical.IsEmpty() ? r : TRect{std::min(logical.Left, r.Left), std::min(logical.Top, r.Top),
+                                                std::max(logical.Right, r.Right), std::max(logical.Bottom, r.Bottom)};
     }
+    if (logical.IsEmpty()) return TPixelView{};
+    const TSize device = TPixelGrid::DeviceSize(extent, form.Scale());
+    const TRect area = IntersectRect(TPixelGrid(form.Scale()).Rect(logical), TRect{0, 0, device.cx, device.cy});
     if (area.IsEmpty() || area.Width() > MaxPaintSide || area.Height() > MaxPaintSide) return TPixelView{};
 
     const std::int32_t aw = area.Width();
@@ -688,15 +716,15 @@ static TPixelView PaintControlsOverLayer(const TCustomForm& form, TSize extent, 
         std::memcpy(dst, src, areaBytes);
         for (std::int32_t x = 0; x < aw; ++x) dst[4 * x + 3] = 255;
     }
-    paint(TPoint{-area.Left, -area.Top}, view);
+    paint(TPoint{area.Left, area.Top}, view);
     bool any = false;
     for (std::size_t i = 3; i < painted.size() && !any; i += 4) any = painted[i] == 0;
     if (!any) return TPixelView{};
 
-    const std::size_t bytes = static_cast<std::size_t>(extent.cx) * 4;
-    shown.resize(bytes * static_cast<std::size_t>(extent.cy));
-    TPixelView out{shown.data(), extent.cx, extent.cy, static_cast<std::ptrdiff_t>(bytes)};
-    for (std::int32_t y = 0; y < extent.cy; ++y) {
+    const std::size_t bytes = static_cast<std::size_t>(device.cx) * 4;
+    shown.resize(bytes * static_cast<std::size_t>(device.cy));
+    TPixelView out{shown.data(), device.cx, device.cy, static_cast<std::ptrdiff_t>(bytes)};
+    for (std::int32_t y = 0; y < device.cy; ++y) {
         std::memcpy(out.Row(y), picture.Row(sourcePoint.Y + y) + 4 * sourcePoint.X, bytes);
     }
     for (std::int32_t y = 0; y < ah; ++y) {
@@ -719,8 +747,10 @@ bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize*
     const TPoint at = position != nullptr ? *position : TPoint{form.Left(), form.Top()};
     const TSize extent = size != nullptr ? *size : TSize{form.Width(), form.Height()};
     if (extent.cx <= 0 || extent.cy <= 0 || picture.Empty() || sourcePoint.X < 0 || sourcePoint.Y < 0) return false;
-    if (static_cast<std::int64_t>(sourcePoint.X) + extent.cx > picture.Width ||
-        static_cast<std::int64_t>(sourcePoint.Y) + extent.cy > picture.Height) {
+    const double scale = form.Scale();
+    const TSize device = TPixelGrid::DeviceSize(extent, scale);
+    if (static_cast<std::int64_t>(sourcePoint.X) + device.cx > picture.Width ||
+        static_cast<std::int64_t>(sourcePoint.Y) + device.cy > picture.Height) {
         return false;
     }
     const std::uint8_t constantAlpha = (flags & ulAlpha) != 0 ? blend.SourceConstantAlpha : 255;
@@ -728,13 +758,13 @@ bool UpdateLayeredWindow(TCustomForm& form, const TPoint* position, const TSize*
     std::vector<std::uint8_t> shown;
     const TPixelView overlaid = PaintControlsOverLayer(
         form, extent, picture, sourcePoint, shown,
-        [&form](TPoint origin, TPixelView& view) {
-            form.PaintControls(form, origin, view, form.InnerClientRect().Offset(origin.X, origin.Y));
+        [&form](TPoint viewOrigin, TPixelView& view) {
+            form.PaintControls(form, TPoint{0, 0}, view, viewOrigin, form.InnerClientRect());
         });
     if (!overlaid.Empty()) {
-        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, overlaid, TPoint{0, 0}, constantAlpha);
+        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, overlaid, TPoint{0, 0}, constantAlpha, scale);
     } else {
-        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, picture, sourcePoint, constantAlpha);
+        Application().WindowSystem().PresentLayered(form.Handle(), at, extent, picture, sourcePoint, constantAlpha, scale);
     }
     // The window now has these bounds; the form takes them over without a size message.
     form.StoreBounds(Bounds(at.X, at.Y, extent.cx, extent.cy));

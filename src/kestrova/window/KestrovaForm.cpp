@@ -9,6 +9,7 @@
 #include <kestrova/gfx/NineSlice.h>
 #include <kestrova/storage/ItemCatalogue.h>
 #include <kestrova/window/SystemButtonAccessible.h>
+#include <kestrova/storage/SkinPicture.h>
 
 namespace Kestrova {
 
@@ -207,13 +208,13 @@ void TKestrovaForm::Attach() {
     FMinimizeState = StateByAvailability[icons.Contains(biMinimize) && minMaxStyle];
     FMaximizeState = StateByAvailability[icons.Contains(biMaximize) && minMaxStyle];
 
+    FLayerSize = TSize{form->Width(), form->Height()};
+    FScale = form->Scale();
     FBackground = std::make_unique<TDIBSection>();
-    FBackground->SetSize(form->Width(), form->Height(), 32);
     FComposite = std::make_unique<TDIBSection>();
-    FComposite->SetSize(form->Width(), form->Height(), 32);
+    SizeSurfaces(false);
     FFrameValid = false;
 
-    FLayerSize = TSize{form->Width(), form->Height()};
     FSourcePoint = TPoint{0, 0};
     FBlendFunction = TBlendFunction{acSrcOver, 0, 255, acSrcAlpha};
 
@@ -369,20 +370,27 @@ void TKestrovaForm::ApplyPalette() {
 void TKestrovaForm::ComposeFrame() {
     const TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
-    const TPNGObject* image = SourceImage();
+    const TSkinPicture picture = TSkinPicture::ForScale(FKLibrary, FScale);
     TNineSlice::TSizes sizes;
     for (int piece = fpLeftTop; piece <= fpBckg; ++piece) {
         sizes[FrameGridPiece[piece]] =
             TSize{Metric(FrameItem(piece), mfWidth), Metric(FrameItem(piece), mfHeight)};
     }
-    const TNineSlice::TRects dest = TNineSlice::Layout(sizes, TSize{form->Width(), form->Height()});
+    // The pieces on the device grid, and on the grid of the picture's density, where they are
+    // stretched and tiled before they are brought to the device (the same grid when the density is
+    // the scale).
+    const TSize size{form->Width(), form->Height()};
+    const TNineSlice::TRects dest = TNineSlice::LayoutAt(sizes, FScale, TPixelGrid::DeviceSize(size, FScale));
+    const TNineSlice::TRects middle =
+        TNineSlice::LayoutAt(sizes, picture.Density(), TPixelGrid::DeviceSize(size, picture.Density()));
     // The pieces are blended, so they must meet a blank surface: composed over the previous frame
     // (another activity state, another skin) they would mix with it.
     FBackground->Clear();
     for (TFramePiece piece : FrameDrawOrder) {
-        FBackground->StretchDrawPNG(dest[FrameGridPiece[piece]], image, RectOf(FrameItem(piece)), true);
+        const TNinePiece at = FrameGridPiece[piece];
+        picture.Draw(*FBackground, dest[at], middle[at], RectOf(FrameItem(piece)), false, true);
     }
-    FBackground->TileDrawPNG(dest[npMiddle], image, RectOf(FrameItem(fpBckg)), true);
+    picture.Draw(*FBackground, dest[npMiddle], middle[npMiddle], RectOf(FrameItem(fpBckg)), true, true);
     FFrameValid = true;
 }
 
@@ -395,7 +403,10 @@ void TKestrovaForm::DrawCaption() {
     if (align == caCenter) flags |= dtCenter;
     if (align == caRight) flags |= dtRight;
 
-    FComposite->StretchCopy(r, *FBackground, r);
+    // The caption's device pixels; the canvas takes the logical rectangle and draws the text at the
+    // device resolution.
+    const TRect device = Grid().Rect(r);
+    FComposite->StretchCopy(device, *FBackground, device);
     // A surface without pixels (a form of no size) has no canvas and shows no text.
     if (TCanvas* canvas = FComposite->Canvas()) {
         canvas->SetSystemColors(FPalette);
@@ -406,7 +417,7 @@ void TKestrovaForm::DrawCaption() {
         canvas->DrawTextRect(form->Caption(), textRect, flags);
         canvas->Brush().SetStyle(bsSolid);
     }
-    FComposite->MakeOpaque(r);
+    FComposite->MakeOpaque(device);
 }
 
 TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
@@ -420,12 +431,14 @@ TRect TKestrovaForm::GetButtonRect(TSystemButton kind) const {
 void TKestrovaForm::DrawSystemButtons(std::uint32_t buttons) {
     if (!FAttached) return;
     // A button's pictures may differ in size from state to state, so the area to renew is where
-    // each button was last drawn as well as where it is now.
+    // each button was last drawn as well as where it is now (device pixels: a picture keeps its
+    // natural size on the device).
+    const TPixelGrid grid = Grid();
     std::vector<TRect> area;
     for (TSystemButton kind : {sbClose, sbMinimize, sbMaximize}) {
         if ((buttons & (1u << kind)) == 0) continue;
         if (!FButtonShown[kind].IsEmpty()) area.push_back(FButtonShown[kind]);
-        area.push_back(GetButtonRect(kind));
+        area.push_back(TSkinPicture::NaturalRect(grid, GetButtonRect(kind)));
     }
     // Inside a Redraw the controls are drawn next anyway.
     RecomposeArea(std::move(area), !FControlsPending);
@@ -433,12 +446,18 @@ void TKestrovaForm::DrawSystemButtons(std::uint32_t buttons) {
 
 void TKestrovaForm::RecomposeArea(std::vector<TRect> area, bool withControls) {
     // The area grows until every button and the caption that it meets lie wholly inside it: a
-    // button or caption redrawn in part would be blended twice where it was not restored.
+    // button or caption redrawn in part would be blended twice where it was not restored. All of it
+    // is in the composite's device pixels, each element where it is drawn on the device.
     const auto meets = [&area](const TRect& r) {
         return std::any_of(area.begin(), area.end(), [&r](const TRect& a) { return !a.Intersect(r).IsEmpty(); });
     };
-    const TRect caption = RectOf("window_pos_caption");
-    const TRect buttons[3] = {GetButtonRect(sbClose), GetButtonRect(sbMinimize), GetButtonRect(sbMaximize)};
+    const TPixelGrid grid = Grid();
+    const TRect caption = grid.Rect(RectOf("window_pos_caption"));
+    // The hit rectangles are logical; the pictures keep their natural size on the device.
+    const TRect hits[3] = {GetButtonRect(sbClose), GetButtonRect(sbMinimize), GetButtonRect(sbMaximize)};
+    const TRect buttons[3] = {TSkinPicture::NaturalRect(grid, hits[sbClose]),
+                              TSkinPicture::NaturalRect(grid, hits[sbMinimize]),
+                              TSkinPicture::NaturalRect(grid, hits[sbMaximize])};
     bool captionIn = false;
     bool buttonIn[3] = {false, false, false};
     for (bool grew = true; grew;) {
@@ -455,12 +474,15 @@ void TKestrovaForm::RecomposeArea(std::vector<TRect> area, bool withControls) {
     }
     // Then it is composed again in the order of a whole composition: frame, caption, buttons,
     // controls.
-    for (const TRect& r : area) FComposite->StretchCopy(r, *FBackground, r);
+    for (const TRect& r : area) {
+        const TRect inside = r.Intersect(FComposite->GetBounds());
+        if (!inside.IsEmpty()) FComposite->StretchCopy(inside, *FBackground, inside);
+    }
     if (captionIn) DrawCaption();
-    const TPNGObject* image = SourceImage();
+    const TSkinPicture picture = TSkinPicture::ForScale(FKLibrary, FScale);
     for (TSystemButton kind : {sbClose, sbMinimize, sbMaximize}) {
         if (!buttonIn[kind]) continue;
-        FComposite->StretchDrawPNG(buttons[kind], image, RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
+        picture.DrawNatural(*FComposite, grid, hits[kind], RectOf(ButtonSliceItem(kind, ButtonState(kind))), false);
         FButtonShown[kind] = buttons[kind];
     }
     if (!withControls) return;
@@ -492,7 +514,7 @@ TRect TKestrovaForm::ControlPlace(TSkinnedControlLink& control) const {
 }
 
 TRect TKestrovaForm::ControlLayerRect(TSkinnedControlLink& control) const {
-    return FComposite != nullptr ? ControlPlace(control).Intersect(FComposite->GetBounds()) : TRect{};
+    return FComposite != nullptr ? Grid().Rect(ControlPlace(control)).Intersect(FComposite->GetBounds()) : TRect{};
 }
 
 void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
@@ -501,18 +523,20 @@ void TKestrovaForm::DrawSkinnedControl(TSkinnedControlLink& control) {
     std::unique_ptr<TDIBSection> picture = control.RenderSurface();
     if (picture == nullptr) return;
     const TRect d = ControlPlace(control);
-    // One to one, the picture's pixel (0, 0) at d's top left corner: clipped to the surface first,
-    // so that no size in the copy is wider than the surface.
-    const TRect shown = d.Intersect(FComposite->GetBounds());
+    // One to one, the picture's pixel (0, 0) at d's top left corner on the device: clipped to the
+    // surface first, so that no size in the copy is wider than the surface.
+    const TRect device = Grid().Rect(d);
+    const TRect shown = device.Intersect(FComposite->GetBounds());
     if (shown.IsEmpty()) return;
-    FComposite->StretchCopy(shown, *picture, shown.Offset(-std::int64_t{d.Left}, -std::int64_t{d.Top}));
+    FComposite->StretchCopy(shown, *picture, shown.Offset(-std::int64_t{device.Left}, -std::int64_t{device.Top}));
 }
 
 void TKestrovaForm::UpdateLayer() {
     TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
-    // A composite that does not match the layer's size (none could be had) is not shown.
-    if (FComposite->Width() != FLayerSize.cx || FComposite->Height() != FLayerSize.cy) return;
+    // A composite that does not match the layer's size at the scale (none could be had) is not shown.
+    const TSize device = TPixelGrid::DeviceSize(FLayerSize, FScale);
+    if (FComposite->Width() != device.cx || FComposite->Height() != device.cy) return;
     FLayerPosition = TPoint{form->Left(), form->Top()};
     // The composite's colours are premultiplied: the frame is written as colour times alpha over a
     // blank surface, and everything else is blended over it or made opaque.
@@ -524,18 +548,14 @@ void TKestrovaForm::WMSize() {
     const TCustomForm* form = OwnerForm();
     if (!FAttached || form == nullptr) return;
     FLayerSize = TSize{form->Width(), form->Height()};
+    FScale = form->Scale();
     FFrameValid = false;
     // Both surfaces take the layer's size at once, so that no later partial update pushes a
     // picture of the old size. Neither is cleared here: the frame composition clears the
     // background and the composite becomes a copy of it. A size change nested in a Redraw's
     // control pass, where neither runs, clears them instead. A size no surface can have leaves
     // both empty, and an empty composite is never pushed.
-    if (!FBackground->SetSizeUncleared(FLayerSize.cx, FLayerSize.cy, 32) ||
-        !FComposite->SetSizeUncleared(FLayerSize.cx, FLayerSize.cy, 32)) {
-        FBackground->FreeSurface();
-        FComposite->FreeSurface();
-        return;
-    }
+    if (!SizeSurfaces(true)) return;
     if (FControlsPending) {
         FBackground->Clear();
         FComposite->Clear();
@@ -549,6 +569,21 @@ void TKestrovaForm::WMSize() {
         FFrameValid = false;
         throw;
     }
+}
+
+bool TKestrovaForm::SizeSurfaces(bool uncleared) {
+    const TSize device = TPixelGrid::DeviceSize(FLayerSize, FScale);
+    FBackground->SetGrid(Grid());
+    FComposite->SetGrid(Grid());
+    const bool sized = uncleared ? FBackground->SetSizeUncleared(device.cx, device.cy, 32) &&
+                                       FComposite->SetSizeUncleared(device.cx, device.cy, 32)
+                                 : FBackground->SetSize(device.cx, device.cy, 32) &&
+                                       FComposite->SetSize(device.cx, device.cy, 32);
+    if (!sized) {
+        FBackground->FreeSurface();
+        FComposite->FreeSurface();
+    }
+    return sized;
 }
 
 // ---- registry ------------------------------------------------------------------------------------
@@ -608,6 +643,8 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
 
     switch (copy.Msg) {
         case wmSize: WMSize(); break;
+        // A new scale rebuilds the surfaces at the new device size, as a new size does.
+        case wmDpiChanged: WMSize(); break;
         case wmNCActivate: {
             const std::uint8_t index = copy.WParam != 0 ? 1 : 0;
             // The other activity state has its own frame: compose it before showing, and lay the
@@ -624,7 +661,7 @@ void TKestrovaForm::HookWndProc(TMessage& message) {
         case wmLButtonUp: WMLButtonUp(copy); break;
         case cmTextChanged:
             // The caption, and whatever of the buttons and controls lies over it.
-            if (FAttached) RecomposeArea({RectOf("window_pos_caption")}, true);
+            if (FAttached) RecomposeArea({Grid().Rect(RectOf("window_pos_caption"))}, true);
             UpdateLayer();
             break;
         case cmRecreateWnd: Attach(); break;

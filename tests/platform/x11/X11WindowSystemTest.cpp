@@ -232,7 +232,7 @@ protected:
         TPicture white(bounds.Width(), bounds.Height());
         std::fill(white.Pixels.begin(), white.Pixels.end(), 255);
         System->PresentLayered(w, TPoint{bounds.Left, bounds.Top}, TSize{bounds.Width(), bounds.Height()},
-                               white.View(), TPoint{}, 255);
+                               white.View(), TPoint{}, 255, 1.0);
     }
 
     std::vector<TWindowEvent> Of(TEventKind kind) const {
@@ -279,7 +279,7 @@ TEST_P(X11LayeredTest, PixelsReadBackEqualThePushedPicture) {
                 }
                 want.push_back(pixel);
             }
-        System->PresentLayered(w, TPoint{100, 120}, size, picture.View(), c.Origin, c.Alpha);
+        System->PresentLayered(w, TPoint{100, 120}, size, picture.View(), c.Origin, c.Alpha, 1.0);
         // A window manager's frame follows a new cut-out a little later; the exposures that brings
         // are repainted from the pushed picture, so the window shows it once they are handled.
         std::vector<std::uint32_t> got;
@@ -300,7 +300,7 @@ TEST_P(X11LayeredTest, PixelsReadBackEqualThePushedPicture) {
 TEST_P(X11LayeredTest, PresentMovesAndSizesTheWindow) {
     TPicture picture = Gradient(50, 40);
     const TWindowHandle w = Show(Bounds(100, 100, 30, 30), true);
-    System->PresentLayered(w, TPoint{200, 150}, TSize{50, 40}, picture.View(), TPoint{}, 255);
+    System->PresentLayered(w, TPoint{200, 150}, TSize{50, 40}, picture.View(), TPoint{}, 255, 1.0);
     EXPECT_TRUE(WaitFor([&] { return ServerBounds(w) == Bounds(200, 150, 50, 40); }));
     Drain();
     EXPECT_TRUE(Of(TEventKind::Configure).empty()) << "a move the caller asked for is not reported back";
@@ -325,7 +325,7 @@ TEST_P(X11ShapeTest, TransparentCornerShowsTheRootBehind) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) picture.Set(x, y, 0, 0, 0, 0);
     const TWindowHandle w = Show(Bounds(300, 200, 60, 50), true);
-    System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, picture.View(), TPoint{}, 255);
+    System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, picture.View(), TPoint{}, 255, 1.0);
     // A window manager's frame takes the new cut-out over a little later.
     auto at = [&](int x, int y) { return ReadPixels(d, root, x, y, 1, 1).at(0); };
     WaitFor([&] { return at(302, 203) == 0x336699u && at(330, 230) == 0x40C020u && at(310, 200) == 0x40C020u; },
@@ -382,7 +382,7 @@ TEST_P(X11ShapeTest, CutOutFollowsTheAlphaOfEveryPush) {
     const TWindowHandle w = Show(Bounds(300, 200, 60, 50), true);
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Name);
-        System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, step.Picture->View(), step.Origin, step.Alpha);
+        System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, step.Picture->View(), step.Origin, step.Alpha, 1.0);
         System->Sync();
         EXPECT_EQ(ShapeRects(Probe(), System->NativeWindow(w), ShapeBounding), step.Shape);
     }
@@ -409,7 +409,7 @@ TEST_P(X11InputShapeTest, ClickOnATransparentCornerReachesTheWindowBelow) {
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 60; ++x) picture.Set(x, y, 0x20, 0xC0, 0x40, x < 10 && y < 10 ? 0 : 255);
     const TWindowHandle w = Show(Bounds(300, 200, 60, 50), true);
-    System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, picture.View(), TPoint{}, 255);
+    System->PresentLayered(w, TPoint{300, 200}, TSize{60, 50}, picture.View(), TPoint{}, 255, 1.0);
     System->Sync();
     const Window native = System->NativeWindow(w);
     // The compositor blends the corner: the window keeps its whole area and takes input only where
@@ -446,7 +446,7 @@ TEST_P(X11OrdinaryTest, PresentShowsThePictureOpaque) {
     ASSERT_EQ(Attributes(w).depth, 24);
     for (const bool shm : {true, false}) {
         System->SetUseSharedMemory(shm);
-        System->PresentOrdinary(w, picture.View());
+        System->PresentOrdinary(w, picture.View(), 1.0);
         System->Sync();
         const auto got = ReadPixels(Probe(), System->NativeWindow(w), 0, 0, 64, 48);
         for (int y = 0; y < 48; y += 7)
@@ -588,7 +588,7 @@ TEST_P(X11InputTest, MotionAndClicksArriveInScreenCoordinates) {
     const TWindowHandle w = Show(Bounds(200, 150, 160, 120), true);
     TPicture picture(160, 120);
     std::fill(picture.Pixels.begin(), picture.Pixels.end(), 255);
-    System->PresentLayered(w, TPoint{200, 150}, TSize{160, 120}, picture.View(), TPoint{}, 255);
+    System->PresentLayered(w, TPoint{200, 150}, TSize{160, 120}, picture.View(), TPoint{}, 255, 1.0);
     Session->Xdotool({"mousemove", "250", "190"});
     ASSERT_TRUE(Pump([](const TWindowEvent& e) {
         return e.Kind == TEventKind::PointerMove && e.Position == TPoint{250, 190};
@@ -656,7 +656,7 @@ TEST_P(X11InputTest, MoveLoopFollowsThePointerUntilRelease) {
     const TWindowHandle w = Show(start, true);
     TPicture picture(160, 120);
     std::fill(picture.Pixels.begin(), picture.Pixels.end(), 255);
-    System->PresentLayered(w, TPoint{200, 150}, TSize{160, 120}, picture.View(), TPoint{}, 255);
+    System->PresentLayered(w, TPoint{200, 150}, TSize{160, 120}, picture.View(), TPoint{}, 255, 1.0);
     Session->Xdotool({"mousemove", "220", "160", "mousedown", "1"});
     ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown; }));
     // The user's hand, on a thread of its own while this one runs the loop: with a manager it moves
@@ -971,8 +971,8 @@ TEST_P(X11ErrorTest, AnErrorOnOneWindowIsReportedAndTheOthersKeepWorking) {
     XSync(Probe(), False);
     TPicture picture = Gradient(64, 48);
     System->SetTitle(gone, "gone");
-    System->PresentOrdinary(gone, picture.View());
-    System->PresentOrdinary(kept, picture.View());
+    System->PresentOrdinary(gone, picture.View(), 1.0);
+    System->PresentOrdinary(kept, picture.View(), 1.0);
     System->SetTitle(kept, "kept");
     System->Sync();
     ASSERT_FALSE(Errors.empty());

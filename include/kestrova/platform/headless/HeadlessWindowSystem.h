@@ -38,8 +38,9 @@ struct KESTROVA_API THeadlessPicture {
 
 /// A window of the virtual screen: the record every backend keeps, and the last pictures it was given.
 struct KESTROVA_API THeadlessWindow : TWindowRecord {
-    THeadlessPicture Ordinary;       ///< the last picture of PresentOrdinary
-    THeadlessPicture LayeredPicture; ///< the last picture of PresentLayered, premultiplied
+    THeadlessPicture Ordinary;       ///< the last picture of PresentOrdinary, device pixels
+    THeadlessPicture LayeredPicture; ///< the last picture of PresentLayered, premultiplied, device pixels
+    double PictureScale = 1.0;       ///< the scale the last picture was made at
     /// The constant alpha of the last PresentLayered.
     std::uint8_t ConstantAlpha = 255;
     /// How many times PresentOrdinary was called for the window.
@@ -125,9 +126,9 @@ public:
     void SetWindowState(TWindowHandle window, TWindowState state) override;
     void SetLayered(TWindowHandle window, bool layered) override;
     void Activate(TWindowHandle window) override;
-    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) override;
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                        TPoint sourceOrigin, std::uint8_t constantAlpha) override;
+                        TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) override;
     void SetCapture(TWindowHandle window) override;
     void ReleaseCapture() override;
     TPoint CursorPos() const override { return FCursorPos; }
@@ -152,6 +153,16 @@ public:
     TWindowHandle CaptureWindow() const { return FCapture; }
     /// The size of the virtual screen in pixels.
     TSize ScreenSize() const { return FScreenSize; }
+
+    /// The screen's scale: new windows start at it, and the snapshot shows the screen at it (logical
+    /// positions and sizes times the scale, each window's picture as it was given). 1 by default.
+    double ScreenScale() const { return FScreenScale; }
+    /// Sets the screen's scale (brought into the range a pixel grid takes) for the windows created
+    /// from now on and for the snapshot.
+    void SetScreenScale(double scale);
+    /// The window moves to a screen of another scale: its scale changes and the program is told
+    /// (ScaleChange), as a window system tells it.
+    void SetWindowScale(TWindowHandle window, double scale);
 
     /// Input, queued at the current tick (or at tick, for the At forms) and handed out by NextEvent.
     void Queue(const THeadlessInput& input);
@@ -237,6 +248,7 @@ private:
     void Translate(const THeadlessInput& input);
 
     TSize FScreenSize;
+    double FScreenScale = 1.0;
     THeadlessPlacement FPlacement = THeadlessPlacement::ByProgram;
     std::vector<TWindowHandle> FStack;  ///< stacking order, bottom first
     TWindowHandle FActive = NoWindow;

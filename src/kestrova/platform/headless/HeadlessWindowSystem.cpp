@@ -8,6 +8,7 @@
 
 #include <kestrova/gfx/Canvas.h>
 #include <kestrova/gfx/PNGObject.h>
+#include <kestrova/gfx/PixelGrid.h>
 
 namespace Kestrova::Platform {
 
@@ -120,6 +121,7 @@ std::unique_ptr<TWindowRecord> THeadlessWindowSystem::NewWindow() { return std::
 
 void THeadlessWindowSystem::CreateNative(TWindowRecord& window) {
     auto& w = static_cast<THeadlessWindow&>(window);
+    w.Scale = FScreenScale;
     if (FPlacement == THeadlessPlacement::ByScreen) {
         w.Placed = PlacedOrigin;
         w.Bounds = Bounds(PlacedOrigin.X, PlacedOrigin.Y, w.Bounds.Width(), w.Bounds.Height());
@@ -202,23 +204,34 @@ void THeadlessWindowSystem::Activate(TWindowHandle window) {
     Emit(TEventKind::Activate, window, FClock);
 }
 
-void THeadlessWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
+void THeadlessWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
     THeadlessWindow* w = Find(window);
     if (w == nullptr) return;
     CopyPicture(w->Ordinary, picture, TPoint{0, 0}, TSize{picture.Width, picture.Height});
+    w->PictureScale = TPixelGrid::Sanitize(scale);
     ++w->OrdinaryPresents;
 }
 
 void THeadlessWindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                                           TPoint sourceOrigin, std::uint8_t constantAlpha) {
+                                           TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
     THeadlessWindow* w = Find(window);
     if (w == nullptr || size.cx <= 0 || size.cy <= 0) return;
     if (size.cx > 16384 || size.cy > 16384) return;
+    scale = TPixelGrid::Sanitize(scale);
+    const TSize device = TPixelGrid::DeviceSize(size, scale);
+    if (device.cx > 32768 || device.cy > 32768) return;
     if (FPlacement == THeadlessPlacement::ByScreen) position = ScreenPlace(*w);
     w->Bounds = Bounds(position.X, position.Y, size.cx, size.cy);
-    CopyPicture(w->LayeredPicture, picture, sourceOrigin, size);
+    CopyPicture(w->LayeredPicture, picture, sourceOrigin, device);
+    w->PictureScale = scale;
     w->ConstantAlpha = constantAlpha;
     ++w->LayeredPresents;
+}
+
+void THeadlessWindowSystem::SetScreenScale(double scale) { FScreenScale = TPixelGrid::Sanitize(scale); }
+
+void THeadlessWindowSystem::SetWindowScale(TWindowHandle window, double scale) {
+    if (THeadlessWindow* w = Find(window)) ChangeScale(*w, scale);
 }
 
 void THeadlessWindowSystem::SetCapture(TWindowHandle window) {
@@ -507,14 +520,18 @@ void THeadlessWindowSystem::RunMoveLoop(TWindowHandle window, const std::functio
 }
 
 THeadlessPicture THeadlessWindowSystem::Snapshot() const {
+    // The screen at its scale: every logical position and size becomes device pixels on its grid.
+    const TPixelGrid grid(FScreenScale);
+    const TSize size = TPixelGrid::DeviceSize(FScreenSize, FScreenScale);
     THeadlessPicture screen;
-    screen.Width = FScreenSize.cx;
-    screen.Height = FScreenSize.cy;
+    screen.Width = size.cx;
+    screen.Height = size.cy;
     screen.Pixels.assign(static_cast<std::size_t>(screen.Width) * static_cast<std::size_t>(screen.Height) * 4, 0);
     TScreenBuffer buffer{screen};
     buffer.Fill(TRect{0, 0, screen.Width, screen.Height}, DesktopColor);
     TCanvas canvas;
     canvas.SetHandle(TPixelView{screen.Pixels.data(), screen.Width, screen.Height, static_cast<std::ptrdiff_t>(screen.Width) * 4});
+    canvas.SetGrid(grid);
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetName("DejaVu Sans");
     canvas.Font().SetHeight(-12);
@@ -523,29 +540,30 @@ THeadlessPicture THeadlessWindowSystem::Snapshot() const {
     for (const TWindowHandle handle : FStack) {
         const THeadlessWindow& w = *Find(handle);
         if (!w.Visible || w.State == wsMinimized) continue;
+        const TRect shown = grid.Rect(w.Bounds);
         if (w.Layered) {
-            if (!w.LayeredPicture.Empty()) buffer.Blend(w.LayeredPicture, w.Bounds.Left, w.Bounds.Top, w.ConstantAlpha);
+            if (!w.LayeredPicture.Empty()) buffer.Blend(w.LayeredPicture, shown.Left, shown.Top, w.ConstantAlpha);
             continue;
         }
         if (w.Decorated) {
             // The window system's frame lies outside the window's bounds.
             const TRect frame{w.Bounds.Left - FrameWidth, w.Bounds.Top - TitleBarHeight - FrameWidth,
                               w.Bounds.Right + FrameWidth, w.Bounds.Bottom + FrameWidth};
-            buffer.Fill(frame, 0x404040);
+            buffer.Fill(grid.Rect(frame), 0x404040);
             const bool active = w.Handle == FActive;
-            buffer.Fill(TRect{w.Bounds.Left, w.Bounds.Top - TitleBarHeight, w.Bounds.Right, w.Bounds.Top},
+            buffer.Fill(grid.Rect(TRect{w.Bounds.Left, w.Bounds.Top - TitleBarHeight, w.Bounds.Right, w.Bounds.Top}),
                         active ? TColor{0xA56E3A} : TColor{0xA0A0A0});
             // A close box at the right end of the title bar.
             const int box = TitleBarHeight - 6;
             const TRect close = Bounds(w.Bounds.Right - box - 3, w.Bounds.Top - TitleBarHeight + 3, box, box);
-            buffer.Fill(close, 0xC0C0C0);
+            buffer.Fill(grid.Rect(close), 0xC0C0C0);
             TRect title{w.Bounds.Left + 6, w.Bounds.Top - TitleBarHeight, close.Left - 4, w.Bounds.Top};
             if (!title.IsEmpty()) canvas.DrawTextRect(w.Title, title, dtLeft | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix);
         }
         if (!w.Ordinary.Empty()) {
-            buffer.Copy(w.Ordinary, w.Bounds.Left, w.Bounds.Top);
+            buffer.Copy(w.Ordinary, shown.Left, shown.Top);
         } else {
-            buffer.Fill(w.Bounds, 0xF0F0F0);
+            buffer.Fill(shown, 0xF0F0F0);
         }
     }
     // Text drawing leaves alpha 0 where it paints; the screen is opaque.

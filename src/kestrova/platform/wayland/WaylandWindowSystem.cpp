@@ -365,7 +365,8 @@ void TWaylandWindowSystem::SetLayered(TWindowHandle window, bool layered) {
 
 void TWaylandWindowSystem::Activate(TWindowHandle) {}
 
-void TWaylandWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
+void TWaylandWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
+    (void)scale;
     TWaylandWindow* w = Find(window);
     if (w == nullptr) return;
     w->Present(picture, TPoint{0, 0}, TSize{picture.Width, picture.Height}, 255, true);
@@ -373,7 +374,8 @@ void TWaylandWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelVie
 }
 
 void TWaylandWindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                                          TPoint sourceOrigin, std::uint8_t constantAlpha) {
+                                          TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
+    (void)scale;
     TWaylandWindow* w = Find(window);
     if (w == nullptr) return;
     // The position is not applied: the compositor places the window.

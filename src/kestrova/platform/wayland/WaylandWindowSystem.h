@@ -77,9 +77,9 @@ public:
     // A Wayland client cannot take the focus by itself: the compositor decides. Does nothing.
     void Activate(TWindowHandle window) override;
 
-    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) override;
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                        TPoint sourceOrigin, std::uint8_t constantAlpha) override;
+                        TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) override;
 
     // The compositor keeps pointer events with the window while a button is held; capture beyond
     // that does not exist on Wayland, so it is only recorded.

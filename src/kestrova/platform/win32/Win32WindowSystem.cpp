@@ -261,7 +261,8 @@ void TWin32WindowSystem::Activate(TWindowHandle window) {
     }
 }
 
-void TWin32WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
+void TWin32WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
+    (void)scale;
     TWin32Window* w = Find(window);
     if (w == nullptr || picture.Empty()) return;
     const std::size_t rowBytes = static_cast<std::size_t>(picture.Width) * 4;
@@ -274,7 +275,8 @@ void TWin32WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView&
 }
 
 void TWin32WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                                        TPoint sourceOrigin, std::uint8_t constantAlpha) {
+                                        TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
+    (void)scale;
     TWin32Window* w = Find(window);
     if (w == nullptr || size.cx <= 0 || size.cy <= 0 || !w->Layered) return;
     if (w->LayerDC == nullptr || w->LayerSize != size) {

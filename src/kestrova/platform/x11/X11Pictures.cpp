@@ -83,7 +83,8 @@ void TX11WindowSystem::SetUseSharedMemory(bool value) {
     });
 }
 
-void TX11WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture) {
+void TX11WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
+    (void)scale;
     TX11Window* w = Find(window);
     if (!w || picture.Empty()) return;
     const std::int32_t width = std::min(picture.Width, w->Bounds.Width());
@@ -158,7 +159,8 @@ bool TX11WindowSystem::ComposeLayered(TX11Window& w, TSize size, const TPixelVie
 }
 
 void TX11WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                                      TPoint sourceOrigin, std::uint8_t constantAlpha) {
+                                      TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
+    (void)scale;
     TX11Window* w = Find(window);
     if (!w || size.cx <= 0 || size.cy <= 0 || size.cx > X11MaxSide || size.cy > X11MaxSide) return;
     if (!ComposeLayered(*w, size, picture, sourceOrigin, constantAlpha)) return;

@@ -49,9 +49,9 @@ public:
     void SetLayered(TWindowHandle window, bool layered) override;
     void Activate(TWindowHandle window) override;
 
-    void PresentOrdinary(TWindowHandle window, const TPixelView& picture) override;
+    void PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) override;
     void PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
-                        TPoint sourceOrigin, std::uint8_t constantAlpha) override;
+                        TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) override;
 
     void SetCapture(TWindowHandle window) override;
     void ReleaseCapture() override;
