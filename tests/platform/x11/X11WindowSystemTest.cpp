@@ -522,6 +522,33 @@ TEST_P(X11OrdinaryTest, MoveFromOutsideIsReportedAsConfigure) {
     EXPECT_TRUE(WaitFor([&] { return Of(TEventKind::Configure).back().Bounds == ServerBounds(w); }, 3000));
 }
 
+TEST_P(X11OrdinaryTest, AnswerToARequestIsReportedWhenAnEventFromOutsideCameBetween) {
+    const TWindowHandle w = Show(Bounds(50, 60, 100, 80), false);
+    const Window native = System->NativeWindow(w);
+    // A late configure event from outside (as a window manager's answer to an earlier maximize),
+    // queued before the answer to the program's next request: it is reported, so the answer that
+    // follows it is news again, as it says where the window now is.
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = native;
+    e.xconfigure.window = native;
+    e.xconfigure.x = 0;
+    e.xconfigure.y = 0;
+    e.xconfigure.width = 300;
+    e.xconfigure.height = 200;
+    XSendEvent(Probe(), native, False, StructureNotifyMask, &e);
+    XSync(Probe(), False);
+    const TRect asked = Bounds(150, 120, 100, 80);
+    System->SetBounds(w, asked);
+    TRect reported;
+    EXPECT_TRUE(WaitFor([&] {
+        const auto configures = Of(TEventKind::Configure);
+        if (!configures.empty()) reported = configures.back().Bounds;
+        return ServerBounds(w) == asked && reported == asked;
+    }, 3000)) << "the program last heard of " << reported.Left << "," << reported.Top << " " << reported.Width()
+              << " x " << reported.Height();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, X11OrdinaryTest, testing::Values(TDesk::Bare, TDesk::Managed),
                          DeskLabel);
 
