@@ -908,6 +908,26 @@ TEST_P(X11ManagedTest, ProgramSizesAWindowTheUserMayNotSize) {
     EXPECT_EQ(hints.max_height, 190);
 }
 
+TEST_P(X11ManagedTest, MoveHandedToABusyManagerAndReleasedBeforeItLooksLeavesItNoGrab) {
+    const TWindowHandle w = Show(Bounds(200, 150, 160, 120), false);
+    Session->Xdotool({"mousemove", "220", "160", "mousedown", "1"});
+    ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown; }));
+    // The manager reads the request to move only after the button went up (a quick click on a
+    // caption while it is busy): it would then start a move and hold the pointer.
+    Session->PauseWindowManager(true);
+    const pid_t release = Session->XdotoolAsync({"mouseup", "1"});
+    System->ReleaseCapture();
+    System->RunMoveLoop(w, [](const TWindowEvent&) {});
+    EXPECT_EQ(TXSession::WaitXdotool(release), 0);
+    Session->PauseWindowManager(false);
+    // The next click (the second of a double click) reaches the window, not the manager.
+    Events.clear();
+    Session->Xdotool({"click", "1"});
+    EXPECT_TRUE(Pump([&](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown && e.Window == w; }, 3000))
+        << "the manager took the click";
+    EXPECT_EQ(ServerBounds(w), Bounds(200, 150, 160, 120));
+}
+
 TEST_P(X11ManagedTest, CornerDragIsAManagerResizeThatStopsAtTheMinimum) {
     const TWindowHandle w = Show(Bounds(200, 150, 300, 200), true);
     System->SetMinimumSize(w, TSize{250, 180});
