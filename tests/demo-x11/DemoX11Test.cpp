@@ -78,6 +78,13 @@ protected:
         }
         return true;
     }
+    // Whether w holds the keyboard focus: keys typed now reach it.
+    bool Focused(Window w) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(Probe(), &focus, &revert);
+        return focus == w;
+    }
     XWindowAttributes Attributes(Window w) {
         XWindowAttributes a{};
         XGetWindowAttributes(Probe(), w, &a);
@@ -226,6 +233,9 @@ TEST_P(X11DemoTest, UsedFromTheKeyboardAloneAndClosedByAltF4) {
     const pid_t demo = Session->StartProgram({KESTROVA_DEMO_PROGRAM, "--dump", DumpFile()}, Folder.Path());
     Window plain = 0;
     ASSERT_TRUE(WaitFor([&] { return (plain = DemoWindow()) != 0; })) << "the demo shows no window";
+    // Keys go where the focus is: the program (or the manager) gives it to the window once it is
+    // viewable, which may come after the window shows.
+    ASSERT_TRUE(WaitFor([&] { return Focused(plain); })) << "the demo's window never took the focus";
     // Tab reaches "Enable KestrovaLib" first; Enter on it switches the skin on.
     ASSERT_EQ(Session->Xdotool({"key", "--delay", "50", "Tab", "Return"}), 0);
     Window skinned = 0;
@@ -240,6 +250,8 @@ TEST_P(X11DemoTest, UsedFromTheKeyboardAloneAndClosedByAltF4) {
     ASSERT_FALSE(before.empty()) << difference;
     const int width = Attributes(skinned).width;
     const int height = Attributes(skinned).height;
+    // The skinned window is a new one: the focus comes to it once it is viewable.
+    ASSERT_TRUE(WaitFor([&] { return Focused(skinned); })) << "the skinned window never took the focus";
     ASSERT_EQ(Session->Xdotool({"key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "space"}), 0);
     // The caption's clock changes the picture too; the controls' area below the caption is compared.
     ASSERT_TRUE(WaitFor([&] {

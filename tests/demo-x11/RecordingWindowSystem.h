@@ -87,8 +87,11 @@ public:
     bool NextEvent(TWindowEvent& event, int timeoutMs) override {
         const bool got = FInner->NextEvent(event, timeoutMs);
         if (got && event.Kind == TEventKind::ButtonUp) ++FButtonUps;
+        if (got && event.Kind == TEventKind::PointerMove) FLastPointer = event.Position;
         return got;
     }
+    // Where the last pointer move the program has taken put the pointer, in screen coordinates.
+    TPoint LastPointer() const { return FLastPointer; }
     // How many button releases the program has taken so far, and how many move or size loops
     // (which take the release of their drag themselves) have ended.
     int ButtonUps() const { return FButtonUps; }
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<TWindowSystem> FInner;
     int FButtonUps = 0;
     int FLoopsEnded = 0;
+    TPoint FLastPointer{-1, -1};
     std::map<TWindowHandle, TPushedPicture> FPictures;
     std::map<TWindowHandle, int> FCounts;
 };

@@ -75,6 +75,11 @@ public:
         const TPoint origin{start.X - from.X, start.Y - from.Y};
         auto at = [](int v) { return std::to_string(v); };
         Desk.Session->Xdotool({"mousemove", at(start.X - 1), at(start.Y), "mousemove", at(start.X), at(start.Y)});
+        // The form changes the cursor over some points (a sizing corner): that change must be shown
+        // before the serial is read, or the hand would take it for the manager's grab and move on
+        // before the manager follows the pointer.
+        const bool hovered = Until([&] { return Desk.Recorder->LastPointer() == start; });
+        Desk.X11->Sync();
         const unsigned long before = CursorSerial(Desk.Probe());
         const bool manager = Desk.Kind == TDesk::Managed;
         const std::string display = Desk.Session->Name();
@@ -100,7 +105,7 @@ public:
         // The release is taken by the loop that followed the drag, or by the form.
         const bool released =
             Until([&] { return Desk.Recorder->ButtonUps() > ups || Desk.Recorder->LoopsEnded() > loops; });
-        return arrived && released;
+        return hovered && arrived && released;
     }
 
     void DoubleClick(TPoint at) override {

@@ -522,6 +522,33 @@ TEST_P(X11OrdinaryTest, MoveFromOutsideIsReportedAsConfigure) {
     EXPECT_TRUE(WaitFor([&] { return Of(TEventKind::Configure).back().Bounds == ServerBounds(w); }, 3000));
 }
 
+TEST_P(X11OrdinaryTest, AnswerToARequestIsReportedWhenAnEventFromOutsideCameBetween) {
+    const TWindowHandle w = Show(Bounds(50, 60, 100, 80), false);
+    const Window native = System->NativeWindow(w);
+    // A late configure event from outside (as a window manager's answer to an earlier maximize),
+    // queued before the answer to the program's next request: it is reported, so the answer that
+    // follows it is news again, as it says where the window now is.
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = native;
+    e.xconfigure.window = native;
+    e.xconfigure.x = 0;
+    e.xconfigure.y = 0;
+    e.xconfigure.width = 300;
+    e.xconfigure.height = 200;
+    XSendEvent(Probe(), native, False, StructureNotifyMask, &e);
+    XSync(Probe(), False);
+    const TRect asked = Bounds(150, 120, 100, 80);
+    System->SetBounds(w, asked);
+    TRect reported;
+    EXPECT_TRUE(WaitFor([&] {
+        const auto configures = Of(TEventKind::Configure);
+        if (!configures.empty()) reported = configures.back().Bounds;
+        return ServerBounds(w) == asked && reported == asked;
+    }, 3000)) << "the program last heard of " << reported.Left << "," << reported.Top << " " << reported.Width()
+              << " x " << reported.Height();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, X11OrdinaryTest, testing::Values(TDesk::Bare, TDesk::Managed),
                          DeskLabel);
 
@@ -879,6 +906,26 @@ TEST_P(X11ManagedTest, ProgramSizesAWindowTheUserMayNotSize) {
     EXPECT_EQ(hints.max_width, 260);
     EXPECT_EQ(hints.min_height, 190);
     EXPECT_EQ(hints.max_height, 190);
+}
+
+TEST_P(X11ManagedTest, MoveHandedToABusyManagerAndReleasedBeforeItLooksLeavesItNoGrab) {
+    const TWindowHandle w = Show(Bounds(200, 150, 160, 120), false);
+    Session->Xdotool({"mousemove", "220", "160", "mousedown", "1"});
+    ASSERT_TRUE(Pump([](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown; }));
+    // The manager reads the request to move only after the button went up (a quick click on a
+    // caption while it is busy): it would then start a move and hold the pointer.
+    Session->PauseWindowManager(true);
+    const pid_t release = Session->XdotoolAsync({"mouseup", "1"});
+    System->ReleaseCapture();
+    System->RunMoveLoop(w, [](const TWindowEvent&) {});
+    EXPECT_EQ(TXSession::WaitXdotool(release), 0);
+    Session->PauseWindowManager(false);
+    // The next click (the second of a double click) reaches the window, not the manager.
+    Events.clear();
+    Session->Xdotool({"click", "1"});
+    EXPECT_TRUE(Pump([&](const TWindowEvent& e) { return e.Kind == TEventKind::ButtonDown && e.Window == w; }, 3000))
+        << "the manager took the click";
+    EXPECT_EQ(ServerBounds(w), Bounds(200, 150, 160, 120));
 }
 
 TEST_P(X11ManagedTest, CornerDragIsAManagerResizeThatStopsAtTheMinimum) {

@@ -124,6 +124,11 @@ public:
         XDestroyWindow(FProbe, probe);
         XSync(FProbe, False);
     }
+    // Stops or continues the window manager, as a busy one that reads nothing for a while.
+    void PauseWindowManager(bool paused) {
+        for (const TChild& helper : FHelpers)
+            if (helper.Program == "openbox") kill(helper.Pid, paused ? SIGSTOP : SIGCONT);
+    }
     // Starts xcompmgr and returns once it composites. It takes the compositing-manager selection
     // early in its start-up, before it redirects the windows and paints, so the selection alone
     // says too little: it composites once a window whose pixels are transparent shows the window
@@ -297,6 +302,7 @@ private:
     static void Kill(const TChild& child) {
         if (child.Pid <= 0) return;
         kill(child.Pid, SIGTERM);
+        kill(child.Pid, SIGCONT);  // a paused helper takes the signal only once it runs
         int status = 0;
         waitpid(child.Pid, &status, 0);
     }

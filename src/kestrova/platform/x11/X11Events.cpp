@@ -161,14 +161,17 @@ TRect TX11WindowSystem::ReadBounds(const TX11Window& w, const XEvent& configure)
 void TX11WindowSystem::OnConfigure(TX11Window& w, const XEvent& e) {
     const TRect b = ReadBounds(w, e);
     // The answers to our own requests are not news; one that matches ends the wait for it and for
-    // every earlier request the server has overtaken.
+    // every earlier request the server has overtaken. But an event from outside may have come in
+    // between (a window manager's late answer to an earlier maximize or restore) and been reported
+    // upwards: the answer to the last request is then news again, as it is where the window is.
     const std::uint64_t now = X11NowMs();
     std::erase_if(w.Expected, [now](const auto& entry) { return entry.second < now; });
     const auto hit =
         std::find_if(w.Expected.begin(), w.Expected.end(), [&b](const auto& entry) { return entry.first == b; });
     if (hit != w.Expected.end()) {
+        const bool last = hit + 1 == w.Expected.end();
         w.Expected.erase(w.Expected.begin(), hit + 1);
-        return;
+        if (!last || b == w.Bounds) return;
     }
     if (b == w.Bounds) return;
     w.Bounds = b;

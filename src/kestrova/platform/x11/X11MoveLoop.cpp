@@ -13,6 +13,7 @@ namespace Kestrova::Platform {
 namespace {
 
 constexpr long NetWmMoveResizeMove = 8;
+constexpr long NetWmMoveResizeCancel = 11;
 
 // The _NET_WM_MOVERESIZE direction that sizes edge.
 long SizeDirection(TSizeEdge edge) {
@@ -93,6 +94,12 @@ void TX11WindowSystem::ManagerMoveSizeLoop(TX11Window& w, TPoint pointer, long d
         TWindowEvent event;
         if (NextEvent(event, 15) && dispatch) dispatch(event);
     }
+    // A manager that read the request only after the button went up (a quick click on the
+    // caption, a busy manager) would start the operation then and hold the pointer, waiting for
+    // a release that has already happened, and take the next click (the second of a double
+    // click) for its own. The cancel comes after that release in the manager's queue, so an
+    // operation the release has already ended stays as it ended.
+    SendMoveResize(w, pointer, NetWmMoveResizeCancel);
     XSync(FDisplay, False);
     DrainEvents(dispatch);
 }

@@ -223,8 +223,11 @@ void TX11WindowSystem::SetWindowState(TWindowHandle window, TWindowState state) 
 void TX11WindowSystem::ManagedSetState(TX11Window& w, TWindowState old, TWindowState state) {
     // A manager that does not know where the visible frame lies would fit the margin around it (a
     // shadow) to the work area: such a window is maximized by the size the platform gives it, and
-    // the manager is not asked. One the manager maximized is restored by the manager.
-    const bool ownMaximize = state == wsMaximized ? !ManagerKnowsFrame(w) : w.OwnMaximize;
+    // the manager is not asked. So is a window the user may not size: its size hints fix its size,
+    // and a manager refuses to maximize it (it writes the state back unmaximized, which read later
+    // than the state settles would undo the maximize). One the manager maximized is restored by
+    // the manager.
+    const bool ownMaximize = state == wsMaximized ? !ManagerKnowsFrame(w) || !w.Sizeable : w.OwnMaximize;
     if (state != wsMinimized) w.OwnMaximize = state == wsMaximized && ownMaximize;
     if (!w.Visible) {
         // The window manager reads both hints when the window is shown.
