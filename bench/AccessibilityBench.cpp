@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A focus change between two buttons of a form on the headless window system: with nobody
 // listening to the accessibility tree (the case of every program that no assistive technology
 // reads), and with the AT-SPI bridge connected to an accessibility bus, where each change is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface's pixel operations against pixman doing the same work: Kestrova_<Op>_<Size> and
 // Pixman_<Op>_<Size> form pairs, Memcpy_<Size> is the bandwidth limit of a one-to-one copy and
 // MemcpyBlend_<Size> that of a one-to-one blend (source read, destination read and written).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text cost of the demo's caption: one DrawTextRect of the caption as the skinned form draws it
 // (the default skin's caption font, its rectangle at the demo's size, its flags), after the first
 // call, so that faces, glyphs and shaped lines are cached as they are on every redraw. A second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One sizing step's push of a 1920 x 1080 premultiplied picture: to weston through the Wayland
 // backend (a new shared-memory buffer of the new size, the copy, the commit, and a round trip so
 // that the compositor has it), against the X11 backend's MIT-SHM push to Xvfb (with its own round

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One sizing step of a skinned form on the headless window system, against one memcpy of a surface
 // of the same size in the same run. A step is what a drag on an edge costs per accepted mouse move:
 // the form's new bounds, then WMSize: both surfaces made anew, the default skin's frame composed,

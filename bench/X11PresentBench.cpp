@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures one layered push of a 1920 x 1080 premultiplied picture to a private Xvfb, through
 // MIT-SHM and through plain XPutImage. Each push ends with a round trip, so the server has the
 // pixels before the next one starts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TXServer: a private Xvfb for a benchmark, on a display the server picks and reports through
 // -displayfd, optionally with xcompmgr. Both are stopped by their process ids when it goes.
 #pragma once

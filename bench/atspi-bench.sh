@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs accessibility_bench on a private session bus with the accessibility bus and its registry.
 # Usage: bench/atspi-bench.sh BUILD/bench/accessibility_bench [benchmark options...]
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads Google Benchmark JSON output and prints each Kestrova/Pixman pair with its time ratios.
 
 Uses the median aggregate when the run had repetitions, otherwise the single run."""

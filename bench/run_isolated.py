@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs every benchmark of a Google Benchmark binary in a process of its own and prints the pairs.
 
 A benchmark that runs after another in the same process may pay for what that one left behind

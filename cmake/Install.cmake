@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts under the prefix: the subsystem libraries and their public headers,
 # kvs and the packed skins (installed by skins/), the CMake package (Kestrova::kestrova) and
 # kestrova.pc for pkg-config. Two components split it the way distributions package it: Runtime

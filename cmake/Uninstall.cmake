@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Removes the files an install wrote, as listed in its manifest (cmake -DMANIFEST=... -P this file),
 # and nothing else: a file the manifest does not name stays, even in a folder of ours. Folders of
 # ours that end up empty go too (the kestrova ones under include, lib/cmake and share), never a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kestrova_warnings: the warning set every target of the project compiles with.
 add_library(kestrova_warnings INTERFACE)
 if(MSVC)

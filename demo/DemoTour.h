@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDemoTour: a scripted walk through the demo on the headless screen. Each step acts as a user
 // would, with input queued at screen positions and the virtual clock moved forward, and then saves
 // the whole virtual screen as one PNG.

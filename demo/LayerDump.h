@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TLayerDump passes every call on to the window system it wraps and writes each picture a layered
 // window is given to a PNG file, as pushed (premultiplied BGRA, the window-sized part only, in device
 // pixels), so the

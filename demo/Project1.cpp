@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Project1: the demo program (installed as kestrova-demo). It opens TForm1 in a window of the
 // display the library chooses; on the headless screen (asked for explicitly) it runs the scripted
 // tour instead and writes one picture per step, at the screen's scale given with --scale. With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: the demo's one form. It carries one of each skinned control kind, a skin library, the
 // skinned-form component, a clock timer and an ordinary push button that switches the skin on and
 // off; its components and their properties come from the form description embedded in the program.

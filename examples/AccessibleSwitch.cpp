@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A control of the program's own that screen readers see: an on/off switch that says it is a check
 // box, whether it is checked, and offers "toggle"; run headless, it toggles itself through its
 // accessibility node as an assistive technology would and checks what the node then says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Switches between two skins with F2 while the program runs; a skin that cannot be used is
 // reported and the one on screen stays.
 #include <iostream>

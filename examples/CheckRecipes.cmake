@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The code docs/api.md shows is the code compiled here: each example's part between "// [recipe]"
 # and "// [recipe end]" appears in the guide word for word, and the README's program is
 # SkinnedProgram.cpp whole.
@@ -14,6 +15,8 @@ file(GLOB examples "${ROOT}/examples/*.cpp")
 foreach(example IN LISTS examples)
   get_filename_component(name "${example}" NAME)
   read_normalized("${example}" code)
+  # The licence line heads every source file; the documentation shows the code below it.
+  string(REGEX REPLACE "^// SPDX-License-Identifier: [^\n]*\n" "" code "${code}")
   if(name STREQUAL "SkinnedProgram.cpp")
     string(FIND "${readme}" "```cpp\n// main.cpp\n${code}```" at)
     if(at EQUAL -1)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys on a skinned form: Esc closes it, Ctrl+Q ends the program, typed text goes to the caption.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A control of the program's own, drawn on its canvas: a colour swatch that cycles when clicked,
 // on a skinned form.
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skinned form whose close button asks first: the first click changes the caption, the second
 // closes it.
 #include <iostream>

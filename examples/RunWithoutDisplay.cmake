@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs PROGRAM SKIN with no display, no compositor and no backend asked for, and checks that it
 # ends with status 1 and an error naming what to set (never a crash, never a silent headless run).
 execute_process(

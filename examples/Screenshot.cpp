@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws a skinned form on the headless screen and saves what the screen shows as a PNG: for
 // documentation, tests and build servers without a display.
 //   screenshot SKIN.kvs OUT.png

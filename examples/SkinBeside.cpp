@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds its skin in the folder of the program itself, so the program and its skin can be copied
 // anywhere together (CMakeLists.txt of the examples shows the install rule that puts them there).
 #include <filesystem>

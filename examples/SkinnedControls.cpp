@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skinned form with a skinned push button and check box: the button's click reads the box.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes drawing: any bytes loaded as a skin are attached to a sizeable form on the headless screen,
 // which is then hovered, pushed and resized. Nothing may crash or touch memory outside a buffer;
 // decoding and metric errors either propagate from the call or reach the application's reporting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the skin container reader and the skin library: any bytes loaded as a skin must neither
 // crash nor read outside the file; decoding errors and metric errors are the only exceptions.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the metric evaluator: any text evaluates to a number or raises a metric error (division
 // by zero, overflow, too long), and selecting fields never fails.
 #include <cstddef>

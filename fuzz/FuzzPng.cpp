@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the PNG decoder: any bytes either decode within the pixel budget or are refused with
 // EPNGError; a decoded picture, once modified, encodes and decodes back to the same pixels.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the skin.txt parser: any text either parses or raises ESkinSourceError with a short
 // message; every entry it gives is written back as a line that parses to the same entry.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes kvs unpack's writer over a folder kept in memory: any container is unpacked into a folder
 // that already holds the user's files, a symbolic link and a file of another kind, with a write
 // failing after a number of files the input chooses. Whatever happens, no temporary is left; a

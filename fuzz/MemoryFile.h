@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzing helpers: an input as a file without touching the disk, and a checksum made to match so
 // that mutations past the header reach the directory reader.
 #pragma once

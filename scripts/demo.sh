@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the demo program and the default skin, then runs the demo from a folder that holds
 # "skin.kvs": in a window when a display or compositor is available, otherwise (saying so) as the
 # scripted tour on the headless screen, whose pictures land in build/release/skins/kestrova-tour/.

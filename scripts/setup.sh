@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs every Debian package that the build, the tests, the benchmarks and the tools need.
 # Idempotent: when everything is present it prints nothing and touches nothing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the library and its headless test suites for 64-bit ARM Linux with Debian's cross
 # compiler and runs them under qemu-user (no binfmt registration needed):
 #   scripts/test-arm64.sh BUILD_DIR

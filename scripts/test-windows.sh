@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds everything for Windows with MinGW-w64 and runs the Windows tests under Wine:
 #   scripts/test-windows.sh BUILD_DIR [LINUX_BUILD_DIR]
 # The headless suites, kvs.exe against the Linux build's kvs (when LINUX_BUILD_DIR is given), and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test twice: once as shipped (static libraries, warnings are
 # errors), once as shared libraries linked with -z defs (every library and program resolves all
 # its symbols at link time) under AddressSanitizer and UndefinedBehaviorSanitizer. Between the two

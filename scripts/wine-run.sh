@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine: wine-run.sh PREFIX PROGRAM [ARGS...]. PREFIX is the build's
 # private Wine prefix, made on first use (under a lock, so parallel tests make it once) and reused by
 # every later run. Wine's own messages are silenced and it looks for no add-ons to download.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helper: writes PNG streams chunk by chunk, so tests can state any colour type, bit depth,
 // interlacing and ancillary chunk, and make damaged or hostile streams no encoder would produce.
 // Samples are given unfiltered; every row is written with filter type 0.

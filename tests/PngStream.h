@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helper: encodes pixels given in one of libpng's formats as a complete PNG stream, so tests
 // can feed images of every colour type to the decoder and the drawing code.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every crafted hostile skin through kvs (list, verify, unpack, preview), then sources and
 # file-system faults (a FIFO, a device, a sparse file, UTF-16 and CR-only skin.txt, more than a reader
 # keeps, a symbolic link and a user's edit in unpack's folder, the file-size limit), and reports the exit status,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds Kestrova for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu),
 # against the target's libraries from Debian's multiarch packages (libpng-dev:arm64 and friends, in
 # /usr/lib/aarch64-linux-gnu). Programs the build runs (kvs packing the skins, the tests) run under

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds Kestrova for 64-bit Windows with Debian's MinGW-w64 (the posix thread model, which
 # std::thread and GoogleTest need). Programs link libgcc, libstdc++ and winpthread statically, so the
 # .exe files run on Windows or under Wine without any of the compiler's DLLs beside them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The test docs.UndocumentedNameFails: the reference test must fail on a public name without a doc
 # comment. Copies the installed headers, takes the doc comment off TTimer::OnTimer, runs Doxygen
 # with the test's configuration over the copy and expects a failure naming OnTimer.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The test docs.EveryClassDocumented: Doxygen does not warn about a class that has no documentable
 member of its own (an exception class that only takes its base's constructors), so this reads
 Doxygen's XML of the installed headers and fails on every class, struct or namespace there without

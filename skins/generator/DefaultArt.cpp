@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default skin's art: a light window with a blue caption bar, a thin drop shadow and slightly
 // rounded corners, drawn from signed-distance shapes; the item list is written from the same slice
 // rectangles the pictures are drawn at.

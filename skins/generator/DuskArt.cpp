@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dusk skin's art: a dark window with fully rounded corners floating on a wide, soft shadow,
 // round caption buttons and violet accents. It shares nothing with the default skin but the item
 // catalogue; its slices are cut from the same rectangles the pictures are drawn at.

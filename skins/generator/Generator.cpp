@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // skin_generator: draws a skin's picture from signed-distance shapes, writes it as src_image.png, and
 // writes skin.txt, the item list for "kvs pack", from the same slice rectangles so the two never
 // drift apart. With --preview it also composes sample windows from the slices, the way the library

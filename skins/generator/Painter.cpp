@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "skins/generator/Painter.h"
 
 #include <algorithm>

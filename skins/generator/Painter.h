@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TPainter: a small floating-point picture with premultiplied colour, used by the skin generator to
 // draw anti-aliased shapes from signed distances and to write the result as a straight-alpha PNG.
 #pragma once

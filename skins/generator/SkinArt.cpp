@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "skins/generator/SkinArt.h"
 
 #include <cstdio>

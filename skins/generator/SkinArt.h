@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skins our generator draws. Each art draws every picture of its skin into one image and lists
 // the skin's items from the same slice rectangles, so the picture and skin.txt never drift apart.
 // skin_generator writes them into skins/<name>/; "kvs new" starts a skin from one of them.

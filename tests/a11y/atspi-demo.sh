@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The demo read by an AT-SPI client, on Xvfb or on weston inside Xvfb: a private session bus, the
 # accessibility bus and its registry, the demo, and atspi_demo_client.py. Exit status 0 when the
 # client's checks hold and the demo, closed through its close button, ends with status 0.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 # Reads the demo's accessibility tree over AT-SPI as a screen reader would (pyatspi, on the bus the
 # test started) and drives it: every step waits for an observable fact with a deadline.
 # Usage: atspi_demo_client.py PID x11|wayland  (the demo's process id; exit status 0 when every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that loads a plugin with dlopen and runs its check; it links nothing of Kestrova.
 //   plugin_host PLUGIN.so SKIN.kvs
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plugin of someone else's: a shared library that uses Kestrova inside, loaded by a program that
 // knows nothing of it (PluginHost.cpp). Its application takes the window system the library chooses
 // (the host runs it with KESTROVA_BACKEND=headless), so the chooser works from inside a plugin too.

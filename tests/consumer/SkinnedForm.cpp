@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that uses the installed library the way an application does, on a headless screen it
 // makes itself.
 #include <cstdio>

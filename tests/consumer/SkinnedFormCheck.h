@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every consumer program checks, the way an application uses the library: a form of the
 // current application on the headless screen, the installed default skin, a skinned form component
 // attached, and a layered picture pushed that holds visible pixels.

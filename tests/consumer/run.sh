@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build in BUILD_DIR into a temporary prefix, then builds programs of someone else's
 # against that install and runs them, once through find_package(Kestrova) and once through
 # pkg-config: skinned_form, which attaches the installed default skin to a form on the headless

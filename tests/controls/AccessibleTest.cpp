@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accessibility tree on the headless screen, without any bus: the skinned form's node with its
 // caption, the three system buttons and the skinned controls with their roles, names, states, bounds,
 // actions and values; the events a listener is told (focus following Tab, check state, values,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned button: its interaction state machine on mouse and enable messages, and its
 // nine-slice picture with text made opaque.
 #include "tests/controls/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check box and the radio box: toggling on release, the radio group over the form's list,
 // the refused centre alignment, glyph choice and placement.
 #include "tests/controls/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned control base: registration with a skinned form, the layer-only Visible flag,
 // alignment writes, the form-description registrations and the designer placeholder.
 #include "tests/controls/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shown form with a skin library and a skinned form component on the headless screen, a small
 // skin built in code whose every slice and glyph has its own colour, and helpers to drive the
 // pointer over controls and read their pictures.

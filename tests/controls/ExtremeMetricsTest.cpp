@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skin is outside input: every metric of it at the ends of the 32-bit range, alone or mixed,
 // must let a form attach, hover, push, size and redraw its controls without a fault, drawing what
 // the rules give for in-range values or nothing at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of every control in every state from the default skin, compared with golden PNGs in
 // tests/fixtures/controls. Run with KESTROVA_UPDATE_GOLDEN=1 to write them anew.
 #include <gtest/gtest.h>

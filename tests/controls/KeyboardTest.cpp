@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned controls from the keyboard: Space on buttons and check boxes, Enter and Esc for the
 // form's Default and Cancel buttons, arrows inside the radio group, Tab past controls left out of
 // the layer, and the focus cue that only keyboard use brings into the picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned progress bar: range rule, OnProgress after the redraw, fill widths rounded half to
 // even, the fixed orientation and its two nine-slices.
 #include "tests/controls/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin's fonts for the controls' text: a control draws its text in the skin's font of its state
 // (the normal state's where the state has none), face, size, style and colour alike; in its own Font
 // where the skin has none, exactly as without any, and always while UseOwnFont is set. Text in a

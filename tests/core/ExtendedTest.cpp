@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TExtended must give the x87 unit's results bit for bit: the surface's pixel selection (a quotient
 // truncated) and the progress bar's fill (a quotient times a width, rounded half to even) are
 // defined on that format. The tables hold results the x87 unit gives, among them ones where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system a program gets: KESTROVA_BACKEND names one; otherwise Wayland when its
 // compositor answers, else X11 when DISPLAY is set; with neither, an error that says what was tried
 // and what to set, never the headless screen unasked.

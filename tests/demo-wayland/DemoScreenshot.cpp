@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Not a test: runs the demo on weston (inside Xvfb), switches its skin on with a click, and saves the
 // part of weston's output around the skinned window as a PNG (docs/wayland-demo.png).
 //   demo_wayland_screenshot OUTPUT.png

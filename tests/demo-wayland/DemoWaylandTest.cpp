@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo program itself on weston: started in a folder holding skin.kvs, with the Wayland backend
 // chosen by KESTROVA_BACKEND, driven with xdotool, and its skinned window compared with the pictures
 // the program wrote through its --dump option, composed over weston's desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The behaviour cases on a real Wayland compositor (weston in Xvfb), through TWaylandDriver: moves
 // and sizes are handed to the compositor, and where the window is shown is read from weston's output.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandDriver: the skinned main form on a real Wayland compositor (weston in Xvfb) for the
 // behaviour cases and the Wayland tests: xdotool on weston's X window is the hand, and weston's
 // output, read back exactly over the desktop colour, tells where the window is shown (Wayland tells

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned form on a real Wayland compositor (weston in Xvfb): its pixels read back exactly over
 // the desktop, pictures paced by the compositor's frames, the cursor theme's sizing cursor, and
 // activation. The drags, the close button and the double click every backend shares are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dusk skin's shadow on weston: the compositor is told the visible frame as the window geometry,
 // the pointer passes where the picture is transparent, and maximized weston puts the visible frame
 // at the output's edges with the shadow beyond them.

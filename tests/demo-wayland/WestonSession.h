@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWestonSession runs a private Wayland compositor for tests: weston with its X11 backend and the
 // pixman renderer, in a window of a private Xvfb (TXSession), with a private runtime folder (mode
 // 0700) and socket. xdotool on the Xvfb display drives weston's pointer and keyboard; XGetImage of

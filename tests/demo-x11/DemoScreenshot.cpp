@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // demo_x11_screenshot FILE: runs the demo on a private Xvfb with a compositor (xcompmgr), switches
 // its skin on with a click, and saves the part of the screen around the window as a PNG, read from
 // the root window with XGetImage. The program must be run from the build tree (it finds the demo

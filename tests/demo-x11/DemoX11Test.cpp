@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo program itself on a real X server, without a window manager and with openbox: started
 // in a folder holding skin.kvs, driven with xdotool, its windows read back with XGetImage and the
 // skinned window compared with the pictures the program wrote through its --dump option.

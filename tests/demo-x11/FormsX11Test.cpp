@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms of the platform and the skinned form on a real X server, driven with xdotool and read back
 // with XGetImage, without a window manager and with openbox. The drags, the close button and the
 // double click every backend shares are in X11BehaviourTest.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dusk skin's shadow on a composited X desktop (openbox and xcompmgr): the window manager reads
 // where the visible frame lies, the shadow band sizes the window, a click on a transparent pixel
 // reaches the window below, and maximized the visible frame touches the work area's edges.

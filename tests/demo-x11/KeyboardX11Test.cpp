@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard on a real X server, driven with xdotool key strokes, without a window manager and
 // with openbox: Tab and Shift+Tab, Space, Enter for the Default button, Alt mnemonics, typed text,
 // the skinned demo form used from the keyboard, and Alt+F4.

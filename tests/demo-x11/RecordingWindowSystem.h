@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRecordingWindowSystem passes every call on to a real window system and keeps a copy of the last
 // picture each window was given, so a test can compare what the server shows with what was pushed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The behaviour cases on a real X server, without a window manager and with openbox: xdotool is the
 // hand, and what the server shows is read back with XGetImage on the session's own connection.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Desk: an application whose window system is the X11 backend on a private Xvfb (with or without
 // openbox), recorded so the pictures pushed can be compared with what the server shows; plus the
 // read-back helpers the end-to-end tests share, and X11DeskTest, the fixture that opens one per test.

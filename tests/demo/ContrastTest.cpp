@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every label of the demo is readable with every shipped skin: the headless tour runs with the skin,
 // and at the step where every label shows (the bar half way) each control's text is measured against
 // what lies under it, as WCAG 2 measures contrast (relative luminance of sRGB colours). Text pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo form on the headless screen: how it reads its description, what its handlers do, and
 // switching the skin on and off with real clicks, run from a scratch folder that holds "skin.kvs"
 // (or not, or a damaged one).

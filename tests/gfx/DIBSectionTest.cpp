@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 // libpng encodes the pictures of a few tests; a build without it (Windows) leaves them out.
 #if __has_include(<png.h>)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangle operations and the nine-slice layout: the geometry every draw of a skin piece is
 // placed by, checked on its own, extreme values included.
 #include <gtest/gtest.h>

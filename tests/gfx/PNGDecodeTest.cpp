@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder gives the sample values a stream stores: every colour type and bit depth, interlaced
 // or not, with transparency keys as alpha and colour-space chunks ignored; and it refuses hostile
 // streams before they cost memory or time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shaped text: Arabic joined and read right to left, Hebrew mixed with Latin, CJK through a fallback
 // face, combining marks over their bases, kerning, shaped widths in measuring and alignment, and
 // the caches staying bounded. The pictures are compared with goldens made with the set-up's fonts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test oracle for tiled drawing: the pieces a tiled draw of a source rectangle into a destination
 // rectangle is made of, each an unscaled copy, visited in drawing order. Tests compare TileDrawPNG
 // with the StretchDrawPNG of every piece.

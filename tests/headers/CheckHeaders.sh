@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the public headers of the library against a system's headers whose macros share names
 # with constants a program may use, as a program that includes both would meet them:
 #   CheckHeaders.sh xlib    INCLUDE_DIR CXX   Xlib.h, Xutil.h, Xatom.h and cursorfont.h

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crafted hostile skins: each a small container (made here, never committed) that once cost a
 // crash, unbounded memory or time, or a failure reported as success. Tests load them; the
 // hostile-cases tool writes them to a folder for the timing script and as fuzzing seeds.

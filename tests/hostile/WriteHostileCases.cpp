@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrova_hostile_cases [--seeds] DIR: writes every crafted hostile skin to DIR/skins/NAME.kvs and
 // every crafted PNG stream to DIR/pngs/NAME.png, for the timing script. With --seeds it writes fuzzing
 // seeds instead: no sparse file, and the metrics of the skins to DIR/expressions as well.

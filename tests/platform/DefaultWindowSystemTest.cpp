@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend chooser: KESTROVA_BACKEND forces a backend over DISPLAY, and a name the program has no
 // backend for is an error that lists the ones it has.
 #include <gtest/gtest.h>

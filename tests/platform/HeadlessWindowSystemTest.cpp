@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual screen on its own: the clock that runs only while the program waits, pointer events
 // for the topmost window or the capturing one, leave reports, and raising on activation.
 #include <gtest/gtest.h>

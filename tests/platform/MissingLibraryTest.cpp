@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window-system libraries that are missing or lack a function: the backend raises its own error
 // naming the library, so the chooser treats it as a server that cannot be reached (Wayland hands the
 // choice on, a named X display is an error). Run with LD_LIBRARY_PATH naming the folder of empty

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when one of the ELF files given (programs, shared libraries) names a window-system library
 # among the libraries it needs (DT_NEEDED): the backends open those at run time, so nothing that
 # links Kestrova may need them to start.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the skin generator into WORK_DIR and fails unless its output matches the files in SKIN_DIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})

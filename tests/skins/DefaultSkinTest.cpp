@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the committed default skin (skins/default: skin.txt and src_image.png) before it is packed:
 // every catalogue name with the right kind, slices inside the picture, stretched pieces that survive
 // stretching, and window metrics that keep the caption, its buttons and the drag area apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/CRC.h>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile skins cost bounded memory and time, and their failures name the file, entry and item.
 #include <gtest/gtest.h>
 

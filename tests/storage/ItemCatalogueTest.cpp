@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/ItemCatalogue.h>
 
 #include <gtest/gtest.h>

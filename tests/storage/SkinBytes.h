@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds container files byte by byte, so that tests can state exact layouts and make damaged or
 // hostile files that the writer would never produce. The checksum is filled in unless told not to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs as a skin author meets it first: a new skin that packs and verifies clean, verify's findings
 // for names the library never reads, help for each command, and the version.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the kvs program as skin authors do and checks its output, exit status and files.
 #include <gtest/gtest.h>
 

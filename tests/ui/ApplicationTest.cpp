@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: timers on the virtual clock, the message loop, exception reporting that keeps
 // the loop running, and the current-application accessor.
 #include <gtest/gtest.h>

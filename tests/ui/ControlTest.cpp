@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls: message routing through WindowProc, property writers and their messages, parent fonts,
 // bounds and alignment.
 #include <gtest/gtest.h>

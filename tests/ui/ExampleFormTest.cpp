@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the headless screen: a form with a push button and a timer that writes into
 // the caption, run by the message loop until its window is closed; the screen is then saved as a
 // PNG that looks like an ordinary desktop window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A form that builds itself from its stored description with the platform's classes, the way a
 // program's main form does, and then runs on the headless screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms on the headless screen: window creation on demand, re-creation for a new border style,
 // extended style and layered pictures, activation, the caption-drag move loop, states and closing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh application on a headless screen for each test, and a recorder of the messages a control
 // receives (installed in front of its WindowProc, which it still calls).
 #pragma once

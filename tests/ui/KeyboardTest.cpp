@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input through the headless screen: key messages and their order, focus and tab order,
 // push buttons on Space, Enter and Esc, mnemonics, Alt+F4 and the window menu, and the focus cue.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse routing through the headless screen: capture, click, double click, enter and leave, and
 // disabled controls passing their input to the parent.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordinary forms paint themselves on demand: the background in Color, then every showing control
 // at its place (clipped by the form), once per round of the message loop however many changes came.
 #include <gtest/gtest.h>

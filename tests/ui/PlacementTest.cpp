@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window system that places windows itself and keeps the pointer's place on the screen to itself
 // (the virtual screen standing for Wayland): the form keeps the place the program gave it, pointer
 // positions come in the window's own coordinates and still reach the controls under them, and what

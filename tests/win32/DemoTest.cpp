@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo end to end on Wine: Project1.exe starts as a plain window, a click on "Enable
 // KestrovaLib" turns it into the layered skinned window whose caption shows the time, and a click
 // on the skinned close button ends the program with status 0. Input comes through SendInput, as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows kvs previews the default skin (without caption text, which GDI and FreeType draw
 # differently) exactly as the Linux kvs does: the same pixels, byte for byte. The two PNG encoders
 # (WIC, libpng) write different streams, so the pictures are compared decoded; the skin containers

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows test program under Wine with Wine placing and sizing its windows itself:
 #   RunUnmanaged.sh WINE_RUN PREFIX PROGRAM [ARGS...]   (WINE_RUN: scripts/wine-run.sh)
 # Wine leaves the placement of a "managed" window to the X server's window manager, and the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // same_pixels A.png B.png: exits 0 when both pictures decode to the same size and the same BGRA
 // bytes, else prints the first difference and exits 1 (2 when one does not decode). Pictures written
 // by different PNG encoders are compared by what they hold, not by their bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 backend on real windows (Wine on an X server): a skinned form is shown as a layered
 // window, and input is injected through SendInput as a user's hand would give it. The screen is
 // read back through the screen's device context. The behaviour cases every backend shares run here

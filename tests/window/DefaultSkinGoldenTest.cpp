@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default skin's frame, caption and system buttons compared with golden pictures. The goldens
 // hold the composite surface as it is handed to the window system (premultiplied BGRA written as
 // the PNG's colour and alpha). KESTROVA_UPDATE_GOLDENS=1 writes them anew instead of comparing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a skinned form's content, pointer and visible frame lie: aligned and plain controls inside
 // the frame's edges for the activity state shown, the shadow outside the visible frame when
 // maximized, clicks through transparent pixels; and the composite after any run of system-button

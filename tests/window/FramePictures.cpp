@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Not a test: writes the pictures of the documentation that show the frame's geometry, on the
 // headless screen: dusk maximized (its visible frame on the screen's edges, the shadow beyond them)
 // and a dusk form whose controls are aligned inside the frame.

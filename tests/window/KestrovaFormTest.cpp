@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attach, detach, composition and the control registry of the skinned form.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skinned form at a scale: the composite is in device pixels, composed from the picture of the
 // density that suits the scale, text is drawn at the device resolution, and everything the user
 // touches (buttons, sizing areas, the minimum size) stays logical.

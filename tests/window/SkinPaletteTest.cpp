@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skin's palette (its color_ items) is what the form's plain controls are drawn in while it is
 // attached: the platform's button and anything painted through the system colours. Detached, the
 // form has the colours back that it had before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Live reload: a skin folder watched by TSkinWatcher while the form shows it. A change written to
 // disk shows in the composite after the watcher's timer next looks (a bounded number of turns of
 // the message loop); an edit that breaks the skin is reported and leaves the last good picture.

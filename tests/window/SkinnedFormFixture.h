@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shown form at (100, 100), 300 x 200, on a headless screen, with a skin library it owns (so the
 // skin's metrics follow its size) and a skinned form component; plus a minimal skinned control.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skinned form's window hook: message handling, re-creation, system buttons, moving by the
 // caption and sizing by the edges.
 #include <gtest/gtest.h>

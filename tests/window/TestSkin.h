@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small skin built in memory for tests: every frame and button slice of its picture has its own
 // opaque colour, so a composed picture can be checked pixel by pixel, and its metric items place the
 // buttons, caption and sizing areas relative to the form size. Reusable by any test folder that

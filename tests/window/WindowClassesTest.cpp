@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Form descriptions naming the skin library, its items and the skinned form.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The subcommands of kvs, the skin tool. Each lives in its own source file with its table of
 // options; Main.cpp lists them in its command table, so a new subcommand is one declaration here,
 // one source file and one table row, and a new option is one row of its command's option table.

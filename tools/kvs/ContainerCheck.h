@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports what the container reader left out, since the library itself passes over damaged
 // entries silently.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs eval EXPR and kvs rect TEXT: evaluate one expression or a metric list at a given form size.
 #include <cctype>
 #include <charconv>

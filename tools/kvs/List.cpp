@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs list FILE: one tab-separated line per entry: index, kind, name, value. Control characters in
 // names and texts are escaped so that each entry stays one line; entries the reader left out and
 // pictures without a PNG header are named on standard error and make the exit status 1. A picture's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs, the skin tool: packs skin sources into containers and unpacks, lists, verifies and evaluates
 // them, previews them as a skinned window, and watches a skin folder while it is edited. Each
 // subcommand is a row of the command table below; results go to standard output, diagnostics to

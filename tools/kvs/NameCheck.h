@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks of kvs verify that look at names: entries whose names the library never reads, and
 // metric expressions that use a $ name other than $form.width and $form.height. Each finding names
 // the file and the item and suggests the nearest known name when one is close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs new DIR [--from ART]: writes a starting skin, src_image.png and skin.txt, drawn by the same art
 // the project's own skins come from, so that it packs and verifies clean as it stands.
 #include <filesystem>

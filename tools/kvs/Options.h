@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of one kvs command: its options and its operands. Every command declares its
 // options in a table (long name, short letter, value name, help line); the parser takes them in the
 // forms people expect: --output FILE, --output=FILE, -o FILE and -oFILE, flags such as --force,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/kvs/OutputFolder.h"
 
 #include <cerrno>

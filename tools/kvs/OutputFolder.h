@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How kvs writes files, in one place: never in place. Each file is written to a new temporary file
 // beside its target (created exclusively, so no existing file is taken over), flushed, and renamed
 // over the target once complete; a failure (a full disk, the file-size limit, a signal) leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs pack DIR -o FILE: builds a container from DIR/skin.txt and the PNG files it names. The sources
 // are read as the library reads a skin folder (regular files only, each read bounded by its size),
 // what a reader would leave out is refused with the limit named, and the container is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs preview SKIN.kvs: attaches the skin to a sizeable form on the headless screen and writes the
 // composite surface of the skinned window as a PNG.
 #include <algorithm>

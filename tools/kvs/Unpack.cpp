@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs unpack FILE -o DIR: writes DIR/skin.txt and one PNG per image entry; packing DIR again gives
 // the same bytes. Nothing the user has is lost: files already in DIR that unpack would write are
 // named and left alone unless --force is given; every file is written to a temporary beside it and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writing half of kvs unpack, apart from its command line so that a fuzz target can drive it
 // with a folder of its own.
 #pragma once

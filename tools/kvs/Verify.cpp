@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs verify FILE: checksum, image decoding and the item catalogue (names the skin must hold, the
 // kinds of every name it holds, palette colours), one line per finding.
 #include <cstdint>

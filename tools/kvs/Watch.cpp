@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvs watch DIR -o FILE.kvs [--preview PNG]: the authoring loop at the command line. Packs DIR into
 // FILE.kvs, verifies it and writes the preview, then does it again after every change to DIR's
 // skin.txt or the pictures it names, until interrupted. A state that does not pack leaves the last

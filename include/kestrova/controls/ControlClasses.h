@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The skinned control classes a form description can name, with their published properties in
 /// stored order and their defaults, so that a described form builds its controls through setters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The skinned controls: a push button with hover, push and disabled pictures, a check box and a
 /// radio box drawn as a glyph beside their text, and a horizontal progress bar. Each renders its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TKestrovaCustomControl
 /// TKestrovaCustomControl: the base of every skinned control. It never paints its own window at run
 /// time; its picture comes from RenderSurface and is composed into the layered window of the

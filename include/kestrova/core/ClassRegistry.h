@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TClassRegistry
 /// TClassRegistry: the classes a form description may name, each with a factory and its published
 /// properties in stored order. Registration is typed and fluent:

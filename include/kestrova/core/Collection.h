@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TCollection
 /// TCollection and TCollectionItem: an ordered, owned list of items of one class, with an update
 /// bracket so that bulk changes report once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TComponent
 /// TComponent: the unit of ownership and naming. An owner destroys the components it owns, last
 /// created first; a component destroyed on its own leaves its owner's list; components that refer to

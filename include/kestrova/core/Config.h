@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The library's version, its language requirement and the mark on every declaration a program may
 /// call when the library is a shared object. Every public header includes this one first.

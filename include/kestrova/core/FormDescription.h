@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The parsed form of a form description: objects with their class, their properties in stored
 /// order and their nested objects, as the parser reads them from text and the reader applies them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TFormReader
 /// TFormReader: reads a form description into a form. It creates the described components through
 /// a class registry (owned by the form, placed into the object they are nested in), sets each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TObject
 /// The root of every framework class: a polymorphic object that is neither copied nor moved,
 /// since components, controls and surfaces are referred to by address.

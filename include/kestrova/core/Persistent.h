@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TPersistent
 /// An object whose contents can be copied into another of a compatible class with Assign.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::EReadError
 /// EReadError: a form description that cannot be read. The message starts with the line of the
 /// defect ("Line 12: ..."), and Line() gives the same number to callers that want it apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TReader
 /// The reading side of form descriptions, as components see it: a component's ReadState asks the
 /// reader to set its stored properties. The form-description reader implements it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TSet
 /// A set of enumerators held as bits, for the framework's flag sets (font styles, border icons, states).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// Run-time services: the current date and time, FormatDateTime with the patterns programs use for
 /// clock texts, and Format for integer texts.

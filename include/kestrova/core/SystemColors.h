@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// TSystemColors, what the system colours stand for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// Geometry, colours and the small value types that every layer shares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TCanvas
 /// TCanvas: drawing onto a 32-bit BGRA pixel block with a font, a brush and a pen, at 96 pixels per
 /// inch. Like the host drawing it stands for, every pixel it paints gets alpha 0; callers that need

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TDIBSection
 /// TDIBSection: the 32-bit surface everything is composed on. Pixels are blue, green, red, alpha
 /// bytes, rows are stored bottom-up, and the surface copies, scales, blends and tiles pictures into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TFont
 /// TFont: the description of a font (face name, size, colour, style, character set). It holds data
 /// only; the text renderer resolves it to a face when text is measured or drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TPNGObject
 /// TPNGObject: a PNG picture held as 8-bit BGRA rows, top row first. Any standard PNG stream decodes
 /// into it, to the sample values it stores: every colour type and bit depth, interlaced or not, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TPixelView
 /// A non-owning view of a 32-bit BGRA pixel block, addressed by row pointers.
 /// Surfaces own their memory; the canvas, the window system and the snapshot code only see views.

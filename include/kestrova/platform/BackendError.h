@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::EBackendError
 /// EBackendError: no window system could be started for the program. Raised when KESTROVA_BACKEND
 /// names a backend this program lacks, when no display or compositor is named and no backend was asked

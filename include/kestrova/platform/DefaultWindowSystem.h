@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The window system a program gets unless it chooses one (TApplication asks for it on first need).
 ///

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// Key codes: the platform-independent numbers every backend translates its keys into, the virtual-key
 /// numbers that key messages carry in their WParam. Letters and digits are their upper-case ASCII codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TWindowSystem
 /// The one narrow interface between the platform and a window system: top-level windows, the pictures
 /// they show, the pointer, and the event stream. Backends: headless (tests, snapshots), x11, wayland

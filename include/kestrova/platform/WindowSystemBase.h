@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TWindowSystemBase
 /// TWindowSystemBase: what every window-system backend keeps the same way, kept once: the record of
 /// each window (what the platform asked for and what the window system last reported), the table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TKestrovaFS
 /// TKestrovaFS: the skin container file, a header, a directory of named and typed entries, their
 /// UTF-16 names and their payloads (PNG images, 32-bit values, texts, fonts). Read-only mode checks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TKestrovaLib
 /// TKestrovaLib: the skin library component. It loads a skin container into its items and, after
 /// every load, asks each skinned form of the application to redraw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TKestrovaLibItem
 /// TKestrovaLibItem: one named, typed item of a skin library, owning its value: an image, a colour,
 /// a metric list or a font. Reads of another kind give the defined empty values; writes of another

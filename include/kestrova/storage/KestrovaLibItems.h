@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TKestrovaLibItems
 /// TKestrovaLibItems: the ordered items of a skin library, looked up by exact name through an index
 /// of names, made when the items change and kept until they change again.

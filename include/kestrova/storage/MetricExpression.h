@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The evaluator behind skin metrics: a metric list is up to four comma-separated expressions of
 /// numbers and + - * /, evaluated left to right without precedence in double precision, with the

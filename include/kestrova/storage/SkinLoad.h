@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// LoadSkin: loads a skin into a skin library as TKestrovaLib::LoadFromFile does, and says why the
 /// skin cannot be used when it cannot: the file is missing, unreadable or not a regular file, it is

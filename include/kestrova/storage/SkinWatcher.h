@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TSkinWatcher
 /// TSkinWatcher: keeps a skin library loaded from a skin file or skin folder while its author edits
 /// it. When a file the skin was read from changes (a skin folder's skin.txt or one of its pictures,

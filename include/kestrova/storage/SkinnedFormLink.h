@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TSkinnedFormLink
 /// TSkinnedFormLink: what the skin library needs of a skinned form component, so that a library that
 /// has loaded a new skin can ask every such form to show it without depending on the window layer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The skin library classes a form description can name: the library component and its items, with
 /// their published properties in stored order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TAccessibility
 /// TAccessibility: the application's registry of accessibility nodes and the road their events take
 /// to whoever listens (the platform's bridge, or a test). With no listener, announcing an event is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TAccessibleNode
 /// TAccessibleNode: one element of the accessibility tree that screen readers and automation tools
 /// see: a window, a control, or a part of a skinned frame. The tree is the library's own and knows

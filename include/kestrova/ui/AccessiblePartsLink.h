@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TAccessiblePartsLink
 /// TAccessiblePartsLink: what a form's accessibility node needs of a component that draws parts of the
 /// form itself (the skinned frame's system buttons), so that those parts join the form's children

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TApplication
 /// TApplication: the process's application object. It owns the window system, the screen's list of
 /// forms and the forms it creates; it runs the message loop that turns window-system events into

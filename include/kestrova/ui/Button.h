@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TButton
 /// TButton: the platform's plain push button, with a raised face, its caption centred, and a sunken
 /// look while the left button or Space is held on it. It is drawn in the system colours (button face,

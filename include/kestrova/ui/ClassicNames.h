@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The classic spellings of the library's constants: VK_ESCAPE for vkEscape, WM_SIZE for wmSize,
 /// SC_CLOSE for scClose, DT_CENTER for dtCenter and so on, for code written with them. Opt in by

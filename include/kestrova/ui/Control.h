@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TControl
 /// TControl: a visible element with bounds in its parent's client coordinates, text, font, cursor and
 /// enabled/visible state. Every message for it goes through its replaceable WindowProc, whose default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TCustomControl
 /// TCustomControl: a windowed control that draws itself through Paint on its own Canvas. Nothing is
 /// painted for it except what Paint draws.

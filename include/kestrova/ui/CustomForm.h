@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TCustomForm
 /// TCustomForm: a top-level window holding controls and components. Its bounds are the window's
 /// bounds on the screen and its client area is the whole window (decorations of ordinary windows are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TForm
 /// TForm: the form class applications derive their forms from.
 #pragma once

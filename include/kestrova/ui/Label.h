@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TLabel
 /// TLabel: static text on a form, drawn left-aligned in the control's font. Its FocusControl is the
 /// control it names: assistive technologies take that control's name from the label when the

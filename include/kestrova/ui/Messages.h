@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// Messages: the record every control's window procedure receives, the message numbers the library
 /// and the platform exchange, and the packing of mouse positions into a message's LParam. The names

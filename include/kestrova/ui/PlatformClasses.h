@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The platform classes a form description can name or reach through nested properties, and the
 /// named constants their properties accept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TPushButtonLink
 /// TPushButtonLink: what a form's keyboard handling needs of a push button, so that Enter and Esc
 /// reach ordinary and skinned buttons alike without the platform knowing the skinned ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TScreen
 /// TScreen: the application's list of forms, in creation order, and the active form.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TTimer
 /// TTimer: raises OnTimer every Interval milliseconds while Enabled, on the user-interface thread,
 /// from the application's message loop and the window system's clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::TWinControl
 /// TWinControl: a control that holds child controls, can take the input focus and is told its size
 /// with wmSize. Children are not host windows: the platform routes input to them and paints them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TKestrovaForm
 /// TKestrovaForm: a component that turns the form owning it into a borderless window with per-pixel
 /// alpha. While attached it composes the frame, caption, system buttons and registered skinned

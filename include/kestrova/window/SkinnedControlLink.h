@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::TSkinnedControlLink
 /// TSkinnedControlLink: what a skinned form needs of a skinned control it lists and composes. The
 /// skinned controls implement it, so the form does not depend on the control layer above it.

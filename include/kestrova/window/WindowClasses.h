@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \file
 /// The skinned form component as a form description can name it, with its published properties in
 /// stored order.

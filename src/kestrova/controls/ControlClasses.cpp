@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/controls/ControlClasses.h>
 
 #include <string>

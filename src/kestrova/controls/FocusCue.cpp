@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/controls/FocusCue.h>
 
 #include <algorithm>

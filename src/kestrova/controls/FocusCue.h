@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The focus cue of skinned controls: a dotted one-pixel frame drawn inside a control's picture, as
 // desktop toolkits mark the control that has the keyboard focus. It needs no skin item.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/controls/KestrovaControls.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/controls/KestrovaCustomControl.h>
 
 #include <kestrova/gfx/Canvas.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/core/Extended.h>
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TExtended: a number in the x87 extended format, a 64-bit significand and a binary exponent, whose
 // arithmetic rounds every result to nearest with ties to even, as that unit does. Some of the
 // library's rules are defined on this format (the surface's pixel selection, the progress bar's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFormParser: turns the text of a form description into its object tree. The text reads
 //
 //   object Form1: TForm1

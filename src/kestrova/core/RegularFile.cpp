@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/core/RegularFile.h>
 
 #include <cerrno>

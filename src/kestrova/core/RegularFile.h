@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRegularFile: a file from outside (a skin, its skin.txt, a picture) opened for reading with the care
 // such files need. Only regular files are read: the open does not wait (a FIFO in the file's place
 // cannot hold it), the file's type is examined on the open file before anything is read from it (a

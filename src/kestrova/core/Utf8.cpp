@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/core/Utf8.h>
 
 namespace Kestrova::Platform {

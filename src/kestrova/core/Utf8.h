@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8, the encoding of every string the library hands around: decoding into code points and
 // encoding one code point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/BlendKernels.h>
 
 // The vector kernels are x86-64's: SSE2 is part of every such processor, AVX2 is asked of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row kernels for the surface's pixel operations: blending image pixels into surface pixels and
 // making transparent pixels opaque. The scalar set is the reference, and the only set on processors
 // other than x86-64; there the SSE2 and AVX2 sets give exactly its bytes. The fastest set the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/Canvas.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/FontEngine.h>
 
 #include <fontconfig/fontconfig.h>

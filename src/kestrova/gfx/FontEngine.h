@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFontEngine: turns font descriptions into sized FreeType faces, found through fontconfig by face
 // name and its substitutions, finds fallback faces for characters a face lacks, and keeps the faces,
 // their rendered glyph coverage and their shaped lines cached. One instance serves the process; it

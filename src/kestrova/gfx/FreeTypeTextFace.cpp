@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text face on Linux: a FreeType face from the font engine, lines shaped with HarfBuzz.
 #include <kestrova/gfx/TextFace.h>
 

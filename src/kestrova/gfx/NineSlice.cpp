@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/NineSlice.h>
 
 #include <kestrova/gfx/PixelGrid.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TNineSlice: where the nine pieces of a picture cut into a three-by-three grid go when it is
 // stretched over a target. Corners keep their size, the edges span the room between their two
 // corners, and the middle spans the room between the four edges. Geometry only: no pixels are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/PNGCodec.h>
 
 #include <png.h>

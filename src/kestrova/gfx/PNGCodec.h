@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG codec under TPNGObject: decodes a stream into 8-bit BGRA rows of its stored sample values
 // and encodes such rows as a stream. libpng does the work on Linux, the Windows Imaging Component on
 // Windows; both follow the same rules (see PNGObject.h) and the same guards against hostile streams.

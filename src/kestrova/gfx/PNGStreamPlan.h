@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk plan both PNG codecs decode from: which byte ranges of a stream are handed to the
 // decoder (header, palette, transparency, image data, end; colour-space, text and other ancillary
 // chunks are read past unparsed, since the pictures are defined on the stored values), how much

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTextFace: one font made ready to measure and draw single lines of text, the part of TCanvas that
 // depends on how the system renders text. FreeType with HarfBuzz shaping draws it on Linux, GDI on
 // Windows; TCanvas does the layout (breaks, ellipses, placement) the same way over either.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text layout for DrawTextRect: '&' prefixes, line breaks, word wrapping, ellipses and the placement of
 // lines in a rectangle. It measures through an advance function, so it works for any font and can be
 // checked with a simple one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel work shared by the canvas and the text faces: clipping 64-bit edges, filling with a
 // colour, blending an 8-bit coverage mask in a colour and filling underline and strike-out bars,
 // clipped once and run over row pointers. All leave alpha 0 on every pixel they touch, as drawing

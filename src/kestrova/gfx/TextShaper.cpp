@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/TextShaper.h>
 
 #include <fribidi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text shaping: one line of text becomes positioned glyphs. Right-to-left and mixed paragraphs are
 // ordered with FriBidi, characters the face lacks are drawn from fallback faces that fontconfig finds,
 // and each run of one direction, face and script is shaped with HarfBuzz (joining, ligatures,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window systems a program can get, as one table: every backend Kestrova has, whether this build
 // has it, how it is made and when the automatic choice tries it. The X11 and Wayland backends load
 // their libraries when they are made, so holding them here costs a program that never opens a

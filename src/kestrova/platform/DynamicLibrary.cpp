@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/DynamicLibrary.h>
 
 #include <dlfcn.h>

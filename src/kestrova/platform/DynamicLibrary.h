@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDynamicLibrary: one shared library opened at run time by its SONAME (dlopen); the handle is
 // closed when the object goes (the library itself stays mapped for the rest of the process). The backends reach their window-system libraries through it, so a program that never
 // opens a window does not need them installed. A backend's loader turns EDynamicLibraryError into its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of a layered window's picture that is not fully transparent, as y-x banded rectangles:
 // what a window system that does not blend alpha shows of it (X11's bounding shape), and where it
 // takes the pointer (X11's input shape, Wayland's input region).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSharedLoad<T>: the one loaded T of the process (T: a backend's set of window-system libraries,
 // opened at run time), shared by every window system of that backend. The first Acquire loads T and
 // resolves its functions (T's constructor raises the backend's error when something is missing);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/WindowSystemBase.h>
 
 #include <algorithm>

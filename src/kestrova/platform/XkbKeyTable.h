@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TXkbKeyTable: the key codes of keysyms and XKB keycodes, shared by the X11 and Wayland backends.
 // X11's XK_ and xkbcommon's XKB_KEY_ names stand for the same keysym numbers, so one table keyed by
 // those numbers serves both, and neither system header is needed here. Internal to the backends;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/CRC.h>
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checksum of skin containers: the reflected CRC-32 polynomial with a register that starts at 0
 // and no final exclusive-or, so it differs from the common CRC-32 in its start and end steps.
 #pragma once

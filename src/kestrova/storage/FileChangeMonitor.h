@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFileChangeMonitor: tells whether files changed (written and closed, replaced by a rename, renamed
 // away or removed) since it last looked, without waiting and without a thread. It watches the
 // folders that hold the files through the system's change notification (inotify on Linux,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item catalogue: every item name the drawing and interaction code asks a skin for, with the
 // kind each must have, and the name tables that the drawing code indexes by state and piece.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/KestrovaFS.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/KestrovaLibItem.h>
 
 #include <kestrova/storage/KestrovaLib.h>

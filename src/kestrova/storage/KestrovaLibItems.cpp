@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/KestrovaLibItems.h>
 
 #include <kestrova/storage/KestrovaLib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A skin folder, as a skin's author keeps it: skin.txt and the PNG pictures it names. Packing one
 // gives the same container kvs pack writes; the library loads a folder by packing it in memory.
 #pragma once

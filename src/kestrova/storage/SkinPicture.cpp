@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/SkinPicture.h>
 
 #include <kestrova/gfx/DIBSection.h>

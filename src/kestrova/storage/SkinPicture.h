@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSkinPicture: the picture a skin's slices are cut from, at the density that suits a window's scale.
 // A skin holds "src_image" and may hold the same picture at 2x and 3x; slices are always given in
 // the pixels of "src_image", so a slice of a picture of density d is the slice's rectangle times d.

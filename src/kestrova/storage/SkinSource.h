@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form of a skin, skin.txt: one entry a line in directory order, NAME = KIND VALUE, with
 // blank lines and # comments ignored. Lines end with LF, CRLF or a lone CR. The file is UTF-8; names
 // must be valid UTF-8 (a lone UTF-16 surrogate in its three-byte form included), texts are kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/storage/SkinWatcher.h>
 
 #include <filesystem>

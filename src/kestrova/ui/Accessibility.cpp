@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/Accessibility.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/Accessible.h>
 
 #include <kestrova/ui/Accessibility.h>

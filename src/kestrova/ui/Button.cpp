@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/Button.h>
 
 #include <kestrova/gfx/Canvas.h>

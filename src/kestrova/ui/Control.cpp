@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/Control.h>
 
 #include <kestrova/ui/Application.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/ControlAccessible.h>
 
 #include <kestrova/ui/AccessiblePartsLink.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TControlAccessible: the accessibility node of a control. Everything it answers comes from the
 // control's Accessible... methods at the moment it is asked, so it never goes stale; a form's node
 // lists the parts its parts links add (a skinned frame's buttons) before its controls.

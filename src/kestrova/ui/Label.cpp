@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/Label.h>
 
 #include <kestrova/gfx/Canvas.h>

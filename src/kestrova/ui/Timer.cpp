@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/Timer.h>
 
 #include <kestrova/ui/Application.h>

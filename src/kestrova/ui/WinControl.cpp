@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/ui/WinControl.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/window/KestrovaForm.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/window/SystemButtonAccessible.h>
 
 #include <kestrova/ui/CustomForm.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSystemButtonAccessible: the accessibility node of one of a skinned frame's system buttons (close,
 // minimize, maximize). It is a push button among the form's children; its states and bounds are read
 // from the TKestrovaForm at the moment they are asked, and "press" does what a click does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/window/WindowClasses.h>
 
 #include <kestrova/storage/StorageClasses.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The behaviours of a skinned window that every backend shares, as one table of cases run against
 // each backend's driver: the caption drag, the corner drag down to the skin's minimum, the close
 // button, and the double click on the caption. What differs between window systems is read from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBehaviourDriver: one window system driven as a user drives it, for the behaviour cases every
 // backend shares (BehaviourCases.h): a skinned main form shown on the backend's screen, a hand that
 // moves, presses and releases the left button at points of the window, and what the window system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The behaviour cases on the virtual screen, both as a screen that puts windows where the program
 // says and as one that places them itself and keeps the pointer's place to itself (as Wayland does).
 // Input is queued at the screen; a move loop asks the hand for each next step, so that a drag is

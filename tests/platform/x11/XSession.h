@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TXSession runs a private X server for tests: Xvfb on a free display (the server picks it and
 // reports it through -displayfd), optionally openbox and xcompmgr on it, and xdotool commands.
 // Every process it starts is stopped by its process id when the session ends.

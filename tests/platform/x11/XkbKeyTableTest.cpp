@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key table the X11 and Wayland backends share, against the keysym names of X11's own header
 // (xkbcommon's XKB_KEY_ names carry the same numbers): the ends of every range, a key of every kind,
 // and keysyms that name no key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// \class Kestrova::Platform::THeadlessWindowSystem
 /// THeadlessWindowSystem: a virtual screen for tests and snapshots. It keeps every window's state and
 /// last pictures for reading back, takes input that tests queue (each at a tick of a virtual clock

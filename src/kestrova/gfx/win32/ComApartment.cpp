@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/gfx/win32/ComApartment.h>
 
 #include <windows.h>

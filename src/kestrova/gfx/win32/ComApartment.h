@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TComApartment: joins the calling thread to COM for as long as it lives (WIC needs it), and leaves
 // again only if it was this object that joined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TComPtr: owns one reference to a COM interface and releases it when it goes, so that every path
 // out of a WIC call sequence (exceptions included) leaves no object behind.
 #pragma once

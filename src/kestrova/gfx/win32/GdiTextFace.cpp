@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text face on Windows: GDI measures and draws. Each line is drawn white on black into a small
 // grey-scale antialiased mask the size of its visible part, and the mask is blended in the font's
 // colour with the same arithmetic as the other faces, so that every pixel the text touches gets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG codec on Windows: the Windows Imaging Component decodes and encodes, behind the same
 // guards and rules as the libpng codec elsewhere. The stream is planned and its header checked here
 // first (sizes against the limits and the data, the pixel budget taken) before WIC sees any of it;

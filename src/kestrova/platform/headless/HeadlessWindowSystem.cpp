@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 
 #include <kestrova/platform/KeyCodes.h>

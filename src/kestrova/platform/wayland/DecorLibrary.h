@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDecorLibrary: libdecor, opened at run time, and every function of it the Wayland backend calls
 // to frame ordinary windows where the compositor draws no frames, resolved once when the first
 // Wayland window system of the process starts; EWaylandError naming what is missing. Called

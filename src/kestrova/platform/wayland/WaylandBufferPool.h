@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandBufferPool: the few shared-memory buffers one window draws into, reused once the
 // compositor releases them, so that a stream of pictures allocates nothing after the first two or
 // three: a buffer takes a new size within its memory, and memory is made with a quarter to spare,

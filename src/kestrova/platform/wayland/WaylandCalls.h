@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Wayland backend calls libwayland-client, libwayland-cursor, libxkbcommon and libdecor through
 // the pointers of their loaders, which the first Wayland window system of the process fills: every
 // backend source includes this header instead of the libraries' own headers, and each function

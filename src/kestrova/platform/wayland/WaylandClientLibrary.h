@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandClientLibrary: libwayland-client and libwayland-cursor, opened at run time, and every
 // function of theirs the Wayland backend calls (those the protocol's inline functions call too),
 // resolved once when the first Wayland window system of the process starts. A library or function

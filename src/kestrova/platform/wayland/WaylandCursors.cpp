@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/wayland/WaylandCursors.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandCursors: the pointer shapes of the platform's cursors, taken from the user's cursor theme
 // (XCURSOR_THEME and XCURSOR_SIZE, else the default theme, else libwayland-cursor's built-in shapes)
 // and shown on one cursor surface that the pointer carries over our windows.

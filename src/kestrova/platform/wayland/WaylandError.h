@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EWaylandError: what the Wayland backend raises when the compositor cannot be reached, lacks what
 // the backend needs, or the connection breaks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandHandle: sole ownership of one Wayland protocol object (or of a library object such as an
 // xkb keymap), destroyed by Destroy, a function object that calls the destructor named for its kind,
 // when the handle goes. Every wl_, xdg_ and xkb_ object the backend creates lives in one of these.

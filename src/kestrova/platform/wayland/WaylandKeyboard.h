@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandKeyboard: the Wayland backend's keyboard. The compositor sends the keymap and raw key
 // numbers; xkbcommon turns them into keysyms, modifiers and text, and this class into the platform's
 // key events: key codes from the keysym (letters and digits of layouts without Latin keysyms by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/wayland/WaylandShmBuffer.h>
 
 #include <sys/mman.h>

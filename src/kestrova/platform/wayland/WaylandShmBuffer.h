@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandShmBuffer: one picture the compositor can show, a wl_buffer over a block of shared memory
 // of its own (32 bits per pixel, B, G, R, A bytes in memory order, row 0 at the top). The block may
 // be larger than the picture, so that the buffer can take a new size (a size drag) without new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/wayland/WaylandWindow.h>
 
 #include <kestrova/platform/wayland/WaylandCalls.h>

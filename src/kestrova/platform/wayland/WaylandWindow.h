@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandWindow: the Wayland backend's native part of a top-level window (the record every backend
 // keeps comes from TWindowRecord): a wl_surface with the xdg_toplevel role, the pictures it shows (shared-memory buffers from its own pool, committed at most once per
 // frame of the compositor, damage limited to what changed), the configure handshake that turns

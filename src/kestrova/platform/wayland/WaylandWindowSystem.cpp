@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core of the Wayland backend: the connection and its globals, the seat's pointer and keyboard,
 // the window table and the event loop.
 #include <kestrova/platform/wayland/WaylandWindowSystem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWaylandWindowSystem shows the platform's top-level windows on a Wayland compositor: xdg-shell
 // toplevels showing shared-memory pictures with premultiplied alpha, input from the first seat
 // (pointer, and keyboard through xkbcommon), cursors from the cursor theme, moves and edge sizing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/wayland/XkbCommonLibrary.h>
 
 #include <kestrova/platform/wayland/WaylandError.h>

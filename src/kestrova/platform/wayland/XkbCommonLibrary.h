@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TXkbCommonLibrary: libxkbcommon, opened at run time, and every function of it the Wayland
 // backend's keyboard calls, resolved once when the first Wayland window system of the process
 // starts; EWaylandError naming what is missing. Called through the macros of WaylandCalls.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWin32WindowSystem shows the platform's top-level windows as Win32 windows: ordinary framed
 // windows, layered windows updated in one UpdateLayeredWindow call with a premultiplied picture,
 // mouse and key input, capture, the system's own move and size loops, its cursors, and a wait that

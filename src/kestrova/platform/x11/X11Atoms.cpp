@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/x11/X11Atoms.h>
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Atoms: the atoms the backend speaks (ICCCM, EWMH, Motif hints), interned in one round trip from
 // a table that pairs each name with its field, so that no atom depends on its position in a list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 backend calls libX11 and libXext through the pointers of TX11Library, which the first X11
 // window system of the process loads: every backend source includes this header after the system's
 // headers, and each function name below then means the loaded library's function. Nothing here is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11ErrorTrap records the errors an X server reports for one connection, so that the backend can
 // hand them to the application's error reporting instead of letting Xlib end the program.
 #pragma once

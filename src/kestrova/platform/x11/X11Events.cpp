@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation of X events into the platform's window events, one handler per X event type.
 #include <kestrova/platform/x11/X11WindowSystem.h>
 

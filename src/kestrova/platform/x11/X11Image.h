@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Image is the client side of one picture push: an X image of a visual, in shared memory
 // (MIT-SHM) when the server allows it and in ordinary memory otherwise, grown on demand.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/x11/X11Keyboard.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Keyboard: the X11 backend's keyboard. It turns KeyPress and KeyRelease events into the
 // platform's key events: key codes from the key's keysym (and, for letters and digits of layouts
 // without Latin keysyms, from the key's XKB keycode, so that shortcuts stay where they are), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <kestrova/platform/x11/X11Library.h>
 
 #include <kestrova/platform/x11/X11WindowSystem.h>

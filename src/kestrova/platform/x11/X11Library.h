@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Library: libX11 and libXext, opened at run time, and every function of theirs the X11 backend
 // calls, resolved once when the first X11 window system of the process starts. A library or
 // function that is missing raises EX11Error naming it, so a program without them treats X11 as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The move loop of a caption drag: handed to the window manager when one takes it
 // (_NET_WM_MOVERESIZE), else followed here under a pointer grab.
 #include <kestrova/platform/x11/X11WindowSystem.h>

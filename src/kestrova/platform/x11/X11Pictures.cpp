@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the X11 backend: opaque pushes to ordinary windows, premultiplied pushes to layered
 // ones (through MIT-SHM or XPutImage), and the cut-out that stands in for alpha without a compositor.
 #include <kestrova/platform/x11/X11WindowSystem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Property reads one window property of 32-bit items and frees what Xlib returned when it goes.
 // A property that is missing, of another type or format, or shorter than asked reads as empty.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11Window: the X11 backend's native part of a top-level window (the record every backend keeps
 // comes from TWindowRecord), and the small helpers that the backend's source files share. Internal
 // to the backend.

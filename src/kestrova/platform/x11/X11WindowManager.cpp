@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window-manager protocol of the X11 backend (ICCCM and EWMH): identity, titles, size and state
 // hints, requests to the manager, and window states with a manager and without one.
 #include <kestrova/platform/x11/X11WindowSystem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window manager's window menu (move, size, close...) for a window of ours, and what the
 // keyboard reports of the input method; members of TX11WindowSystem kept apart from its core.
 #include <kestrova/platform/x11/X11WindowSystem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core of the X11 backend: the connection, the capabilities of the desktop, the window table,
 // native windows and the event loop. The window-manager protocol, events, move loops and pictures
 // live in their own files.

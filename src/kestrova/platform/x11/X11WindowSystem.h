@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TX11WindowSystem shows the platform's top-level windows on an X server: managed ordinary windows,
 // 32-bit ARGB layered windows (shaped from their alpha when no compositor blends them), input, the
 // move loop, cursors and window states, with Xlib and the MIT-SHM and Shape extensions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kestrova/ui/atspi/AtSpiBridge.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAtSpiBridge: the library's accessibility tree on the AT-SPI2 accessibility bus, spoken over D-Bus
 // by the library itself (no ATK, no GLib main loop): every node is an object at
 // /org/a11y/atspi/accessible/<id> answering the Accessible, Component, Action and Value interfaces,

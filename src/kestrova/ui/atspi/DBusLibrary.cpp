@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kestrova/ui/atspi/DBusLibrary.h"
 
 namespace Kestrova::Platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDBusLibrary: libdbus-1 opened at run time, with the few functions the AT-SPI bridge calls. The
 // library is loaded only when an accessibility bus is announced, so a program without one needs no
 // libdbus installed. The header gives the types and constants only; nothing links against it.
