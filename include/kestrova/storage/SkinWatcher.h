@@ -71,7 +71,6 @@ public:
     std::uint32_t Interval() const;
     /// Sets how often, in milliseconds, the timer looks for changes.
     void SetInterval(std::uint32_t value);
-    /// @}
 
     /// Loads the skin now (ReloadSkin: a failure keeps the library as it was), watches the files it
     /// was read from, and reports the result through OnReload. Without a library the result is
