@@ -25,6 +25,8 @@ std::filesystem::path NativePath(const std::string& path) {
 }
 #endif
 
+#ifndef _WIN32
+// Windows opens only what it can read as a file, so only the other systems name the kind.
 std::string TypeWords(unsigned mode) {
     if (S_ISDIR(mode)) return "a folder";
 #ifdef S_ISFIFO
@@ -41,6 +43,7 @@ std::string TypeWords(unsigned mode) {
 #endif
     return "not a regular file";
 }
+#endif
 
 }  // namespace
 
