@@ -328,7 +328,7 @@ TEST(PNGDecode, FileThatIsNotRegularIsRefusedWithItsName) {
     } catch (const EPNGError& e) {
         const std::string message = e.what();
         EXPECT_EQ(message.rfind("/: ", 0), 0u) << message;
-        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_NE(message.find("is a folder"), std::string::npos) << message;
     }
 }
 
