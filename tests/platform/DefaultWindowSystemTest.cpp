@@ -59,7 +59,8 @@ TEST(DefaultWindowSystemTest, NoDisplayOrAWrongOneIsAnErrorSayingWhatToSet) {
         const char* Backend;  // the backend the case needs built in to say it all
     };
     const TCase cases[] = {
-        {nullptr, nullptr, {"DISPLAY is not set", "KESTROVA_BACKEND=headless"}, nullptr},
+        {nullptr, nullptr, {"KESTROVA_BACKEND=headless"}, nullptr},
+        {nullptr, nullptr, {"DISPLAY is not set", "KESTROVA_BACKEND=headless"}, "x11"},
         {":9999", nullptr, {"\":9999\" cannot be opened", "KESTROVA_BACKEND=headless"}, "x11"},
         {nullptr, "kestrova-nobody-here", {"kestrova-nobody-here", "KESTROVA_BACKEND=headless"}, "wayland"},
     };

@@ -139,6 +139,7 @@ std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
         if (std::unique_ptr<TWindowSystem> system = backend.TryCreate(why)) return system;
         note(std::string(backend.Name) + ": " + why);
     }
+    if (tried.empty()) tried = "this program was built with no backend that opens windows";
     throw EBackendError("no window system to open windows on (" + tried + ")" + std::string(Hint));
 }
 
