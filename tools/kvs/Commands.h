@@ -32,7 +32,7 @@ struct TKvsCommand {
     std::string_view Name;
     std::string_view Usage;    // after "kvs NAME"
     std::string_view Summary;  // what it does, one or a few lines
-    std::span<const TOptionSpec> Options;
+    std::span<const TOptionDef> Options;
     std::size_t MinOperands = 0;
     std::size_t MaxOperands = 0;
     int (*Run)(const TParsedArgs& args);

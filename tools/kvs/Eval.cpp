@@ -13,7 +13,7 @@ namespace Kestrova::Kvs {
 
 namespace {
 
-constexpr TOptionSpec SizeOptions[] = {
+constexpr TOptionDef SizeOptions[] = {
     {"width", 'w', "W", "the form's width that $form.width stands for (0 unless given)"},
     {"height", 'H', "H", "the form's height that $form.height stands for (0 unless given)"},
 };

@@ -45,7 +45,7 @@ void PrintCommandHelp(const TKvsCommand& c, std::ostream& out) {
     auto line = [&out](const std::string& names, std::string_view help) {
         out << "  " << std::left << std::setw(24) << names << " " << help << "\n";
     };
-    for (const TOptionSpec& o : c.Options) {
+    for (const TOptionDef& o : c.Options) {
         std::string names = o.Short != 0 ? std::string("-") + o.Short + ", " : std::string("    ");
         names += "--" + std::string(o.Long);
         if (!o.Value.empty()) names += " " + std::string(o.Value);

@@ -12,7 +12,7 @@ namespace Kestrova::Kvs {
 
 namespace {
 
-constexpr TOptionSpec NewOptions[] = {
+constexpr TOptionDef NewOptions[] = {
     {"from", 0, "ART", "the skin it is drawn like: default or dusk (default unless given)"},
 };
 

@@ -15,13 +15,13 @@ bool IsOperandLike(const std::string& a) {
     return (c >= '0' && c <= '9') || c == '.' || c == '$' || c == '(';
 }
 
-const TOptionSpec* FindLong(std::span<const TOptionSpec> options, std::string_view name) {
-    const auto it = std::find_if(options.begin(), options.end(), [&](const TOptionSpec& o) { return o.Long == name; });
+const TOptionDef* FindLong(std::span<const TOptionDef> options, std::string_view name) {
+    const auto it = std::find_if(options.begin(), options.end(), [&](const TOptionDef& o) { return o.Long == name; });
     return it == options.end() ? nullptr : &*it;
 }
 
-const TOptionSpec* FindShort(std::span<const TOptionSpec> options, char letter) {
-    const auto it = std::find_if(options.begin(), options.end(), [&](const TOptionSpec& o) { return o.Short == letter; });
+const TOptionDef* FindShort(std::span<const TOptionDef> options, char letter) {
+    const auto it = std::find_if(options.begin(), options.end(), [&](const TOptionDef& o) { return o.Short == letter; });
     return it == options.end() ? nullptr : &*it;
 }
 
@@ -48,7 +48,7 @@ std::vector<std::string> TParsedArgs::Values(std::string_view option) const {
     return values;
 }
 
-TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOptionSpec> options) {
+TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOptionDef> options) {
     TParsedArgs out;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -61,7 +61,7 @@ TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOpt
             optionsEnded = true;
             continue;
         }
-        const TOptionSpec* spec = nullptr;
+        const TOptionDef* option = nullptr;
         std::optional<std::string> inlineValue;
         std::string shown;  // the option as written, for messages
         if (a.starts_with("--")) {
@@ -69,23 +69,23 @@ TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOpt
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
             shown = "--" + name;
             if (eq != std::string::npos) inlineValue = a.substr(eq + 1);
-            spec = FindLong(options, name);
+            option = FindLong(options, name);
         } else {
             shown = a.substr(0, 2);
-            spec = FindShort(options, a[1]);
+            option = FindShort(options, a[1]);
             if (a.size() > 2) inlineValue = a.substr(2);
         }
-        if (spec == nullptr) throw EUsageError("unknown option '" + shown + "'");
-        if (spec->Value.empty()) {
+        if (option == nullptr) throw EUsageError("unknown option '" + shown + "'");
+        if (option->Value.empty()) {
             if (inlineValue) throw EUsageError(shown + " takes no value");
-            out.FOptions.emplace_back(std::string(spec->Long), std::string());
+            out.FOptions.emplace_back(std::string(option->Long), std::string());
             continue;
         }
         if (!inlineValue) {
-            if (i + 1 >= args.size()) throw EUsageError(shown + " needs " + std::string(spec->Value));
+            if (i + 1 >= args.size()) throw EUsageError(shown + " needs " + std::string(option->Value));
             inlineValue = args[++i];
         }
-        out.FOptions.emplace_back(std::string(spec->Long), *inlineValue);
+        out.FOptions.emplace_back(std::string(option->Long), *inlineValue);
     }
     return out;
 }

@@ -14,7 +14,7 @@
 
 namespace Kestrova::Kvs {
 
-struct TOptionSpec {
+struct TOptionDef {
     std::string_view Long;   // "output" for --output
     char Short = 0;          // 'o' for -o; 0 for none
     std::string_view Value;  // the value's name in the help ("FILE"); empty for a flag
@@ -33,7 +33,7 @@ public:
     std::vector<std::string> Values(std::string_view option) const;
 
 private:
-    friend TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOptionSpec> options);
+    friend TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOptionDef> options);
     std::vector<std::string> FOperands;
     std::vector<std::pair<std::string, std::string>> FOptions;  // long name, value ("" for a flag)
 };
@@ -41,7 +41,7 @@ private:
 // Parses args against options; raises EUsageError naming an unknown option, a flag given a value, or
 // an option without its value. An argument that starts with '-' followed by a digit, '.', '$' or
 // '(' is an operand (a negative number or an expression), as is "-" alone (standard output).
-TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOptionSpec> options);
+TParsedArgs ParseOptions(std::span<const std::string> args, std::span<const TOptionDef> options);
 
 // Whether args ask for the command's help (--help or -h before any "--").
 bool AsksForHelp(std::span<const std::string> args);

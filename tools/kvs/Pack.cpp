@@ -16,7 +16,7 @@ namespace Kestrova::Kvs {
 
 namespace {
 
-constexpr TOptionSpec PackOptions[] = {
+constexpr TOptionDef PackOptions[] = {
     {"output", 'o', "FILE", "the container to write (- for standard output); required"},
 };
 

@@ -33,7 +33,7 @@ using namespace Platform;
 constexpr std::int32_t MaxPreviewSide = 4096;
 constexpr std::int64_t MaxPreviewPixels = std::int64_t{3840} * 2160;
 
-constexpr TOptionSpec PreviewOptions[] = {
+constexpr TOptionDef PreviewOptions[] = {
     {"width", 'w', "W", "the form's width, 1 to 4096 (required)"},
     {"height", 'H', "H", "the form's height, 1 to 4096 (required); at most 3840x2160 pixels in all"},
     {"output", 'o', "FILE.png", "the picture to write (- for standard output); required"},

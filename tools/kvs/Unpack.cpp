@@ -18,7 +18,7 @@ namespace Kestrova::Kvs {
 
 namespace {
 
-constexpr TOptionSpec UnpackOptions[] = {
+constexpr TOptionDef UnpackOptions[] = {
     {"output", 'o', "DIR", "the folder to write into (made if missing); required"},
     {"force", 'f', "", "replace files DIR already holds (skin.txt, pictures) instead of refusing"},
 };

@@ -19,7 +19,7 @@ namespace Kestrova::Kvs {
 
 namespace {
 
-constexpr TOptionSpec WatchOptions[] = {
+constexpr TOptionDef WatchOptions[] = {
     {"output", 'o', "FILE.kvs", "the container to keep up to date; required"},
     {"preview", 'p', "PNG", "also keep a preview picture up to date"},
     {"width", 'w', "W", "the preview's width (400 unless given)"},
