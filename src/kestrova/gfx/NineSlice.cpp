@@ -27,22 +27,11 @@ TNineSlice::TRects TNineSlice::Layout(const TSizes& pieces, Platform::TSize targ
 
 TNineSlice::TRects TNineSlice::LayoutAt(const TSizes& pieces, double scale, Platform::TSize device) {
     if (scale == 1.0) return Layout(pieces, device);
-    // Near edges: a length from the left or top; far edges: the device size less a length.
-    const auto w = [&](TNinePiece piece) { return std::int64_t{Platform::TPixelGrid::Scaled(pieces[piece].cx, scale)}; };
-    const auto h = [&](TNinePiece piece) { return std::int64_t{Platform::TPixelGrid::Scaled(pieces[piece].cy, scale)}; };
-    const std::int64_t W = device.cx;
-    const std::int64_t H = device.cy;
-    TRects r;
-    r[npLeftTop] = SaturatedRect(0, 0, w(npLeftTop), h(npLeftTop));
-    r[npTop] = SaturatedRect(w(npLeftTop), 0, W - w(npRightTop), h(npTop));
-    r[npRightTop] = SaturatedRect(W - w(npRightTop), 0, W, h(npRightTop));
-    r[npLeft] = SaturatedRect(0, h(npLeftTop), w(npLeft), H - h(npLeftBottom));
-    r[npMiddle] = SaturatedRect(w(npLeft), h(npTop), W - w(npRight), H - h(npBottom));
-    r[npRight] = SaturatedRect(W - w(npRight), h(npRightTop), W, H - h(npRightBottom));
-    r[npLeftBottom] = SaturatedRect(0, H - h(npLeftBottom), w(npLeftBottom), H);
-    r[npBottom] = SaturatedRect(w(npLeftBottom), H - h(npBottom), W - w(npRightBottom), H);
-    r[npRightBottom] = SaturatedRect(W - w(npRightBottom), H - h(npRightBottom), W, H);
-    return r;
+    // The same layout over the pieces' device lengths: near edges lie a rounded length from the left
+    // or top, far edges the device size less one, so pieces abut and corners keep their size.
+    TSizes scaled = pieces;
+    for (Platform::TSize& piece : scaled) piece = Platform::TPixelGrid::DeviceSize(piece, scale);
+    return Layout(scaled, device);
 }
 
 }  // namespace Kestrova
