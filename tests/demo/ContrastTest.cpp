@@ -20,6 +20,7 @@
 #include "demo/Unit1.h"
 #include <kestrova/ui/Application.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
+#include "tests/demo/DemoApp.h"
 #include "tests/storage/TempDir.h"
 #include <kestrova/window/KestrovaForm.h>
 
@@ -88,21 +89,8 @@ struct TLabel {
     std::function<void(const std::string&)> Set;
 };
 
-class DemoContrast : public ::testing::TestWithParam<TSkinCase> {
+class DemoContrast : public ::testing::TestWithParam<TSkinCase>, protected TDemoApp {
 protected:
-    DemoContrast() : FPrevious(std::filesystem::current_path()) {
-        std::filesystem::current_path(FDir.Path());
-        auto ws = std::make_unique<THeadlessWindowSystem>(TDemoTour::ScreenSize);
-        Ws = ws.get();
-        App = std::make_unique<TApplication>(std::move(ws));
-        InitializeUnits(App->Classes());
-        App->CreateForm(&Form);
-    }
-    ~DemoContrast() override {
-        App.reset();
-        std::filesystem::current_path(FPrevious);
-    }
-
     TRect OnScreen(const TControl& c) const {
         const TPoint p = c.ClientToScreen(TPoint{0, 0});
         return Bounds(p.X, p.Y, c.Width(), c.Height());
@@ -155,11 +143,6 @@ protected:
         double Ratio;
     };
 
-    TTempDir FDir;
-    std::filesystem::path FPrevious;
-    THeadlessWindowSystem* Ws = nullptr;
-    std::unique_ptr<TApplication> App;
-    TForm1* Form = nullptr;
     std::vector<TMeasure> Measured;
 };
 

@@ -16,6 +16,7 @@
 #include <kestrova/gfx/PNGObject.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
+#include "tests/demo/DemoApp.h"
 #include "tests/storage/TempDir.h"
 #include <kestrova/storage/KestrovaFS.h>
 #include <kestrova/window/KestrovaForm.h>
@@ -27,21 +28,8 @@ using namespace Platform;
 using Kestrova::Testing::TTempDir;
 using Kestrova::Testing::WriteBytes;
 
-class DemoTest : public ::testing::Test {
+class DemoTest : public ::testing::Test, protected TDemoApp {
 protected:
-    DemoTest() : FPrevious(std::filesystem::current_path()) {
-        std::filesystem::current_path(FDir.Path());
-        auto ws = std::make_unique<THeadlessWindowSystem>(TDemoTour::ScreenSize);
-        Ws = ws.get();
-        App = std::make_unique<TApplication>(std::move(ws));
-        InitializeUnits(App->Classes());
-        App->CreateForm(&Form);
-    }
-    ~DemoTest() override {
-        App.reset();
-        std::filesystem::current_path(FPrevious);
-    }
-
     void CopySkin() { std::filesystem::copy_file(KESTROVA_DEFAULT_SKIN, FDir.File("skin.kvs")); }
 
     void Show() {
@@ -61,11 +49,6 @@ protected:
         App->ProcessMessages();
     }
 
-    TTempDir FDir;
-    std::filesystem::path FPrevious;
-    THeadlessWindowSystem* Ws = nullptr;
-    std::unique_ptr<TApplication> App;
-    TForm1* Form = nullptr;
 };
 
 TEST_F(DemoTest, StartsUnskinnedWithTheTwelveControlsRegisteredInResourceOrder) {
