@@ -267,8 +267,10 @@ TEST_P(X11DemoTest, UsedFromTheKeyboardAloneAndClosedByAltF4) {
 
 // The authoring loop: started on a skin folder with --watch, the demo shows the skin at once and
 // shows a change to the folder's picture once it is written, without a restart.
-TEST_P(X11DemoTest, WatchShowsTheSkinFolderAndItsChangesLive) {
-    if (GetParam() == TDesk::Managed) GTEST_SKIP() << "the reload does not depend on a window manager; run bare only";
+// The reload does not depend on a window manager: it runs on the bare desk only.
+class X11DemoWatchTest : public X11DemoTest {};
+
+TEST_P(X11DemoWatchTest, WatchShowsTheSkinFolderAndItsChangesLive) {
     const std::string folder = Folder.File("skin");
     std::filesystem::copy(KESTROVA_SKIN_DIR, folder, std::filesystem::copy_options::recursive);
     const pid_t demo = Session->StartProgram({KESTROVA_DEMO_PROGRAM, "--skin", folder, "--watch", "--dump", DumpFile()}, Folder.Path());
@@ -301,3 +303,4 @@ TEST_P(X11DemoTest, WatchShowsTheSkinFolderAndItsChangesLive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, X11DemoTest, testing::Values(TDesk::Bare, TDesk::Managed), DeskLabel);
+INSTANTIATE_TEST_SUITE_P(Desks, X11DemoWatchTest, testing::Values(TDesk::Bare), DeskLabel);
