@@ -6,6 +6,8 @@
 // file had when it was opened, nor a limit the caller gives.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,12 +16,12 @@
 namespace Kestrova::Platform {
 
 // A file that cannot be read: the message names the file and the defect.
-class EFileReadError : public std::runtime_error {
+class KESTROVA_API EFileReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TRegularFile {
+class KESTROVA_API TRegularFile {
 public:
     // Opens path for reading; raises EFileReadError when it is missing, unreadable or not a
     // regular file.

@@ -7,13 +7,15 @@
 // output beside a watched file does not wake itself.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Kestrova {
 
-class TFileChangeMonitor {
+class KESTROVA_API TFileChangeMonitor {
 public:
     TFileChangeMonitor();
     ~TFileChangeMonitor();

@@ -5,6 +5,8 @@
 // byte for byte. Parsed by the skin-folder loader and kvs pack, written by kvs unpack.
 #pragma once
 
+#include <kestrova/core/Config.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -13,7 +15,7 @@
 namespace Kestrova {
 
 // A skin.txt that cannot be used: the message names the file, the line and the defect.
-class ESkinSourceError : public std::runtime_error {
+class KESTROVA_API ESkinSourceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -37,18 +39,18 @@ inline constexpr std::uint64_t MaxSkinSourceBytes = std::uint64_t{64} << 20;
 // Parses skin.txt's content; errors raise ESkinSourceError naming fileName, the line and the defect.
 // What a skin container cannot hold is refused at the line where it starts: more entries, or more
 // bytes of names and texts, than a reader keeps.
-std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std::string& fileName);
+KESTROVA_API std::vector<TSourceEntry> ParseSkinSource(const std::string& content, const std::string& fileName);
 // One line for the entry (no line break); raises ESkinSourceError when the entry cannot be written
 // as a line that parses back to it.
-std::string FormatSourceEntry(const TSourceEntry& entry);
+KESTROVA_API std::string FormatSourceEntry(const TSourceEntry& entry);
 
 // The words of the four kinds, and the style flags as words ("bold italic").
-const char* KindWord(std::uint8_t containerKind);
-std::string StyleWords(std::uint16_t flags);
-std::string Hex32(std::uint32_t value);
+KESTROVA_API const char* KindWord(std::uint8_t containerKind);
+KESTROVA_API std::string StyleWords(std::uint16_t flags);
+KESTROVA_API std::string Hex32(std::uint32_t value);
 // The text with backslash, tab, line breaks and other control characters written as escapes
 // (\\, \t, \n, \r, \xHH), so that it stays on one line of one field.
-std::string Escaped(const std::string& text);
+KESTROVA_API std::string Escaped(const std::string& text);
 // Escaped, and cut after 64 bytes with the full length named: how a message quotes text from a file.
 std::string Quoted(const std::string& text);
 
