@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 # A display of its own: Xvfb picks a free number and writes it to the file.
 displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
 xvfb=$!
 # The number is complete once its line ends; under load the server may take a while to get there.
 deadline=$((SECONDS + 60))

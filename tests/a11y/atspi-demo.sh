@@ -3,26 +3,28 @@
 # The demo read by an AT-SPI client, on Xvfb or on weston inside Xvfb: a private session bus, the
 # accessibility bus and its registry, the demo, and atspi_demo_client.py. Exit status 0 when the
 # client's checks hold and the demo, closed through its close button, ends with status 0.
-# Usage: atspi-demo.sh x11|wayland PROJECT1 SKIN CLIENT
+# Usage: atspi-demo.sh x11|wayland PROJECT1 SKIN CLIENT [LEAK-SUPPRESSIONS]
 set -u
 if [ -z "${A11Y_INSIDE_SESSION:-}" ]; then
     export A11Y_INSIDE_SESSION=1
     exec dbus-run-session -- bash "$0" "$@"
 fi
-mode=$1 demo=$2 skin=$3 client=$4
+mode=$1 demo=$2 skin=$3 client=$4 suppressions=${5:-}
 work=$(mktemp -d)
 chmod 0700 "$work"
+# Each server is waited for: a test after this one must not start its X server while this one's is
+# still going away.
 cleanup() {
-    [ -n "${demo_pid:-}" ] && kill "$demo_pid" 2>/dev/null
-    [ -n "${launcher_pid:-}" ] && kill "$launcher_pid" 2>/dev/null
-    [ -n "${weston_pid:-}" ] && kill "$weston_pid" 2>/dev/null
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    local pid
+    for pid in ${demo_pid:-} ${launcher_pid:-} ${weston_pid:-} ${xvfb_pid:-}; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -48,6 +50,10 @@ for _ in $(seq 100); do
 done
 
 cp "$skin" "$work/skin.kvs"
+# The leak checker, when the demo is built with it, skips what the given file names (libdecor's).
+if [ -n "$suppressions" ]; then
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
+fi
 (cd "$work" && exec "$demo" --skin skin.kvs) >"$work/demo.log" 2>&1 &
 demo_pid=$!
 
@@ -63,4 +69,4 @@ if [ $client_status -eq 0 ]; then
     echo "demo ended with status $status"
     demo_pid=
 fi
-[ $client_status -eq 0 ] && [ $status -eq 0 ] || { cat "$work/demo.log"; exit 1; }
+[ $client_status -eq 0 ] && [ $status -eq 0 ] || { cat "$work/demo.log"; [ -s "$work/xvfb.log" ] && cat "$work/xvfb.log"; exit 1; }
