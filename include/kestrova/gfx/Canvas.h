@@ -160,6 +160,8 @@ private:
     // The device pixels of the whole block, and the face of the font as the block's scale measures it.
     TRect DeviceClip() const { return TRect{0, 0, FHandle.Width, FHandle.Height}; }
     std::unique_ptr<TTextFace> OpenFace() const;
+    // Gives font the height it has on the block's device pixels (unchanged at scale 1).
+    void ScaleToDevice(TFont& font) const;
     // A device length as the logical one the callers measure in.
     std::int32_t LogicalLength(std::int64_t device) const;
 

@@ -146,14 +146,19 @@ private:
 
 TRect TCanvas::ClipRect() const { return FGrid.LogicalCover(TSize{FHandle.Width, FHandle.Height}); }
 
+void TCanvas::ScaleToDevice(TFont& font) const {
+    if (FGrid.Identity()) return;
+    // The magnitude is scaled, keeping the sign that tells a character height from a cell height.
+    const std::int64_t height = font.Height();
+    const std::int32_t scaled = FGrid.Length(height < 0 ? -height : height);
+    font.SetHeight(height < 0 ? -scaled : scaled);
+}
+
 std::unique_ptr<TTextFace> TCanvas::OpenFace() const {
     if (FGrid.Identity()) return OpenTextFace(FFont);
     TFont font;
     font.Assign(FFont);
-    // The magnitude is scaled, keeping the sign that tells a character height from a cell height.
-    const std::int64_t height = FFont.Height();
-    const std::int32_t scaled = FGrid.Length(height < 0 ? -height : height);
-    font.SetHeight(height < 0 ? -scaled : scaled);
+    ScaleToDevice(font);
     return OpenTextFace(font);
 }
 
@@ -178,12 +183,8 @@ std::unique_ptr<TTextFace> TCanvas::OpenDrawingFace() const {
     TFont font;
     font.Assign(FFont);
     font.SetColor(static_cast<TColor>(FSystemColors.ToRGB(FFont.Color())));
-    if (!FGrid.Identity()) {
-        // Drawn at the device resolution, as OpenFace measures it.
-        const std::int64_t height = FFont.Height();
-        const std::int32_t scaled = FGrid.Length(height < 0 ? -height : height);
-        font.SetHeight(height < 0 ? -scaled : scaled);
-    }
+    // Drawn at the device resolution, as OpenFace measures it.
+    ScaleToDevice(font);
     return OpenTextFace(font);
 }
 
