@@ -37,16 +37,9 @@ TRect TSkinPicture::Source(const TRect& slice) const {
 
 void TSkinPicture::Draw(TDIBSection& surface, const TRect& deviceRect, const TRect& middleRect, const TRect& slice,
                         bool tiled, bool writeAlpha) const {
-    const TRect source = Source(slice);
-    if (deviceRect.Width64() == middleRect.Width64() && deviceRect.Height64() == middleRect.Height64()) {
-        if (tiled) {
-            surface.TileDrawPNG(deviceRect, FImage, source, writeAlpha);
-        } else {
-            surface.StretchDrawPNG(deviceRect, FImage, source, writeAlpha);
-        }
-        return;
-    }
-    surface.DrawPNGThrough(deviceRect, TSize{middleRect.Width(), middleRect.Height()}, FImage, source, tiled, writeAlpha);
+    // Where the two rectangles have one size, DrawPNGThrough is the plain stretch or tile.
+    surface.DrawPNGThrough(deviceRect, TSize{middleRect.Width(), middleRect.Height()}, FImage, Source(slice), tiled,
+                           writeAlpha);
 }
 
 void TSkinPicture::DrawNatural(TDIBSection& surface, const TPixelGrid& grid, const TRect& dest, const TRect& slice,
