@@ -181,7 +181,6 @@ private:
     /// The skin's smallest form size (window_size_min).
     Platform::TSize MinimumSize() const;
     Platform::TRect RectOf(std::string_view name) const;
-    const Platform::TPNGObject* SourceImage() const;
     // Sizes both surfaces for the layer's size at the current scale (pixels left undefined when
     // uncleared); false, with both left empty, when no surface can have that size.
     bool SizeSurfaces(bool uncleared);

@@ -149,7 +149,6 @@ std::int32_t TKestrovaForm::Metric(std::string_view name, std::uint32_t field) c
 
 TRect TKestrovaForm::RectOf(std::string_view name) const { return GetRect(Item(name)); }
 
-const TPNGObject* TKestrovaForm::SourceImage() const { return AsImage(Item("src_image")); }
 
 std::string_view TKestrovaForm::FrameItem(int piece) const { return WindowFrameNames[2 * piece + FActiveIndex]; }
 
