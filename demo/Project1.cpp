@@ -15,6 +15,7 @@
 #include "demo/LayerDump.h"
 #include "demo/Unit1.h"
 #include <kestrova/ui/Application.h>
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/platform/DefaultWindowSystem.h>
 #include <kestrova/platform/headless/HeadlessWindowSystem.h>
 #include <kestrova/storage/KestrovaLib.h>
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
         if (arg == "--scale") {
             const std::string_view v = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
             const auto r = std::from_chars(v.data(), v.data() + v.size(), scale);
-            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !(scale >= 0.5 && scale <= 8)) {
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() ||
+                !(scale >= TPixelGrid::MinScale && scale <= TPixelGrid::MaxScale)) {
                 std::cerr << ProgramName << ": --scale needs a number from 0.5 to 8\n";
                 return 2;
             }
