@@ -45,6 +45,13 @@ bool DifferingColumns(const std::uint32_t* a, const std::uint32_t* b, std::int32
     return true;
 }
 
+// A rectangle of device pixels in logical pixels of a buffer at scale: every logical pixel any of
+// its device pixels lies in.
+TRect LogicalCover(const TRect& r, std::int32_t scale) {
+    if (scale == 1) return r;
+    return TRect{r.Left / scale, r.Top / scale, (r.Right + scale - 1) / scale, (r.Bottom + scale - 1) / scale};
+}
+
 }  // namespace
 
 TWaylandWindow::TWaylandWindow(const TWaylandGlobals& globals, TSink sink)
@@ -53,14 +60,36 @@ TWaylandWindow::TWaylandWindow(const TWaylandGlobals& globals, TSink sink)
 TWaylandWindow::~TWaylandWindow() { Destroy(); }
 
 void TWaylandWindow::Create() {
+    static const wl_surface_listener surfaceListener = {.enter = &TWaylandWindow::OnSurfaceEnter,
+                                                        .leave = &TWaylandWindow::OnSurfaceLeave};
     FSurface.Reset(wl_compositor_create_surface(FGlobals.Compositor));
-    wl_surface_set_user_data(FSurface.Get(), this);
+    wl_surface_add_listener(FSurface.Get(), &surfaceListener, this);
+    FBufferScale = 1;
+    FOutputs.clear();
+}
+
+void TWaylandWindow::OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    if (output == nullptr || std::find(self->FOutputs.begin(), self->FOutputs.end(), output) != self->FOutputs.end())
+        return;
+    self->FOutputs.push_back(output);
+    if (self->FGlobals.OutputsChanged) self->FGlobals.OutputsChanged(*self);
+}
+
+void TWaylandWindow::OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
+    static_cast<TWaylandWindow*>(data)->ForgetOutput(output);
+}
+
+void TWaylandWindow::ForgetOutput(wl_output* output) {
+    if (std::erase(FOutputs, output) == 0) return;
+    if (FGlobals.OutputsChanged) FGlobals.OutputsChanged(*this);
 }
 
 void TWaylandWindow::Destroy() {
     DestroyRole();
     FNext = nullptr;
     FSurface.Reset();
+    FOutputs.clear();
 }
 
 // ---- the toplevel role -------------------------------------------------------------------------------
@@ -195,9 +224,10 @@ void TWaylandWindow::ApplyFrameExtents() {
     if (FHasContent && FNext == nullptr && !FFrameCallback) wl_surface_commit(FSurface.Get());
 }
 
-void TWaylandWindow::SendInputRegion(const TWaylandShmBuffer& buffer) {
+void TWaylandWindow::SendInputRegion(const TWaylandShmBuffer& buffer, std::int32_t scale) {
     // The pointer passes through where the picture is fully transparent, as on other desktops.
-    const std::vector<TRect> bands = OpaqueBands(buffer.Pixels());
+    std::vector<TRect> bands = OpaqueBands(buffer.Pixels());
+    for (TRect& r : bands) r = LogicalCover(r, scale);
     if (bands.size() > MaxRegionBands) {
         if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
         FInputRegion = false;
@@ -307,10 +337,15 @@ void TWaylandWindow::Emit(TEventKind kind) {
 
 // ---- pictures ----------------------------------------------------------------------------------------
 
-void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize size, std::uint8_t alpha, bool opaque) {
+void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize size, std::int32_t scale,
+                             std::uint8_t alpha, bool opaque) {
     // Only the part of the picture that exists is shown.
     size.cx = std::min({size.cx, picture.Width - origin.X, MaxSide});
     size.cy = std::min({size.cy, picture.Height - origin.Y, MaxSide});
+    // A buffer's sides are whole multiples of its scale: the surface is that many logical pixels.
+    scale = std::max(scale, 1);
+    size.cx -= size.cx % scale;
+    size.cy -= size.cy % scale;
     if (picture.Empty() || origin.X < 0 || origin.Y < 0 || size.cx <= 0 || size.cy <= 0) return;
     const std::uint32_t format = opaque ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888;
     if (FNext != nullptr && (FNext->Size() != size || FNext->Format() != format)) FNext = nullptr;
@@ -319,7 +354,8 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
     const TPixelView out = target.Pixels();
     // What differs from the picture on screen is the damage; everything is copied, since the target
     // may hold an older picture than the one shown.
-    const bool compare = FShown != nullptr && FShown->Size() == size && FShown->Format() == format && alpha == 255;
+    const bool compare = FShown != nullptr && FShown->Size() == size && FShown->Format() == format &&
+                         FShownScale == scale && alpha == 255;
     const TPixelView shown = compare ? FShown->Pixels() : TPixelView{};
     std::int32_t left = size.cx, right = -1, top = size.cy, bottom = -1;
     // Whether the input region, which follows the alpha, has to be sent again.
@@ -358,6 +394,7 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
     FNextDamage = compare ? TRect{left, top, right + 1, bottom + 1} : Platform::Bounds(0, 0, size.cx, size.cy);
     FNextAlphaChanged = !opaque && alphaChanged;
     FNext = &target;
+    FNextScale = scale;
     CommitNext();
 }
 
@@ -365,7 +402,10 @@ void TWaylandWindow::CommitNext() {
     if (FNext == nullptr || !FConfigured || FFrameCallback) return;
     if (!FToplevel && FFrame == nullptr) return;
     static const wl_callback_listener frameListener = {.done = &TWaylandWindow::OnFrameDone};
-    const TSize size = FNext->Size();
+    // Sizes the compositor and the platform see are logical: the buffer's over its scale.
+    const std::int32_t scale = FNextScale;
+    const TSize device = FNext->Size();
+    const TSize size{device.cx / scale, device.cy / scale};
     AckIfDue(size);
     // While the compositor holds the window maximized, only a picture of the maximized size may be
     // shown; one of another size (a restore the program asked for) waits for the configure that
@@ -388,20 +428,27 @@ void TWaylandWindow::CommitNext() {
     if (buffer.Format() != WL_SHM_FORMAT_ARGB8888) {
         if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
         FInputRegion = false;
-    } else if (FNextAlphaChanged) {
-        SendInputRegion(buffer);
+    } else if (FNextAlphaChanged || scale != FShownScale) {
+        SendInputRegion(buffer, scale);
+    }
+    if (scale != FBufferScale) {
+        wl_surface_set_buffer_scale(FSurface.Get(), scale);
+        FBufferScale = scale;
     }
     wl_surface_attach(FSurface.Get(), buffer.Buffer(), 0, 0);
+    // Damage is in buffer pixels, whatever the scale.
     if (!FNextDamage.IsEmpty()) {
         wl_surface_damage_buffer(FSurface.Get(), FNextDamage.Left, FNextDamage.Top, FNextDamage.Width(),
                                  FNextDamage.Height());
     }
-    FLastDamage = FNextDamage;
+    FLastDamage = LogicalCover(FNextDamage, scale);
     FFrameCallback.Reset(wl_surface_frame(FSurface.Get()));
     wl_callback_add_listener(FFrameCallback.Get(), &frameListener, this);
     wl_surface_commit(FSurface.Get());
     buffer.SetBusy();
     FShown = &buffer;
+    FShownScale = scale;
+    FShownSize = device;
     FHasContent = true;
     ++FCommits;
 }

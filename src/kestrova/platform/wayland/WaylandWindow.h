@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kestrova/platform/WindowSystemBase.h>
 #include <kestrova/platform/wayland/WaylandBufferPool.h>
@@ -22,6 +23,8 @@ struct libdecor_frame;
 struct libdecor_configuration;
 
 namespace Kestrova::Platform {
+
+class TWaylandWindow;
 
 struct TDestroyXdgSurface {
     void operator()(xdg_surface* p) const { xdg_surface_destroy(p); }
@@ -46,6 +49,8 @@ struct TWaylandGlobals {
     wl_seat* Seat = nullptr;
     // Client-side frames for decorated windows where the compositor draws none; made on first need.
     std::function<libdecor*()> Decor;
+    // The surface entered or left an output: its scale may have changed.
+    std::function<void(TWaylandWindow&)> OutputsChanged;
 };
 
 // The record's fields are the window's state as the platform sees it; Bounds' Left and Top are
@@ -77,10 +82,18 @@ public:
     bool ClientSideFrame() const { return FFrame != nullptr; }
     bool ServerSideFrame() const { return FServerFrame; }
 
-    // Shows the size.cx x size.cy part of picture from origin, its colours scaled by alpha (255:
-    // as they are); opaque pictures go into buffers without alpha. Committed now when the compositor
-    // is ready for a frame, else at its next frame callback (a later picture replaces this one).
-    void Present(const TPixelView& picture, TPoint origin, TSize size, std::uint8_t alpha, bool opaque);
+    // Shows the size.cx x size.cy device pixels of picture from origin, made at scale (device pixels
+    // a logical pixel, the surface's buffer scale), its colours scaled by alpha (255: as they are);
+    // opaque pictures go into buffers without alpha. The surface's logical size is the picture's size
+    // divided by scale (a remainder is cut off). Committed now when the compositor is ready for a
+    // frame, else at its next frame callback (a later picture replaces this one).
+    void Present(const TPixelView& picture, TPoint origin, TSize size, std::int32_t scale, std::uint8_t alpha,
+                 bool opaque);
+
+    // The outputs the surface is on (wl_surface.enter and leave), in the order it entered them.
+    const std::vector<wl_output*>& Outputs() const { return FOutputs; }
+    // An output that is gone: the surface is no longer on it.
+    void ForgetOutput(wl_output* output);
 
     // Hands a move or a size drag of the press serial on seat to the compositor; false when the
     // window has no toplevel to hand it over (hidden).
@@ -92,7 +105,11 @@ public:
     // Figures for tests and benchmarks: buffers in the pool, commits sent, the damage of the last one.
     std::size_t BufferCount() const { return FPool.Count(); }
     std::uint64_t Commits() const { return FCommits; }
+    // The damage of the last commit, in logical window coordinates.
     TRect LastDamage() const { return FLastDamage; }
+    // The last committed buffer's size in device pixels and its buffer scale (0 x 0 and 1: none yet).
+    TSize ShownBufferSize() const { return FShownSize; }
+    std::int32_t ShownBufferScale() const { return FShownScale; }
     // The window geometry in force (empty: never sent), and whether an input region narrower than
     // the surface is.
     TRect SentGeometry() const { return FGeometry; }
@@ -108,8 +125,9 @@ private:
     TSize SurfaceSize(TSize frame) const;
     // Sends the window geometry of a surface of size, when it differs from the one in force.
     void SendGeometry(TSize size);
-    // Sends the input region of the picture in buffer, where its alpha is not 0.
-    void SendInputRegion(const TWaylandShmBuffer& buffer);
+    // Sends the input region of the picture in buffer, where its alpha is not 0, in logical pixels
+    // of a buffer at scale (a logical pixel takes the pointer where any of its device pixels would).
+    void SendInputRegion(const TWaylandShmBuffer& buffer, std::int32_t scale);
     void CreateRole();
     void DestroyRole();
     void CreateToplevel();
@@ -120,6 +138,8 @@ private:
     void TakeConfigure(TSize size, bool maximized, bool activated, bool resizing);
     void ConfigureDone(std::uint32_t serial);
 
+    static void OnSurfaceEnter(void* data, wl_surface* surface, wl_output* output);
+    static void OnSurfaceLeave(void* data, wl_surface* surface, wl_output* output);
     static void OnXdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial);
     static void OnToplevelConfigure(void* data, xdg_toplevel* toplevel, std::int32_t width, std::int32_t height,
                                     wl_array* states);
@@ -166,7 +186,12 @@ private:
     TWaylandBufferPool FPool;
     TWaylandShmBuffer* FShown = nullptr;  // the buffer last committed
     TWaylandShmBuffer* FNext = nullptr;   // the picture waiting for the next frame
-    TRect FNextDamage;
+    std::int32_t FNextScale = 1;          // its buffer scale
+    std::int32_t FShownScale = 1;         // the buffer scale of the buffer last committed
+    TSize FShownSize;                     // and its size in device pixels
+    std::int32_t FBufferScale = 1;        // the buffer scale the surface was last given
+    std::vector<wl_output*> FOutputs;     // the outputs the surface is on
+    TRect FNextDamage;                    // in buffer (device) pixels
     bool FNextAlphaChanged = false;  // the waiting picture's alpha differs from the one shown
     TRect FGeometry;                 // the window geometry in force (empty: never sent)
     bool FInputRegion = false;       // an input region other than the whole surface is in force

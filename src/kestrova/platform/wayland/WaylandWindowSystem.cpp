@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/platform/wayland/WaylandCursors.h>
 #include <kestrova/platform/wayland/WaylandKeyboard.h>
 #include <kestrova/platform/wayland/WaylandWindow.h>
@@ -75,7 +76,13 @@ TWaylandWindowSystem::~TWaylandWindowSystem() {
     if (FPointer != nullptr) wl_pointer_destroy(FPointer);
     if (FKeyboardDevice != nullptr) wl_keyboard_destroy(FKeyboardDevice);
     if (FSeat != nullptr) wl_seat_destroy(FSeat);
-    if (FOutput != nullptr) wl_output_destroy(FOutput);
+    for (const TOutput& o : FOutputs) {
+        if (wl_output_get_version(o.Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+            wl_output_release(o.Output);
+        } else {
+            wl_output_destroy(o.Output);
+        }
+    }
     if (FDecorations != nullptr) zxdg_decoration_manager_v1_destroy(FDecorations);
     if (FWmBase != nullptr) xdg_wm_base_destroy(FWmBase);
     if (FShm != nullptr) wl_shm_destroy(FShm);
@@ -107,28 +114,85 @@ void TWaylandWindowSystem::OnGlobal(void* data, wl_registry* registry, std::uint
                                                       .name = &TWaylandWindowSystem::OnSeatName};
         self->FSeat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl_seat_add_listener(self->FSeat, &seatListener, self);
-    } else if (id == wl_output_interface.name && self->FOutput == nullptr) {
+    } else if (id == wl_output_interface.name && version >= 2) {
+        // Version 2 tells the scale, and done after each change.
         static const wl_output_listener outputListener = {
             .geometry = &IgnoreEvent<wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                      const char*, const char*, std::int32_t>,
             .mode = &TWaylandWindowSystem::OnOutputMode,
-            .done = &IgnoreEvent<wl_output*>,
-            .scale = &IgnoreEvent<wl_output*, std::int32_t>,
+            .done = &TWaylandWindowSystem::OnOutputDone,
+            .scale = &TWaylandWindowSystem::OnOutputScale,
             .name = &IgnoreEvent<wl_output*, const char*>,
             .description = &IgnoreEvent<wl_output*, const char*>};
-        self->FOutput = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        wl_output_add_listener(self->FOutput, &outputListener, self);
+        TOutput output;
+        output.Output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
+        output.Name = name;
+        wl_output_add_listener(output.Output, &outputListener, self);
+        self->FOutputs.push_back(output);
     }
 }
 
-void TWaylandWindowSystem::OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+void TWaylandWindowSystem::OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    const auto gone = std::find_if(self->FOutputs.begin(), self->FOutputs.end(),
+                                   [name](const TOutput& o) { return o.Name == name; });
+    if (gone == self->FOutputs.end()) return;
+    wl_output* output = gone->Output;
+    self->FOutputs.erase(gone);
+    // Windows on it are on it no more (the compositor may not say so with leave).
+    self->ForEachRecord<TWaylandWindow>([output](TWaylandWindow& w) { w.ForgetOutput(output); });
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(output);
+    } else {
+        wl_output_destroy(output);
+    }
+}
+
+TWaylandWindowSystem::TOutput* TWaylandWindowSystem::FindOutput(wl_output* output) {
+    const auto found = std::find_if(FOutputs.begin(), FOutputs.end(),
+                                    [output](const TOutput& o) { return o.Output == output; });
+    return found != FOutputs.end() ? &*found : nullptr;
+}
+
+std::vector<std::int32_t> TWaylandWindowSystem::OutputScales() const {
+    std::vector<std::int32_t> scales;
+    for (const TOutput& o : FOutputs) scales.push_back(o.Scale);
+    return scales;
+}
+
+void TWaylandWindowSystem::UpdateScale(TWaylandWindow& window) {
+    std::int32_t scale = 1;
+    for (wl_output* on : window.Outputs()) {
+        if (const TOutput* o = FindOutput(on)) scale = std::max(scale, o->Scale);
+    }
+    ChangeScale(window, scale);
+}
 
 void TWaylandWindowSystem::OnPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 
-void TWaylandWindowSystem::OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+void TWaylandWindowSystem::OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
                                         std::int32_t height, std::int32_t) {
-    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0 && width > 0 && height > 0)
-        static_cast<TWaylandWindowSystem*>(data)->FOutputSize = TSize{width, height};
+    TOutput* o = static_cast<TWaylandWindowSystem*>(data)->FindOutput(output);
+    if (o != nullptr && (flags & WL_OUTPUT_MODE_CURRENT) != 0 && width > 0 && height > 0)
+        o->PendingSize = TSize{width, height};
+}
+
+void TWaylandWindowSystem::OnOutputScale(void* data, wl_output* output, std::int32_t factor) {
+    if (TOutput* o = static_cast<TWaylandWindowSystem*>(data)->FindOutput(output)) o->PendingScale = std::max(factor, 1);
+}
+
+void TWaylandWindowSystem::OnOutputDone(void* data, wl_output* output) {
+    auto* self = static_cast<TWaylandWindowSystem*>(data);
+    TOutput* o = self->FindOutput(output);
+    if (o == nullptr) return;
+    o->Size = o->PendingSize;
+    if (o->PendingScale == o->Scale) return;
+    o->Scale = o->PendingScale;
+    // The windows on it may take another scale.
+    self->ForEachRecord<TWaylandWindow>([self, output](TWaylandWindow& w) {
+        const auto& on = w.Outputs();
+        if (std::find(on.begin(), on.end(), output) != on.end()) self->UpdateScale(w);
+    });
 }
 
 libdecor* TWaylandWindowSystem::Decor() {
@@ -303,7 +367,13 @@ TWaylandWindow* TWaylandWindowSystem::FindSurface(wl_surface* surface) const {
     return FindRecordIf<TWaylandWindow>([surface](const TWaylandWindow& w) { return w.Surface() == surface; });
 }
 
-TRect TWaylandWindowSystem::WorkArea() const { return Bounds(0, 0, FOutputSize.cx, FOutputSize.cy); }
+TRect TWaylandWindowSystem::WorkArea() const {
+    // The mode is in the output's device pixels; the platform's sizes are logical.
+    for (const TOutput& o : FOutputs) {
+        if (o.Size.cx > 0 && o.Size.cy > 0) return Bounds(0, 0, o.Size.cx / o.Scale, o.Size.cy / o.Scale);
+    }
+    return Bounds(0, 0, 1920, 1080);
+}
 
 TWindowSystemCapabilities TWaylandWindowSystem::Capabilities() const {
     // The compositor frames, places and blends every window and tells no client where a window or
@@ -324,6 +394,7 @@ std::unique_ptr<TWindowRecord> TWaylandWindowSystem::NewWindow() {
     globals.Decorations = FDecorations;
     globals.Seat = FSeat;
     globals.Decor = [this] { return Decor(); };
+    globals.OutputsChanged = [this](TWaylandWindow& w) { UpdateScale(w); };
     return std::make_unique<TWaylandWindow>(globals, [this](TWindowEvent e) { Push(std::move(e)); });
 }
 
@@ -366,22 +437,29 @@ void TWaylandWindowSystem::SetLayered(TWindowHandle window, bool layered) {
 
 void TWaylandWindowSystem::Activate(TWindowHandle) {}
 
+namespace {
+
+// The buffer scale of a picture made at scale: the nearest whole number, since wl_surface takes no
+// other (a fractional one comes from no scale this backend reports).
+std::int32_t BufferScale(double scale) { return std::max(TPixelGrid::Round(TPixelGrid::Sanitize(scale)), 1); }
+
+}  // namespace
+
 void TWaylandWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
-    (void)scale;
     TWaylandWindow* w = Find(window);
     if (w == nullptr) return;
-    w->Present(picture, TPoint{0, 0}, TSize{picture.Width, picture.Height}, 255, true);
+    w->Present(picture, TPoint{0, 0}, TSize{picture.Width, picture.Height}, BufferScale(scale), 255, true);
     wl_display_flush(FDisplay);
 }
 
 void TWaylandWindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                                           TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
-    (void)scale;
     TWaylandWindow* w = Find(window);
     if (w == nullptr) return;
     // The position is not applied: the compositor places the window.
     w->SetBounds(Bounds(position.X, position.Y, size.cx, size.cy));
-    w->Present(picture, sourceOrigin, size, constantAlpha, false);
+    const std::int32_t bufferScale = BufferScale(scale);
+    w->Present(picture, sourceOrigin, TPixelGrid::DeviceSize(size, bufferScale), bufferScale, constantAlpha, false);
     wl_display_flush(FDisplay);
 }
 
@@ -465,6 +543,8 @@ TWaylandWindowFigures TWaylandWindowSystem::Figures(TWindowHandle window) const 
         f.Commits = w->Commits();
         f.Buffers = w->BufferCount();
         f.LastDamage = w->LastDamage();
+        f.BufferSize = w->ShownBufferSize();
+        f.BufferScale = w->ShownBufferScale();
         f.PictureWaiting = w->PictureWaiting();
         f.FramePending = w->FramePending();
         f.ServerSideFrame = w->ServerSideFrame();

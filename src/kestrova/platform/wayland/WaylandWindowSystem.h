@@ -47,7 +47,9 @@ class TDecorLibrary;
 struct TWaylandWindowFigures {
     std::uint64_t Commits = 0;   // pictures committed
     std::size_t Buffers = 0;     // shared-memory buffers its pool holds
-    TRect LastDamage;            // the damage of the last commit, in window coordinates
+    TRect LastDamage;            // the damage of the last commit, in window coordinates (logical)
+    TSize BufferSize;            // the last committed buffer's size in device pixels (0 x 0: none)
+    std::int32_t BufferScale = 1; // and the buffer scale it was committed with
     bool PictureWaiting = false; // a picture waits for the compositor's next frame
     bool FramePending = false;   // the compositor has not yet asked for the next picture
     bool ServerSideFrame = false;
@@ -67,7 +69,7 @@ public:
     TWaylandWindowSystem& operator=(const TWaylandWindowSystem&) = delete;
 
     std::string Name() const override { return "wayland"; }
-    // The size of the first output; Wayland shows no client where panels are.
+    // The logical size of the first output; Wayland shows no client where panels are.
     TRect WorkArea() const override;
     TWindowSystemCapabilities Capabilities() const override;
 
@@ -108,6 +110,8 @@ public:
     std::string CursorImageName(TCursor cursor);
     // Whether the compositor draws frames (xdg-decoration).
     bool ServerSideDecorations() const { return FDecorations != nullptr; }
+    // The scales of the compositor's outputs, in the order they were announced.
+    std::vector<std::int32_t> OutputScales() const;
 
 protected:
     std::unique_ptr<TWindowRecord> NewWindow() override;
@@ -125,6 +129,19 @@ private:
     void CheckConnection();
     void DispatchQueued();
     libdecor* Decor();
+
+    // One of the compositor's outputs: its integer scale and current mode, each taken at done.
+    struct TOutput {
+        wl_output* Output = nullptr;
+        std::uint32_t Name = 0;  // the registry's name, for its removal
+        std::int32_t Scale = 1;
+        std::int32_t PendingScale = 1;
+        TSize Size;
+        TSize PendingSize;
+    };
+    TOutput* FindOutput(wl_output* output);
+    // A window's scale: the highest scale of the outputs its surface is on (1 on none).
+    void UpdateScale(TWaylandWindow& window);
 
     // Listeners: registry, wm base, seat, pointer, keyboard, output.
     static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -150,6 +167,8 @@ private:
     static void OnRepeatInfo(void* data, wl_keyboard* keyboard, std::int32_t rate, std::int32_t delay);
     static void OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
                              std::int32_t height, std::int32_t refresh);
+    static void OnOutputScale(void* data, wl_output* output, std::int32_t factor);
+    static void OnOutputDone(void* data, wl_output* output);
 
     // The libraries, held while this object lives: they go last, after the connection is closed.
     std::shared_ptr<const TWaylandClientLibrary> FClientLibrary;
@@ -166,9 +185,8 @@ private:
     wl_seat* FSeat = nullptr;
     wl_pointer* FPointer = nullptr;
     wl_keyboard* FKeyboardDevice = nullptr;
-    wl_output* FOutput = nullptr;
+    std::vector<TOutput> FOutputs;
     libdecor* FDecor = nullptr;
-    TSize FOutputSize{1920, 1080};
     std::unique_ptr<TWaylandCursors> FCursors;
     std::unique_ptr<TWaylandKeyboard> FKeyboard;
 
