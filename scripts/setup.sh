@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   # libraries
   zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
-  libx11-dev libxext-dev libxfixes-dev
+  libx11-dev libxext-dev libxfixes-dev libxcomposite-dev
   # fonts for captions and controls (Latin, Cyrillic, Greek, Arabic, Hebrew), and a small CJK face
   # that the text tests reach through fallback
   fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-microhei

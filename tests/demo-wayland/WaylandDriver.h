@@ -2,7 +2,8 @@
 // TWaylandDriver: the skinned main form on a real Wayland compositor (weston in Xvfb) for the
 // behaviour cases and the Wayland tests: xdotool on weston's X window is the hand, and weston's
 // output, read back exactly over the desktop colour, tells where the window is shown (Wayland tells
-// the program nothing of it).
+// the program nothing of it). With several outputs, the driver looks for the window on one of them
+// (Output), in that output's device pixels.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,12 +44,12 @@ public:
 
 class TWaylandDriver : public TBehaviourDriver {
 public:
-    TWaylandDriver() {
+    explicit TWaylandDriver(std::vector<TWestonOutput> outputs = {TWestonOutput{}}) {
         if (!TWestonSession::Installed()) {
             ADD_FAILURE() << TWestonSession::NotInstalledMessage;
             return;
         }
-        Weston = std::make_unique<TWestonSession>();
+        Weston = std::make_unique<TWestonSession>(std::move(outputs));
         auto backend = std::make_unique<TWatchedWayland>(Weston->Socket());
         Wayland = backend.get();
         FApp = std::make_unique<Kestrova::Platform::TApplication>(std::move(backend));
@@ -63,7 +64,8 @@ public:
 
     void MoveTo(Kestrova::Platform::TPoint at) override {
         const Kestrova::Platform::TPoint o = Origin();
-        PointerTo(o.X + at.X, o.Y + at.Y);
+        const Kestrova::Platform::TPoint p = ScreenPoint(o, at);
+        PointerTo(p.X, p.Y);
     }
     void Press() override { Weston->Press(); }
     void Release() override { Weston->Release(); }
@@ -72,13 +74,15 @@ public:
     // is told nothing of the release, which the compositor keeps.
     bool Drag(Kestrova::Platform::TPoint from, const std::vector<TDragStop>& path) override {
         const Kestrova::Platform::TPoint o = Origin();
-        PointerTo(o.X + from.X - 1, o.Y + from.Y);
-        PointerTo(o.X + from.X, o.Y + from.Y);
+        const Kestrova::Platform::TPoint start = ScreenPoint(o, from);
+        PointerTo(start.X - 1, start.Y);
+        PointerTo(start.X, start.Y);
         const int handed = Wayland->Moves + Wayland->Sizes;
         Weston->Press();
         bool arrived = Until([&] { return Wayland->Moves + Wayland->Sizes > handed; });
         for (const TDragStop& stop : path) {
-            PointerTo(std::max(0, o.X + stop.At.X), std::max(0, o.Y + stop.At.Y));
+            const Kestrova::Platform::TPoint p = ScreenPoint(o, stop.At);
+            PointerTo(std::max(0, p.X), std::max(0, p.Y));
             if (stop.Arrived && !Until([&] { return stop.Arrived(ShownBounds()); })) arrived = false;
         }
         Weston->Release();
@@ -114,7 +118,7 @@ public:
         return FOrigin;
     }
     // The pointer to the output's last pixel, out of the way of every window.
-    void PointerAway() { PointerTo(TWestonSession::Width - 1, TWestonSession::Height - 1); }
+    void PointerAway() { PointerTo(Weston->Left(Output) + OutputWidth() - 1, OutputHeight() - 1); }
     // The composite surface over the desktop colour, as weston shows it.
     std::vector<std::uint32_t> Expected() {
         const Kestrova::TDIBSection& c = *Skinned().Composite();
@@ -133,11 +137,21 @@ public:
     // What weston shows of the part r of the window.
     std::vector<std::uint32_t> Region(const Kestrova::Platform::TRect& r) {
         const Kestrova::Platform::TPoint o = Origin();
-        return Weston->Read(o.X + r.Left, o.Y + r.Top, r.Width(), r.Height());
+        return Weston->ReadOutput(Output, o.X + r.Left, o.Y + r.Top, r.Width(), r.Height());
     }
+    // Whether output shows exactly the composite now (what the pointer may cover aside), and where.
+    bool ShowsCompositeOn(int output, Kestrova::Platform::TPoint& origin) {
+        Output = output;
+        return Locate(origin);
+    }
+    const std::string& Difference() const { return FDifference; }
+    // Pointer moves and buttons at points of the Xvfb screen (output o's pixel (x, y) is at
+    // Weston->Left(o) + x, y).
+    void PointerToScreen(int x, int y) { PointerTo(x, y); }
 
     std::unique_ptr<TWestonSession> Weston;
     TWatchedWayland* Wayland = nullptr;
+    int Output = 0;  // the output the window is looked for on
 
 protected:
     void Shown() override {
@@ -162,9 +176,18 @@ private:
     // Whether the pointer's picture, which weston draws over everything, may cover (x, y) of the
     // output: around the pointer, and in the corner where it is parked.
     bool UnderPointer(int x, int y) const {
-        return TWestonSession::UnderParkedPointer(x, y) ||
-               (std::abs(x - FPointer.X) < PointerReach && std::abs(y - FPointer.Y) < PointerReach);
+        const int px = FPointer.X - Weston->Left(Output);
+        return (x >= OutputWidth() - TWestonSession::ParkedCorner && y >= OutputHeight() - TWestonSession::ParkedCorner) ||
+               (std::abs(x - px) < PointerReach && std::abs(y - FPointer.Y) < PointerReach);
     }
+    // The point of the Xvfb screen that shows the window's logical point at, the window's corner
+    // being at origin of the output (device pixels).
+    Kestrova::Platform::TPoint ScreenPoint(Kestrova::Platform::TPoint origin, Kestrova::Platform::TPoint at) const {
+        const int scale = Weston->Layout(Output).Scale;
+        return Kestrova::Platform::TPoint{Weston->Left(Output) + origin.X + at.X * scale, origin.Y + at.Y * scale};
+    }
+    int OutputWidth() const { return Weston->OutputWidth(Output); }
+    int OutputHeight() const { return Weston->OutputHeight(Output); }
     static constexpr int PointerReach = 40;
 
     // Where weston shows the window (its top-left corner in weston's output), found as the place of
@@ -178,7 +201,12 @@ private:
         }
         const int w = c->Width(), h = c->Height();
         const auto want = Expected();
-        const auto shown = Weston->ReadAll();
+        const int ow = OutputWidth(), oh = OutputHeight();
+        const auto shown = Weston->ReadOutput(Output, 0, 0, ow, oh);
+        if (shown.empty()) {
+            FDifference = "output not readable";
+            return false;
+        }
         int wl = -1, wt = -1, sl = -1, st = -1;
         for (std::size_t i = 0; i < want.size(); ++i) {
             if (want[i] == TWestonSession::Desktop) continue;
@@ -188,7 +216,7 @@ private:
         }
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (shown[i] == TWestonSession::Desktop) continue;
-            const int x = static_cast<int>(i) % TWestonSession::Width, y = static_cast<int>(i) / TWestonSession::Width;
+            const int x = static_cast<int>(i) % ow, y = static_cast<int>(i) / ow;
             if (UnderPointer(x, y)) continue;
             if (st < 0) st = y;
             if (sl < 0 || x < sl) sl = x;
@@ -201,9 +229,8 @@ private:
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int sx = origin.X + x, sy = origin.Y + y;
-                if (sx < 0 || sy < 0 || sx >= TWestonSession::Width || sy >= TWestonSession::Height || UnderPointer(sx, sy))
-                    continue;
-                const std::uint32_t got = shown[static_cast<std::size_t>(sy * TWestonSession::Width + sx)];
+                if (sx < 0 || sy < 0 || sx >= ow || sy >= oh || UnderPointer(sx, sy)) continue;
+                const std::uint32_t got = shown[static_cast<std::size_t>(sy * ow + sx)];
                 const std::uint32_t expected = want[static_cast<std::size_t>(y * w + x)];
                 if (got != expected) {
                     char text[96];

@@ -5,6 +5,13 @@
 // weston's window reads back what weston shows. The desktop is one known colour, without a panel
 // and without animations, so a window's pixels over it are exact. Both processes are stopped, and
 // the folder removed, when the session ends.
+//
+// By default weston has one output of Width x Height at scale 1. A session may ask for other
+// outputs (TWestonOutput): each is an X window of its mode times its scale in device pixels, put
+// side by side on the Xvfb screen in weston's own order (left to right), so that the pointer moves
+// from one to the next as in weston's layout. Weston draws an output only where it changed, and its
+// windows come up over each other, so the screen's windows are redirected (Composite): each keeps
+// its whole picture, which reads back wherever it was covered before it was put in its place.
 #pragma once
 
 #include <sys/stat.h>
@@ -27,16 +34,27 @@
 #include "tests/platform/x11/XSession.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace KestrovaTest {
+
+// One of weston's outputs: its mode in logical pixels and its integer scale. The outputs of a
+// session differ in device size (mode times scale), by which their X windows are told apart.
+struct TWestonOutput {
+    int Width = 800;
+    int Height = 600;
+    int Scale = 1;
+};
 
 class TWestonSession {
 public:
     static constexpr std::uint32_t Desktop = 0x336699;  // the desktop's colour, as XGetImage reads it
+    // The default output's size; the first output's X window must be at least this large for Read
+    // and ReadAll (output 0 of another session: ReadOutput).
     static constexpr int Width = 800;
     static constexpr int Height = 600;
 
-    TWestonSession() {
+    explicit TWestonSession(std::vector<TWestonOutput> outputs = {TWestonOutput{}}) : FLayout(std::move(outputs)) {
         char folder[] = "/tmp/kestrova-weston-XXXXXX";
         if (mkdtemp(folder) == nullptr) throw std::runtime_error("no runtime folder for weston");
         FFolder = folder;
@@ -46,31 +64,50 @@ public:
                                                << "[shell]\nbackground-color=0xff336699\npanel-position=none\n"
                                                << "locking=false\nanimation=none\nclose-animation=none\n"
                                                << "startup-animation=none\nfocus-animation=none\n"
-                                               << "[input-method]\npath=\n";
+                                               << "[input-method]\npath=\n" << OutputSections();
         // Weston and the programs a test starts inherit these.
         setenv("XDG_RUNTIME_DIR", FFolder.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         FX = std::make_unique<TXSession>();
-        FX->StartProgram({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + FSocket,
-                          "--width=" + std::to_string(Width), "--height=" + std::to_string(Height),
-                          "--config=" + FFolder + "/weston.ini", "--log=" + FFolder + "/weston.log"},
-                         FFolder);
-        // Ready once its window shows the desktop (the shell client has drawn the background).
+        if (FLayout.size() > 1) {
+            XCompositeRedirectSubwindows(Probe(), DefaultRootWindow(Probe()), CompositeRedirectAutomatic);
+            XSync(Probe(), False);
+        }
+        std::vector<std::string> args{"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + FSocket,
+                                      "--config=" + FFolder + "/weston.ini", "--log=" + FFolder + "/weston.log"};
+        if (FLayout.size() == 1) {
+            args.push_back("--width=" + std::to_string(FLayout[0].Width));
+            args.push_back("--height=" + std::to_string(FLayout[0].Height));
+            if (FLayout[0].Scale != 1) args.push_back("--scale=" + std::to_string(FLayout[0].Scale));
+        } else {
+            args.push_back("--output-count=" + std::to_string(FLayout.size()));
+        }
+        FX->StartProgram(args, FFolder);
+        // Ready once its windows show the desktop (the shell client has drawn the background), side
+        // by side: an output's window comes up at the screen's origin, over the others.
         const bool ready = WaitFor([&] {
             if (!std::filesystem::exists(FFolder + "/" + FSocket)) return false;
-            FOutput = FindOutput();
-            if (FOutput == 0) return false;
-            const auto corner = Read(0, 0, 1, 1);
-            return !corner.empty() && corner[0] == Desktop;
+            if (!FindOutputs()) return false;
+            // Side by side, every output's corners show the desktop once weston drew what the move
+            // uncovered.
+            for (int i = 0; i < static_cast<int>(FWindows.size()); ++i) {
+                const auto first = ReadOutput(i, 0, 0, 1, 1);
+                if (first.empty() || first[0] != Desktop) return false;
+                if (FWindows.size() == 1) continue;
+                const auto last = ReadOutput(i, OutputWidth(i) - 1, OutputHeight(i) - 1, 1, 1);
+                if (last.empty() || last[0] != Desktop) return false;
+            }
+            return true;
         }, 20000);
         if (!ready) throw std::runtime_error("weston did not start on " + FX->Name());
+        FOutput = FWindows[0];
         // Weston takes the pointer's absolute place only from an X pointer entering its window, and
         // maps it through the output's matrix, which exists only after the first repaint. Xvfb starts
         // the pointer at the screen's centre, inside weston's window, so the entry that mapping the
         // window sent may have been read before that repaint and placed the pointer at 0,0, after
         // which every move is a step relative to the wrong place. Now that the desktop is drawn, the
         // pointer leaves the window, and the first move of a test enters it afresh.
-        MoveTo(Width, Height);
+        MoveTo(Left(static_cast<int>(FWindows.size())), OutputHeight(0));
         setenv("WAYLAND_DISPLAY", FSocket.c_str(), 1);
     }
     ~TWestonSession() {
@@ -95,9 +132,10 @@ public:
     Display* Probe() const { return FX->Probe(); }
 
     // What weston shows in the area, as 0x00RRGGBB values, row-major.
-    std::vector<std::uint32_t> Read(int x, int y, int w, int h) const {
+    std::vector<std::uint32_t> Read(int x, int y, int w, int h) const { return ReadWindow(FOutput, x, y, w, h); }
+    std::vector<std::uint32_t> ReadWindow(Window window, int x, int y, int w, int h) const {
         std::vector<std::uint32_t> result;
-        XImage* image = XGetImage(Probe(), FOutput, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+        XImage* image = XGetImage(Probe(), window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
                                   AllPlanes, ZPixmap);
         if (image == nullptr) return result;
         result.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -115,6 +153,19 @@ public:
         return result;
     }
     std::vector<std::uint32_t> ReadAll() const { return Read(0, 0, Width, Height); }
+    // What output shows in the area of its device pixels, as Read does.
+    std::vector<std::uint32_t> ReadOutput(int output, int x, int y, int w, int h) const {
+        return ReadWindow(FWindows[static_cast<std::size_t>(output)], x, y, w, h);
+    }
+    // An output's X window: its size in device pixels, and where it starts on the Xvfb screen.
+    int OutputWidth(int output) const { return Layout(output).Width * Layout(output).Scale; }
+    int OutputHeight(int output) const { return Layout(output).Height * Layout(output).Scale; }
+    int Left(int output) const {
+        int x = 0;
+        for (int i = 0; i < output; ++i) x += OutputWidth(i);
+        return x;
+    }
+    const TWestonOutput& Layout(int output) const { return FLayout[static_cast<std::size_t>(output)]; }
     // Saves the area as an opaque PNG (for looking at what a test saw).
     void Save(const std::string& path, int x = 0, int y = 0, int w = Width, int h = Height) const {
         const auto pixels = Read(x, y, w, h);
@@ -153,23 +204,46 @@ public:
     }
 
 private:
-    Window FindOutput() const {
+    // The [output] sections of several outputs: weston's X11 backend names them X1, X2...
+    std::string OutputSections() const {
+        if (FLayout.size() == 1) return {};
+        std::string text;
+        for (std::size_t i = 0; i < FLayout.size(); ++i) {
+            text += "[output]\nname=X" + std::to_string(i + 1) + "\nmode=" + std::to_string(FLayout[i].Width) + "x" +
+                    std::to_string(FLayout[i].Height) + "\nscale=" + std::to_string(FLayout[i].Scale) + "\n";
+        }
+        return text;
+    }
+
+    // Finds each output's X window by its size (the outputs of a layout differ in size) and puts it
+    // in its place; false while one is missing.
+    bool FindOutputs() {
         XSync(Probe(), False);
+        std::vector<Window> found(FLayout.size(), 0);
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
-        Window found = 0;
         if (XQueryTree(Probe(), DefaultRootWindow(Probe()), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && found == 0; ++i) {
+            for (unsigned c = 0; c < count; ++c) {
                 XWindowAttributes a{};
-                if (XGetWindowAttributes(Probe(), children[i], &a) && a.map_state == IsViewable && a.width == Width &&
-                    a.height == Height)
-                    found = children[i];
+                if (!XGetWindowAttributes(Probe(), children[c], &a) || a.map_state != IsViewable) continue;
+                for (std::size_t i = 0; i < found.size(); ++i) {
+                    if (a.width == OutputWidth(static_cast<int>(i)) && a.height == OutputHeight(static_cast<int>(i)))
+                        found[i] = children[c];
+                }
             }
         }
         if (children != nullptr) XFree(children);
-        return found;
+        for (Window w : found) {
+            if (w == 0) return false;
+        }
+        FWindows = found;
+        for (std::size_t i = 1; i < FWindows.size(); ++i) XMoveWindow(Probe(), FWindows[i], Left(static_cast<int>(i)), 0);
+        XSync(Probe(), False);
+        return true;
     }
 
+    std::vector<TWestonOutput> FLayout;
+    std::vector<Window> FWindows;
     std::string FFolder;
     std::string FSocket;
     std::unique_ptr<TXSession> FX;
