@@ -161,13 +161,14 @@ bool TX11WindowSystem::ComposeLayered(TX11Window& w, TSize size, const TPixelVie
 
 void TX11WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                                       TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
+    (void)scale;
     TX11Window* w = Find(window);
     if (!w || size.cx <= 0 || size.cy <= 0) return;
-    // The window's device size is the picture's, round(size x scale) a side, at the scale the
-    // picture was made at (a picture made before a ScaleChange was handled shows once at its own).
-    const TX11Scale at(scale);
+    // The window's device size is round(size x scale) a side at the window's scale, the size of a
+    // picture made at it. One made before a ScaleChange was handled is shown from its corner, cut
+    // or filled with transparent pixels, never stretched; the next one fits again.
     const TRect logical = Bounds(position.X, position.Y, size.cx, size.cy);
-    const TRect device = at.Follow(logical, w->Bounds, w->Device);
+    const TRect device = FScale.Follow(logical, w->Bounds, w->Device);
     if (device.Width() > X11MaxSide || device.Height() > X11MaxSide) return;
     if (!ComposeLayered(*w, TSize{device.Width(), device.Height()}, picture, sourceOrigin, constantAlpha)) return;
     w->Shown = TSize{device.Width(), device.Height()};

@@ -194,16 +194,37 @@ void TX11WindowSystem::ChangeAllScales(double scale) {
     const TX11Scale next(scale);
     if (next.Value() == FScale.Value()) return;
     FScale = next;
-    // Every window keeps its logical bounds; its device size follows at once (an ordinary window's
-    // picture and a layered one's next push are made at the new scale), and so do the hints that
-    // carry device lengths.
+    // Every window keeps its logical size, so its device size follows (an ordinary window's picture
+    // and a layered one's next push are made at the new scale), and its place on the screen: only
+    // its size changes on the server (a move and a resize at once would reach a window manager's
+    // frame in two steps, and the step between would read as a move from outside). Its logical
+    // position is then the device one over the new scale, reported before the ScaleChange so that
+    // the picture made for the new scale goes where the window is.
     ForEachRecord<TX11Window>([this](TX11Window& w) {
-        ChangeScale(w, FScale.Value());
-        if (!w.Native) return;
-        const TRect device = X11ClampBounds(FScale.ToDevice(w.Bounds));
-        if (device != w.Device) MoveResizeDevice(w, device, w.Bounds, true);
+        if (!w.Native) {
+            ChangeScale(w, FScale.Value());
+            return;
+        }
+        const TRect corner = FScale.ToLogical(w.Device);
+        const TRect bounds = Bounds(corner.Left, corner.Top, w.Bounds.Width(), w.Bounds.Height());
+        const TRect device = X11ClampBounds(
+            Bounds(w.Device.Left, w.Device.Top, FScale.Length(bounds.Width()), FScale.Length(bounds.Height())));
+        const bool moved = bounds != w.Bounds;
+        if (device != w.Device) {
+            MoveResizeDevice(w, device, bounds, true);
+        } else {
+            w.Bounds = bounds;
+        }
         ApplySizeHints(w, w.Device);
         WriteFrameExtents(w);
+        if (moved) {
+            TWindowEvent configure;
+            configure.Kind = TEventKind::Configure;
+            configure.Window = w.Handle;
+            configure.Bounds = bounds;
+            Push(configure);
+        }
+        ChangeScale(w, FScale.Value());
     });
     XFlush(FDisplay);
 }
