@@ -63,7 +63,7 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) : FLibrary(TX
     // that set the scale change.
     XSelectInput(FDisplay, FRoot, PropertyChangeMask);
     RefreshCapabilities();
-    // KESTROVA_SCALE fixes the scale; a value that is no scale is said once and the server's used.
+    // KESTROVA_SCALE fixes the scale; a value that is not a scale is reported, and the server sets it.
     const char* fixed = std::getenv("KESTROVA_SCALE");
     const std::optional<double> own = fixed != nullptr ? TX11Scale::FromOverride(fixed) : std::nullopt;
     if (own) {
