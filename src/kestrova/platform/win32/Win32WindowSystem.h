@@ -16,6 +16,7 @@
 namespace Kestrova::Platform {
 
 struct TWin32Window;
+struct TWin32Dpi;
 
 class TWin32WindowSystem : public TWindowSystemBase {
 public:
@@ -79,6 +80,8 @@ private:
                                             std::intptr_t lParam);
     std::optional<std::intptr_t> FrameMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
                                               std::intptr_t lParam);
+    std::optional<std::intptr_t> DpiMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                            std::intptr_t lParam);
     std::optional<std::intptr_t> PaintMessage(TWin32Window& w, unsigned message);
 
     TWin32Window* Find(TWindowHandle window) const;
@@ -87,11 +90,15 @@ private:
     void ReportBounds(TWin32Window& w);
     void ReportState(TWin32Window& w);
     TRect ClientBounds(const TWin32Window& w) const;
+    // The window's outer rectangle on the screen, in device pixels, for a logical client area.
     TRect OuterRect(const TWin32Window& w, const TRect& client) const;
+    // The scale of the monitor the window is on, as the system tells it.
+    double NativeScale(const TWin32Window& w) const;
     void RunSystemLoop(TWin32Window& w, std::uintptr_t command,
                        const std::function<void(const TWindowEvent&)>& dispatch);
     void Pump();
 
+    std::unique_ptr<TWin32Dpi> FDpi;
     // While a system loop runs, events go straight to its dispatch instead of the queue.
     const std::function<void(const TWindowEvent&)>* FLoopDispatch = nullptr;
     TWindowHandle FLoopWindow = NoWindow;
