@@ -293,6 +293,7 @@ TEST(Win32Backend, TheWindowsScaleIsItsMonitorsDpiAndItShowsTheDeviceComposite) 
     if (::testing::Test::HasFatalFailure()) return;
     const HWND hwnd = driver.Hwnd();
     const int s = driver.Scale();
+    // Per monitor: v2 where the system has it; Wine 8 refuses v2 (ERROR_INVALID_PARAMETER) and takes v1.
     EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetWindowDpiAwarenessContext(hwnd)), DPI_AWARENESS_PER_MONITOR_AWARE);
     EXPECT_EQ(::GetDpiForWindow(hwnd), static_cast<UINT>(ScreenDpi()));
     EXPECT_EQ(driver.App().WindowSystem().WindowScale(driver.Form().Handle()), s);
