@@ -118,7 +118,8 @@ T SystemCall(const wchar_t* module, const char* name) {
 }
 
 // Makes the process aware of every monitor's DPI, so that the system neither stretches its pictures
-// nor shifts its coordinates: per monitor (v2) where the system has it, else of the system's DPI.
+// nor shifts its coordinates: per monitor, v2 where the system has it (its frames scale too), else v1,
+// else (before Windows 8.1) aware of the system's DPI.
 // The first setting wins (an application's manifest, or an earlier backend); a later one fails harmlessly.
 void BecomeDpiAware() {
     using TSetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
@@ -136,6 +137,13 @@ UINT SystemDpi() {
     const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
     if (screen != nullptr) ::ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The work area of the primary monitor, in device pixels.
+TRect DeviceWorkArea() {
+    RECT r{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return TRect{r.left, r.top, r.right, r.bottom};
 }
 
 double ScaleOfDpi(UINT dpi) { return TPixelGrid::Sanitize(static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI); }
@@ -197,17 +205,6 @@ TWin32WindowSystem::TWin32WindowSystem() : FDpi(std::make_unique<TWin32Dpi>()) {
 }
 
 TWin32WindowSystem::~TWin32WindowSystem() { DestroyAllWindows(); }
-
-namespace {
-
-// The work area of the primary monitor, in device pixels.
-TRect DeviceWorkArea() {
-    RECT r{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
-    return TRect{r.left, r.top, r.right, r.bottom};
-}
-
-}  // namespace
 
 TRect TWin32WindowSystem::WorkArea() const {
     // At the primary monitor's scale, where windows start and maximize.

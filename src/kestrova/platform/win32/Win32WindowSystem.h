@@ -3,6 +3,8 @@
 // windows, layered windows updated in one UpdateLayeredWindow call with a premultiplied picture,
 // mouse and key input, capture, the system's own move and size loops, its cursors, and a wait that
 // drives timers (MsgWaitForMultipleObjects). Wide (...W) calls only. The header keeps windows.h out.
+// The process is aware of each monitor's DPI: what goes to and comes from the system is in device
+// pixels at the window's scale (its monitor's DPI / 96), what the platform sees is logical.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +91,7 @@ private:
     void Report(TWindowEvent event);
     void ReportBounds(TWin32Window& w);
     void ReportState(TWin32Window& w);
+    // The window's client area on the screen, in logical coordinates at its scale.
     TRect ClientBounds(const TWin32Window& w) const;
     // The window's outer rectangle on the screen, in device pixels, for a logical client area.
     TRect OuterRect(const TWin32Window& w, const TRect& client) const;
