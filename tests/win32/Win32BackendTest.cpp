@@ -15,6 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -89,6 +91,66 @@ std::vector<std::uint8_t> ScreenPixels(const TRect& r) {
     return pixels;
 }
 
+// The pointer messages the program's thread takes from its queue, for saying where a press went
+// when a drag does not start.
+class TPointerMessageLog {
+public:
+    explicit TPointerMessageLog(DWORD thread) {
+        Current = this;
+        FHook = ::SetWindowsHookExW(WH_GETMESSAGE, &TPointerMessageLog::Hook, nullptr, thread);
+    }
+    ~TPointerMessageLog() {
+        if (FHook != nullptr) ::UnhookWindowsHookEx(FHook);
+        Current = nullptr;
+    }
+    TPointerMessageLog(const TPointerMessageLog&) = delete;
+    TPointerMessageLog& operator=(const TPointerMessageLog&) = delete;
+
+    std::string Text() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FText.empty() ? "none" : FText;
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE && Current != nullptr && msg->message >= WM_MOUSEFIRST &&
+            msg->message <= WM_MOUSELAST) {
+            const char* name = msg->message == WM_MOUSEMOVE     ? "move"
+                               : msg->message == WM_LBUTTONDOWN ? "down"
+                               : msg->message == WM_LBUTTONUP   ? "up"
+                               : msg->message == WM_LBUTTONDBLCLK ? "double"
+                                                                  : "other";
+            std::lock_guard<std::mutex> lock(Current->FMutex);
+            Current->FText += std::string(name) + " at " + std::to_string(msg->pt.x) + "," + std::to_string(msg->pt.y) +
+                              " to " + std::to_string(reinterpret_cast<std::uintptr_t>(msg->hwnd)) + "; ";
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline TPointerMessageLog* Current = nullptr;
+    HHOOK FHook = nullptr;
+    std::mutex FMutex;
+    std::string FText;
+};
+
+// What the system says of the program's thread and the screen at a point, for failure messages.
+std::string InputState(DWORD thread, HWND hwnd, TPoint at) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(thread, &info);
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    const HWND under = ::WindowFromPoint(POINT{at.X, at.Y});
+    const auto name = [](HWND w) { return std::to_string(reinterpret_cast<std::uintptr_t>(w)); };
+    const TRect shown = WindowRect(hwnd);
+    return "window " + name(hwnd) + " at " + std::to_string(shown.Left) + "," + std::to_string(shown.Top) + "; flags " + std::to_string(info.flags) + ", active " + name(info.hwndActive) +
+           ", focus " + name(info.hwndFocus) + ", capture " + name(info.hwndCapture) + ", foreground " +
+           name(::GetForegroundWindow()) + "; under " + std::to_string(at.X) + "," + std::to_string(at.Y) + ": " +
+           name(under) + "; cursor " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "; button " +
+           ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 ? "down" : "up");
+}
+
 class TWin32Driver : public TBehaviourDriver {
 public:
     TWin32Driver() : FThread(::GetCurrentThreadId()) {
@@ -143,25 +205,34 @@ public:
         };
         std::atomic<bool> finished{false};
         bool arrived = true;
+        // The first wait that runs out, and what the system said then.
+        std::string failed;
+        TPointerMessageLog log(FThread);
+        const auto fail = [&](const char* what, TPoint at) {
+            if (failed.empty()) failed = std::string(what) + ": " + InputState(FThread, hwnd, at);
+            arrived = false;
+        };
         std::thread hand([&] {
             const TPoint start = DevicePoint(b, from);
             Inject(start.X - 1, start.Y);
             Inject(start.X, start.Y);
             Inject(start.X, start.Y, MOUSEEVENTF_LEFTDOWN);
-            if (!Within(inLoop)) arrived = false;
             TPoint last = start;
+            if (!Within(inLoop)) fail("the press started no move or size loop", last);
             for (const TDragStop& stop : path) {
                 last = DevicePoint(b, stop.At);
                 Inject(last.X, last.Y);
-                if (stop.Arrived && !Within([&] { return stop.Arrived(Logical(WindowRect(hwnd))); })) arrived = false;
+                if (stop.Arrived && !Within([&] { return stop.Arrived(Logical(WindowRect(hwnd))); }))
+                    fail("the window did not follow the pointer", last);
             }
             Inject(last.X, last.Y, MOUSEEVENTF_LEFTUP);
-            if (!Within([&] { return !inLoop(); })) arrived = false;
+            if (!Within([&] { return !inLoop(); })) fail("the release did not end the loop", last);
             FPointer = last;
             finished = true;
         });
         const bool done = Until([&] { return finished.load(); }, 60000);
         hand.join();
+        if (!failed.empty()) ADD_FAILURE() << failed << "; messages taken: " << log.Text();
         return done && arrived;
     }
 
