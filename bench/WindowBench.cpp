@@ -5,7 +5,9 @@
 // caption, system buttons and the registered controls drawn, and the picture handed over.
 // The third argument is the window's scale in hundredths: at 200 the surfaces and the picture are
 // twice as wide and high (3840 x 2160 device pixels for a 1920 x 1080 form) and the memcpy is of
-// the device surface. Counters: step_us and memcpy_us (mean thread CPU time per step), ratio =
+// the device surface. A fourth argument of 1 takes the skin's denser pictures out after loading, so
+// that the 1x art is drawn at the scale (each piece tiled or stretched on the 1x grid and brought to
+// the device by nearest neighbour), as for a skin that carries no 2x art. Counters: step_us and memcpy_us (mean thread CPU time per step), ratio =
 // step / memcpy (goal: 4 or less at every scale). The benchmark's own time is the step's thread CPU time too.
 #include <benchmark/benchmark.h>
 
@@ -76,6 +78,9 @@ void SizingStep(benchmark::State& state) {
         state.SkipWithError("default skin not packed");
         return;
     }
+    if (state.range(3) != 0) {
+        while (const TKestrovaLibItem* dense = lib->Items()->Find("src_image@2x")) lib->Items()->Delete(dense->Index());
+    }
     auto* skinned = form->Create<TKestrovaForm>();
     skinned->SetKLibrary(lib);
     skinned->Attach();
@@ -119,7 +124,15 @@ void SizingStep(benchmark::State& state) {
     state.counters["ratio"] = copySeconds > 0 ? stepSeconds / copySeconds : 0;
 }
 
-BENCHMARK(SizingStep)->ArgNames({"w", "h", "scale%"})->Args({345, 287, 100})->Args({1920, 1080, 100})->Args({1920, 1080, 200})->Args({1920, 1080, 150})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SizingStep)
+    ->ArgNames({"w", "h", "scale%", "only1x"})
+    ->Args({345, 287, 100, 0})
+    ->Args({1920, 1080, 100, 0})
+    ->Args({1920, 1080, 200, 0})
+    ->Args({1920, 1080, 200, 1})
+    ->Args({1920, 1080, 150, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -41,7 +41,8 @@ def main():
     names = subprocess.run([args.binary, "--benchmark_list_tests"], check=True, capture_output=True,
                            text=True).stdout.split()
     names = [n for n in names if re.search(args.filter, n)]
-    # Pairs: Kestrova_X with Pixman_X, and PixmanOverAfter_avx2 with PixmanOverAfter_sse2.
+    # Pairs: Kestrova_X with Pixman_X, PixmanOverAfter_avx2 with PixmanOverAfter_sse2, Wayland_X with
+    # X11Shm_X, and SkinLoad_X with SkinDecode_X.
     groups = []
     seen = set()
     for n in names:
@@ -54,6 +55,8 @@ def main():
             partner = n.replace("_avx2", "_sse2")
         elif n.startswith("Wayland_"):
             partner = "X11Shm_" + n[len("Wayland_"):]
+        elif n.startswith("SkinLoad_"):
+            partner = "SkinDecode_" + n[len("SkinLoad_"):]
         group = [n] + ([partner] if partner in names else [])
         seen.update(group)
         groups.append(group)
@@ -98,6 +101,11 @@ def main():
             x11 = "X11Shm_" + n[len("Wayland_"):]
             print(f"- {n[len('Wayland_'):]}: Wayland / X11 MIT-SHM {cpu(n) / 1000:.2f} / {cpu(x11) / 1000:.2f} ms CPU "
                   f"(ratio {cpu(n) / cpu(x11):.2f}), {wall(n) / 1000:.2f} / {wall(x11) / 1000:.2f} ms wall")
+    for n in sorted(samples):
+        if n.startswith("SkinLoad_") and "SkinDecode_" + n[len("SkinLoad_"):] in samples:
+            decode = "SkinDecode_" + n[len("SkinLoad_"):]
+            print(f"- skin {n[len('SkinLoad_'):]}: load / decode of its pictures {cpu(n):.1f} / {cpu(decode):.1f} µs CPU "
+                  f"(ratio {cpu(n) / cpu(decode):.2f}), {wall(n):.1f} / {wall(decode):.1f} µs wall")
     for size in sorted({n.rsplit("_", 1)[1] for n in samples}):
         blend = f"Kestrova_StretchDrawPNG1to1_{size}"
         limit = f"MemcpyBlend_{size}"

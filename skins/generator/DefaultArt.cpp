@@ -45,8 +45,8 @@ void DrawFrame(TPainter& p, int ox, int oy, const TFrameStyle& s) {
         const float fade = ds <= 0 ? 1.0f : std::max(0.0f, 1.0f - ds / 4.0f);
         const TPixel shadow = Colour(0x000000, s.Shadow * fade * fade);
         const float d = RoundRectDistance(x, y, l, t, r, b, RadiusTop, RadiusBottom);
-        const float body = Coverage(d);
-        const float inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d);
+        const float inner = p.Coverage(d + 1.0f);
         const bool caption = y < static_cast<float>(FrameTop);
         const TPixel border = Colour(caption ? s.CaptionBorder : s.BodyBorder);
         TPixel fill;
@@ -80,24 +80,24 @@ void DrawSystemButton(TPainter& p, int ox, int oy, TButtonKind kind, int state) 
     const TPixel white = Colour(0xFFFFFF, glyphOpacity);
     p.Paint(ox, oy, SysW, SysH, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
-        const TPixel back = Scale(plate, Coverage(RoundRectDistance(x, y, 0, 0, SysW, SysH, 4, 4)));
+        const TPixel back = Scale(plate, p.Coverage(RoundRectDistance(x, y, 0, 0, SysW, SysH, 4, 4)));
         float g = 0;
         switch (kind) {
             case bkClose: {
                 const float a = SegmentDistance(x, y, 9.5f, 5.5f, 18.5f, 14.5f, 0.75f);
                 const float b = SegmentDistance(x, y, 18.5f, 5.5f, 9.5f, 14.5f, 0.75f);
-                g = Coverage(std::min(a, b));
+                g = p.Coverage(std::min(a, b));
                 break;
             }
             case bkMinimize:
                 // One pixel row on the grid, so it stays sharp.
-                g = Coverage(RoundRectDistance(x, y, 9, 13, 19, 14, 0, 0));
+                g = p.Coverage(RoundRectDistance(x, y, 9, 13, 19, 14, 0, 0));
                 break;
             case bkMaximize: {
                 const float outer = RoundRectDistance(x, y, 9, 5, 19, 15, 1, 1);
-                g = Coverage(outer) - Coverage(outer + 1.0f);
+                g = p.Coverage(outer) - p.Coverage(outer + 1.0f);
                 // A doubled top edge, as on a window's title bar.
-                g = std::max(g, Coverage(RoundRectDistance(x, y, 9.5f, 5, 18.5f, 7, 0, 0)));
+                g = std::max(g, p.Coverage(RoundRectDistance(x, y, 9.5f, 5, 18.5f, 7, 0, 0)));
                 break;
             }
         }
@@ -122,9 +122,9 @@ void DrawButton(TPainter& p, int ox, int oy, const TButtonStyle& s) {
     p.Paint(ox, oy, BtnTile, BtnTile, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float bottom = BtnTile - 1;
-        const float shadow = Coverage(RoundRectDistance(x, y, 0, 1, BtnTile, bottom + 1, 4, 4));
+        const float shadow = p.Coverage(RoundRectDistance(x, y, 0, 1, BtnTile, bottom + 1, 4, 4));
         const float d = RoundRectDistance(x, y, 0, 0, BtnTile, bottom, 4, 4);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         // The gradient runs over the middle rows only, so stretching the middle keeps it smooth.
         const float k = std::clamp((y - BtnCorner) / static_cast<float>(BtnTile - 2 * BtnCorner), 0.0f, 1.0f);
         const TPixel fill = Mix(Colour(s.Top), Colour(s.Bottom), k);
@@ -151,7 +151,7 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = radio ? CircleDistance(x, y, (l + r) / 2, Mark / 2.0f, Mark / 2.0f)
                               : RoundRectDistance(x, y, l, 0, r, Mark, 3, 3);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         TPixel px = Add(Scale(Colour(s.Fill), inner), Scale(Colour(s.Border), body - inner));
         if (checked) {
             float m;
@@ -162,7 +162,7 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
                 const float b = SegmentDistance(x, y, l + 5.9f, 9.8f, l + 10.6f, 4.2f, 0.95f);
                 m = std::min(a, b);
             }
-            px = Over(Scale(Colour(0xFFFFFF), Coverage(m) * inner), px);
+            px = Over(Scale(Colour(0xFFFFFF), p.Coverage(m) * inner), px);
         }
         return px;
     });
@@ -175,7 +175,7 @@ void DrawTrack(TPainter& p, int ox, int oy) {
     p.Paint(ox, oy, BarW, BarH, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 0, 0, BarW, BarH, 4, 4);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         // The inner shadow darkens the top row of the well.
         const TPixel fill = y < 2 ? Colour(0xD8DCE2) : Colour(0xE4E7EB);
         return Add(Scale(fill, inner), Scale(Colour(0xB5BCC6), body - inner));
@@ -186,7 +186,7 @@ void DrawFill(TPainter& p, int ox, int oy) {
     p.Paint(ox, oy, BarW, BarH, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 0, 0, BarW, BarH, 4, 4);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         const float k = std::clamp((y - BarCorner) / static_cast<float>(BarH - 2 * BarCorner), 0.0f, 1.0f);
         TPixel fill = Mix(Colour(0x86B8F8), Colour(0x5596EE), k);
         if (y < 2) fill = Mix(fill, Colour(0xFFFFFF), 0.35f);

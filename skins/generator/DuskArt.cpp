@@ -49,7 +49,7 @@ void DrawFrame(TPainter& p, int ox, int oy, const TFrameStyle& s) {
         const float fade = ds <= 0 ? 1.0f : std::max(0.0f, 1.0f - ds / 10.0f);
         const TPixel shadow = Colour(0x000000, s.Shadow * fade * fade);
         const float d = RoundRectDistance(x, y, l, t, r, b, Radius, Radius);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         TPixel fill;
         if (y < t + static_cast<float>(CaptionH)) {
             const float k = std::clamp((y - t) / static_cast<float>(CaptionH), 0.0f, 1.0f);
@@ -80,19 +80,19 @@ void DrawSystemButton(TPainter& p, int ox, int oy, TButtonKind kind, int state) 
     const TPixel glyphColour = Colour(0xE8EAF0, glyphOpacity);
     p.Paint(ox, oy, SysW, SysH, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
-        const TPixel back = Scale(disc, Coverage(CircleDistance(x, y, 12, 12, 9)));
+        const TPixel back = Scale(disc, p.Coverage(CircleDistance(x, y, 12, 12, 9)));
         float g = 0;
         switch (kind) {
             case bkClose:
-                g = Coverage(std::min(SegmentDistance(x, y, 8.5f, 8.5f, 15.5f, 15.5f, 0.7f),
+                g = p.Coverage(std::min(SegmentDistance(x, y, 8.5f, 8.5f, 15.5f, 15.5f, 0.7f),
                                       SegmentDistance(x, y, 15.5f, 8.5f, 8.5f, 15.5f, 0.7f)));
                 break;
             case bkMinimize:
-                g = Coverage(SegmentDistance(x, y, 8, 12, 16, 12, 0.7f));
+                g = p.Coverage(SegmentDistance(x, y, 8, 12, 16, 12, 0.7f));
                 break;
             case bkMaximize: {
                 const float ring = CircleDistance(x, y, 12, 12, 4.2f);
-                g = Coverage(std::abs(ring) - 0.7f);
+                g = p.Coverage(std::abs(ring) - 0.7f);
                 break;
             }
         }
@@ -116,7 +116,7 @@ void DrawButton(TPainter& p, int ox, int oy, const TButtonStyle& s) {
     p.Paint(ox, oy, BtnTile, BtnTile, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 0, 0, BtnTile, BtnTile, 7, 7);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         const float k = std::clamp((y - BtnCorner) / static_cast<float>(BtnTile - 2 * BtnCorner), 0.0f, 1.0f);
         const TPixel fill = Mix(Colour(s.Top), Colour(s.Bottom), k);
         return Add(Scale(fill, inner), Scale(Colour(s.Border), body - inner));
@@ -140,7 +140,7 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = radio ? CircleDistance(x, y, (l + r) / 2, Mark / 2.0f, Mark / 2.0f)
                               : RoundRectDistance(x, y, l, 0, r, Mark, 4, 4);
-        const float body = Coverage(d), inner = Coverage(d + 1.5f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.5f);
         TPixel px = Add(Scale(Colour(s.Fill), inner), Scale(Colour(s.Border), body - inner));
         if (checked) {
             float m;
@@ -150,7 +150,7 @@ void DrawGlyph(TPainter& p, int ox, int oy, bool radio, bool checked, int state)
                 m = std::min(SegmentDistance(x, y, l + 3.5f, 7.5f, l + 6.0f, 10.0f, 0.9f),
                              SegmentDistance(x, y, l + 6.0f, 10.0f, l + 10.5f, 4.5f, 0.9f));
             }
-            px = Over(Scale(Colour(0x15161A), Coverage(m) * inner), px);
+            px = Over(Scale(Colour(0x15161A), p.Coverage(m) * inner), px);
         }
         return px;
     });
@@ -164,7 +164,7 @@ void DrawTrack(TPainter& p, int ox, int oy) {
     p.Paint(ox, oy, BarW, BarH, [&](float fx, float fy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 0, 0, BarW, BarH, 9, 9);
-        const float body = Coverage(d), inner = Coverage(d + 1.0f);
+        const float body = p.Coverage(d), inner = p.Coverage(d + 1.0f);
         return Add(Scale(Colour(0x17191D), inner), Scale(Colour(0x3A3E47), body - inner));
     });
 }
@@ -174,7 +174,7 @@ void DrawFill(TPainter& p, int ox, int oy) {
         const float x = fx - static_cast<float>(ox), y = fy - static_cast<float>(oy);
         const float d = RoundRectDistance(x, y, 2, 2, BarW - 2, BarH - 2, 7, 7);
         const float k = std::clamp((y - 2) / static_cast<float>(BarH - 4), 0.0f, 1.0f);
-        return Scale(Mix(Colour(clAccentDark), Colour(clAccentDeep), k), Coverage(d));
+        return Scale(Mix(Colour(clAccentDark), Colour(clAccentDeep), k), p.Coverage(d));
     });
 }
 

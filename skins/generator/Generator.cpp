@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// skin_generator: draws a skin's picture from signed-distance shapes, writes it as src_image.png, and
-// writes skin.txt, the item list for "kvs pack", from the same slice rectangles so the two never
+// skin_generator: draws a skin's picture from signed-distance shapes, writes it as src_image.png and,
+// drawn at twice the resolution, as src_image@2x.png, and writes skin.txt, the item list for "kvs pack", from the same slice rectangles so the two never
 // drift apart. With --preview it also composes sample windows from the slices, the way the library
 // lays them out, to judge the art together.
 //   skin_generator [--skin default|dusk] [OUTDIR] [--preview DIR] [--slices FILE.png]
@@ -174,8 +174,14 @@ int main(int argc, char** argv) {
         if (art == nullptr) throw std::runtime_error("no skin art named " + artName + " (default, dusk)");
         const int imageW = art->Width, imageH = art->Height;
         TPainter image(imageW, imageH);
-        const TSkin skin = art->Build(image);
+        TSkin skin = art->Build(image);
         image.SavePNG(outDir + "/src_image.png");
+        // The same art drawn again at twice the resolution, for HiDPI screens; its slices are the
+        // 1x ones times 2, so the item list only gains the picture.
+        TPainter dense(imageW, imageH, 2);
+        art->Build(dense);
+        dense.SavePNG(outDir + "/src_image@2x.png");
+        AddDensePicture(skin, 2);
         WriteList(skin, art->Title, outDir + "/skin.txt");
         if (!sliceMap.empty()) SaveSliceMap(skin, image, 4, sliceMap);
         if (!previewDir.empty()) {
@@ -189,8 +195,8 @@ int main(int argc, char** argv) {
                     shown.Set(x, y, Over(big.Get(x, y), Colour(((x / 8 + y / 8) % 2) ? 0xFFFFFF : 0xD0D0D0)));
             shown.SavePNG(previewDir + "/src_image-x4.png");
         }
-        std::printf("wrote %s/src_image.png and %s/skin.txt (%zu items)\n", outDir.c_str(), outDir.c_str(),
-                    skin.Items.size());
+        std::printf("wrote %s/src_image.png, %s/src_image@2x.png and %s/skin.txt (%zu items)\n", outDir.c_str(),
+                    outDir.c_str(), outDir.c_str(), skin.Items.size());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skin_generator: %s\n", e.what());

@@ -30,8 +30,6 @@ TPixel Scale(const TPixel& p, float coverage) {
     return {p.R * coverage, p.G * coverage, p.B * coverage, p.A * coverage};
 }
 
-float Coverage(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
-
 float RoundRectDistance(float px, float py, float left, float top, float right, float bottom, float rTop,
                         float rBottom) {
     const float cx = (left + right) / 2, cy = (top + bottom) / 2;
@@ -54,9 +52,13 @@ float SegmentDistance(float px, float py, float x0, float y0, float x1, float y1
     return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy)) - halfWidth;
 }
 
-TPainter::TPainter(int width, int height)
-    : FWidth(width), FHeight(height),
-      FPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+TPainter::TPainter(int width, int height, int density)
+    : FWidth(width * density), FHeight(height * density), FDensity(density),
+      FPixels(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight)) {}
+
+float TPainter::Coverage(float d) const {
+    return std::clamp(0.5f - d * static_cast<float>(FDensity), 0.0f, 1.0f);
+}
 
 void TPainter::Blend(int x, int y, const TPixel& p) {
     if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "skins/generator/SkinArt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -25,6 +26,14 @@ const std::string& TSkin::Text(const std::string& name) const {
     for (const TItem& i : Items)
         if (i.Name == name) return i.Value;
     throw std::runtime_error("no item " + name);
+}
+
+void AddDensePicture(TSkin& skin, int density) {
+    const std::string name = "src_image@" + std::to_string(density) + "x";
+    const auto base = std::find_if(skin.Items.begin(), skin.Items.end(),
+                                   [](const TItem& i) { return i.Name == "src_image"; });
+    if (base == skin.Items.end()) throw std::runtime_error("no item src_image to list " + name + " after");
+    skin.Items.insert(base + 1, {name, "image", name + ".png"});
 }
 
 std::string SkinColour(std::uint32_t rgb) {

@@ -90,6 +90,10 @@ TSkin BuildDuskSkin(TPainter& image);
 const TSkinArtInfo* FindSkinArt(std::string_view name);
 const std::vector<TSkinArtInfo>& SkinArts();
 
+// Lists src_image@<density>x (src_image@<density>x.png), the picture drawn at that density, right
+// after src_image.
+void AddDensePicture(TSkin& skin, int density);
+
 // Writes skin.txt for the skin, headed by a comment naming it.
 void WriteList(const TSkin& skin, std::string_view title, const std::string& fileName);
 

@@ -65,12 +65,14 @@ inline std::string FirstDifference(const std::vector<std::uint32_t>& got, const 
 class TX11Desk {
 public:
     // Starts the server (and openbox on a managed desk) and the application on it; a failure when
-    // Xvfb is not installed.
-    void Open(TDesk desk) {
+    // Xvfb is not installed. prepare, if given, runs on the server before the application connects
+    // (to set the root's resources, say).
+    void Open(TDesk desk, const std::function<void(TXSession&)>& prepare = {}) {
         if (!TXSession::ServerInstalled()) GTEST_FAIL() << TXSession::NotInstalledMessage;
         Kind = desk;
         Session = std::make_unique<TXSession>();
         if (desk == TDesk::Managed) Session->StartWindowManager();
+        if (prepare) prepare(*Session);
         auto x11 = std::make_unique<Kestrova::Platform::TX11WindowSystem>(Session->Name());
         X11 = x11.get();
         X11->OnError = [this](const std::string& text) { Errors.push_back(text); };

@@ -8,6 +8,7 @@
 #define KESTROVA_TEST_HAS_LIBPNG 0
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -372,6 +373,64 @@ TEST(DIBSection, TilingDrawsWhatThePieceByPieceDrawDraws) {
             });
             ASSERT_EQ(Pixels(actual), Pixels(expected));
         }
+    }
+}
+
+// A picture of one density shown at another scale: each destination pixel takes the image pixel
+// the middle picture holds at the pixel the selection picks, blended onto what is there. Tiled
+// pieces with more slice rows than the draw keeps gathered, slices partly outside the image and
+// fractional ratios both ways are among the random cases.
+TEST(DIBSection, DrawThroughAMiddlePictureIsTheMiddlePixelThePickSelects) {
+    std::mt19937 rng(20261216);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 120; ++round) {
+        const bool tiled = round % 2 == 0, writeAlpha = round % 3 != 0;
+        TPNGObject image;
+        const int iw = pick(1, 24), ih = round % 10 == 4 ? 300 : pick(1, 24);
+        MakeImage(image, iw, ih, [&](int, int) { return round % 5 == 0 ? std::uint32_t(rng()) | 0xFF000000u : std::uint32_t(rng()); });
+        TRect source{pick(-2, iw - 1), pick(-2, ih - 1), 0, 0};
+        source.Right = source.Left + pick(1, iw + 2);
+        source.Bottom = source.Top + (ih == 300 ? 300 : pick(1, ih + 2));
+        const int sw = pick(8, 70), sh = ih == 300 ? 40 : pick(8, 50);
+        const TRect dest{pick(-6, sw / 2), pick(-6, sh / 2), pick(sw / 2 + 1, sw + 6), pick(sh / 2 + 1, sh + 6)};
+        const long long dw = (long long)dest.Right - dest.Left, dh = (long long)dest.Bottom - dest.Top;
+        const Platform::TSize middle{std::max(1, int(dw * pick(3, 12) / 6)), std::max(1, int(dh * pick(3, 12) / 6))};
+        SCOPED_TRACE(testing::Message() << "round " << round);
+
+        TDIBSection actual, expected;
+        ASSERT_TRUE(actual.SetSize(sw, sh, 32));
+        Fill(actual, [&](int, int) { return std::uint32_t(rng()); });
+        expected.CopyFrom(actual);
+        actual.DrawPNGThrough(dest, middle, &image, source, tiled, writeAlpha);
+        const long long srcW = (long long)source.Right - source.Left, srcH = (long long)source.Bottom - source.Top;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const long long j = x - dest.Left, i = y - dest.Top;
+                if (j < 0 || i < 0 || j >= dw || i >= dh) continue;
+                const long long mx = std::min<long long>(Select(j, dw, middle.cx), middle.cx - 1);
+                const long long my = std::min<long long>(Select(i, dh, middle.cy), middle.cy - 1);
+                const long long ix = source.Left + (tiled ? mx % srcW : Select(mx, middle.cx, srcW));
+                const long long iy = source.Top + (tiled ? my % srcH : Select(my, middle.cy, srcH));
+                if (ix < 0 || iy < 0 || ix >= iw || iy >= ih) continue;
+                ScalarRowKernels().BlendRow(expected.ScanLine(y) + 4 * x, image.ScanLine(int(iy)) + 4 * ix, 1, writeAlpha);
+            }
+        ASSERT_EQ(Pixels(actual), Pixels(expected));
+    }
+}
+
+TEST(DIBSection, ClearingARectangleZeroesOnlyItsPixelsInsideTheSurface) {
+    const TRect cases[] = {{2, 1, 5, 4}, {0, 2, 7, 4}, {-3, -3, 2, 9}, {5, 0, 20, 1}, {3, 3, 3, 6}, {8, 0, 9, 5}};
+    for (const TRect& r : cases) {
+        SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom);
+        TDIBSection s;
+        ASSERT_TRUE(s.SetSize(7, 5, 32));
+        Fill(s, Tag);
+        s.Clear(r);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                ASSERT_EQ(Get(s, x, y), inside ? 0u : Tag(x, y)) << x << "," << y;
+            }
     }
 }
 

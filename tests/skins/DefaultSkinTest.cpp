@@ -75,9 +75,10 @@ std::map<std::string, std::string> Catalogue() {
     return names;
 }
 
-// The names a skin may leave out: the controls' fonts and the palette.
+// The names a skin may leave out: the denser pictures, the controls' fonts and the palette.
 std::map<std::string, std::string> OptionalNames() {
     std::map<std::string, std::string> names;
+    for (const Kestrova::TDensityPicture& density : Kestrova::SourceImageDensities) names[std::string(density.Name)] = "image";
     for (const char* c : {"button", "checkbox", "radiobox"})
         for (const char* s : {"normal", "hover", "push", "disable"}) names[std::string("font_") + c + "_" + s] = "font";
     for (const char* s : {"normal", "disable"}) names[std::string("font_progressbar_") + s] = "font";
@@ -97,6 +98,7 @@ protected:
     void SetUp() override {
         Items = ReadList();
         Image.LoadFromFile(SkinDir + "/src_image.png");
+        Dense.LoadFromFile(SkinDir + "/src_image@2x.png");
     }
     std::vector<int> Fields(const std::string& name, int w = 345, int h = 287) const {
         std::vector<int> f;
@@ -107,14 +109,17 @@ protected:
         const auto f = Fields(name, w, h);
         return {f[0], f[1], f[0] + f[2], f[1] + f[3]};
     }
-    std::uint32_t Pixel(int x, int y) const {
-        const std::uint8_t* p = Image.ScanLine(y) + x * 4;
+    // The picture of density d (1 or 2) and a pixel of it.
+    const Kestrova::Platform::TPNGObject& Picture(int d) const { return d == 1 ? Image : Dense; }
+    std::uint32_t Pixel(int x, int y, int d = 1) const {
+        const std::uint8_t* p = Picture(d).ScanLine(y) + x * 4;
         return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
     }
-    int Alpha(int x, int y) const { return static_cast<int>(Pixel(x, y) >> 24); }
+    int Alpha(int x, int y, int d = 1) const { return static_cast<int>(Pixel(x, y, d) >> 24); }
 
     std::map<std::string, TEntry> Items;
     Kestrova::Platform::TPNGObject Image;
+    Kestrova::Platform::TPNGObject Dense;  // src_image@2x
 };
 
 TEST_F(DefaultSkin, ListsEveryCatalogueNameOnceWithItsKind) {
@@ -135,6 +140,9 @@ TEST_F(DefaultSkin, ListsEveryCatalogueNameOnceWithItsKind) {
         }
     }
     EXPECT_EQ(Items.at("src_image").Value, "src_image.png");
+    EXPECT_EQ(Items.at("src_image@2x").Value, "src_image@2x.png");
+    EXPECT_EQ(Dense.Width(), 2 * Image.Width());
+    EXPECT_EQ(Dense.Height(), 2 * Image.Height());
 }
 
 // The default skin declares the palette plain controls were drawn in before skins had one, so that
@@ -176,69 +184,76 @@ TEST_F(DefaultSkin, CaptionFontIsInstalled) {
 TEST_F(DefaultSkin, EverySliceLiesInsideThePicture) {
     for (const auto& [name, entry] : Items) {
         if (name.rfind("src_", 0) != 0 && name.rfind("window_src_", 0) != 0) continue;
-        if (name == "src_image") continue;
+        if (entry.Kind == "image") continue;
         const TRect r = Rect(name);
         EXPECT_TRUE(r.L >= 0 && r.T >= 0 && r.R > r.L && r.B > r.T && r.R <= Image.Width() && r.B <= Image.Height())
             << name << " = " << entry.Value;
     }
 }
 
-// Pieces that are stretched by nearest neighbour must repeat along the stretch, or the stretch shows.
+// Pieces that are stretched by nearest neighbour must repeat along the stretch, or the stretch shows;
+// in the 2x picture as much as in the 1x one.
 TEST_F(DefaultSkin, StretchedPiecesAreUniformAlongTheirStretch) {
-    const auto uniformAcross = [&](const std::string& name) {  // every column the same
-        const TRect r = Rect(name);
-        for (int y = r.T; y < r.B; ++y)
-            for (int x = r.L + 1; x < r.R; ++x)
-                if (Pixel(x, y) != Pixel(r.L, y)) return ::testing::AssertionFailure() << name << " at " << x << "," << y;
-        return ::testing::AssertionSuccess();
-    };
-    const auto uniformDown = [&](const std::string& name) {  // every row the same
-        const TRect r = Rect(name);
-        for (int y = r.T + 1; y < r.B; ++y)
-            for (int x = r.L; x < r.R; ++x)
-                if (Pixel(x, y) != Pixel(x, r.T)) return ::testing::AssertionFailure() << name << " at " << x << "," << y;
-        return ::testing::AssertionSuccess();
-    };
-    for (const char* a : {"inactive", "active"}) {
-        const std::string f = std::string("window_src_wnd_") + a + "_";
-        EXPECT_TRUE(uniformAcross(f + "top"));
-        EXPECT_TRUE(uniformAcross(f + "bottom"));
-        EXPECT_TRUE(uniformDown(f + "left"));
-        EXPECT_TRUE(uniformDown(f + "right"));
-    }
-    std::vector<std::string> controls;
-    for (const char* s : {"normal", "hover", "push", "disable"}) controls.push_back(std::string("src_button_") + s + "_");
-    controls.push_back("src_horizontal_progressbar_bckg_");
-    controls.push_back("src_horizontal_progressbar_fill_");
-    for (const std::string& c : controls) {
-        EXPECT_TRUE(uniformAcross(c + "middletop"));
-        EXPECT_TRUE(uniformAcross(c + "middle"));
-        EXPECT_TRUE(uniformAcross(c + "middlebottom"));
-        // The edges are stretched down over the same rows as the middle; they must start on the same row.
-        EXPECT_EQ(Fields(c + "left")[1], Fields(c + "middle")[1]) << c;
-        EXPECT_EQ(Fields(c + "left")[3], Fields(c + "middle")[3]) << c;
-        EXPECT_EQ(Fields(c + "right")[3], Fields(c + "middle")[3]) << c;
+    for (int d : {1, 2}) {
+        SCOPED_TRACE("density " + std::to_string(d));
+        const auto uniformAcross = [&](const std::string& name) {  // every column the same
+            const TRect r = Rect(name);
+            for (int y = r.T * d; y < r.B * d; ++y)
+                for (int x = r.L * d + 1; x < r.R * d; ++x)
+                    if (Pixel(x, y, d) != Pixel(r.L * d, y, d)) return ::testing::AssertionFailure() << name << " at " << x << "," << y;
+            return ::testing::AssertionSuccess();
+        };
+        const auto uniformDown = [&](const std::string& name) {  // every row the same
+            const TRect r = Rect(name);
+            for (int y = r.T * d + 1; y < r.B * d; ++y)
+                for (int x = r.L * d; x < r.R * d; ++x)
+                    if (Pixel(x, y, d) != Pixel(x, r.T * d, d)) return ::testing::AssertionFailure() << name << " at " << x << "," << y;
+            return ::testing::AssertionSuccess();
+        };
+        for (const char* a : {"inactive", "active"}) {
+            const std::string f = std::string("window_src_wnd_") + a + "_";
+            EXPECT_TRUE(uniformAcross(f + "top"));
+            EXPECT_TRUE(uniformAcross(f + "bottom"));
+            EXPECT_TRUE(uniformDown(f + "left"));
+            EXPECT_TRUE(uniformDown(f + "right"));
+        }
+        std::vector<std::string> controls;
+        for (const char* s : {"normal", "hover", "push", "disable"}) controls.push_back(std::string("src_button_") + s + "_");
+        controls.push_back("src_horizontal_progressbar_bckg_");
+        controls.push_back("src_horizontal_progressbar_fill_");
+        for (const std::string& c : controls) {
+            EXPECT_TRUE(uniformAcross(c + "middletop"));
+            EXPECT_TRUE(uniformAcross(c + "middle"));
+            EXPECT_TRUE(uniformAcross(c + "middlebottom"));
+            // The edges are stretched down over the same rows as the middle; they must start on the same row.
+            EXPECT_EQ(Fields(c + "left")[1], Fields(c + "middle")[1]) << c;
+            EXPECT_EQ(Fields(c + "left")[3], Fields(c + "middle")[3]) << c;
+            EXPECT_EQ(Fields(c + "right")[3], Fields(c + "middle")[3]) << c;
+        }
     }
 }
 
 TEST_F(DefaultSkin, FrameHasRoundedTransparentCornersAndAnOpaqueInside) {
-    for (const char* a : {"inactive", "active"}) {
-        const std::string f = std::string("window_src_wnd_") + a + "_";
-        const TRect lt = Rect(f + "lefttop"), rt = Rect(f + "righttop");
-        const TRect lb = Rect(f + "leftbottom"), rb = Rect(f + "rightbottom");
-        EXPECT_EQ(Alpha(lt.L, lt.T), 0) << a;
-        EXPECT_EQ(Alpha(rt.R - 1, rt.T), 0) << a;
-        EXPECT_EQ(Alpha(lb.L, lb.B - 1), 0) << a;
-        EXPECT_EQ(Alpha(rb.R - 1, rb.B - 1), 0) << a;
-        const TRect bg = Rect(f + "bckg");
-        for (int y = bg.T; y < bg.B; ++y)
-            for (int x = bg.L; x < bg.R; ++x) ASSERT_EQ(Alpha(x, y), 255) << a;
-        // The caption rectangle is made opaque after the text is drawn: it must not reach the
-        // transparent shadow or corner pixels of the top edge.
-        const TRect cap = Rect("window_pos_caption");
-        const TRect top = Rect(f + "top");
-        for (int y = cap.T; y < cap.B; ++y) EXPECT_EQ(Alpha(top.L, top.T + y), 255) << a << " row " << y;
-        EXPECT_GE(cap.L, lt.R - lt.L) << "the caption starts inside the rounded corner";
+    for (int d : {1, 2}) {
+        for (const char* a : {"inactive", "active"}) {
+            SCOPED_TRACE(std::string(a) + " at density " + std::to_string(d));
+            const std::string f = std::string("window_src_wnd_") + a + "_";
+            const TRect lt = Rect(f + "lefttop"), rt = Rect(f + "righttop");
+            const TRect lb = Rect(f + "leftbottom"), rb = Rect(f + "rightbottom");
+            EXPECT_EQ(Alpha(lt.L * d, lt.T * d, d), 0);
+            EXPECT_EQ(Alpha(rt.R * d - 1, rt.T * d, d), 0);
+            EXPECT_EQ(Alpha(lb.L * d, lb.B * d - 1, d), 0);
+            EXPECT_EQ(Alpha(rb.R * d - 1, rb.B * d - 1, d), 0);
+            const TRect bg = Rect(f + "bckg");
+            for (int y = bg.T * d; y < bg.B * d; ++y)
+                for (int x = bg.L * d; x < bg.R * d; ++x) ASSERT_EQ(Alpha(x, y, d), 255);
+            // The caption rectangle is made opaque after the text is drawn: it must not reach the
+            // transparent shadow or corner pixels of the top edge.
+            const TRect cap = Rect("window_pos_caption");
+            const TRect top = Rect(f + "top");
+            for (int y = cap.T * d; y < cap.B * d; ++y) EXPECT_EQ(Alpha(top.L * d, top.T * d + y, d), 255) << "row " << y;
+            EXPECT_GE(cap.L, lt.R - lt.L) << "the caption starts inside the rounded corner";
+        }
     }
     // The active and the inactive frame must look different.
     const TRect act = Rect("window_src_wnd_active_top"), ina = Rect("window_src_wnd_inactive_top");

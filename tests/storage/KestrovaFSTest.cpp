@@ -112,6 +112,33 @@ TEST_F(KestrovaFSTest, EveryKindRoundTrips) {
     EXPECT_EQ(*fs.GetItem(5).Integer(), -5);
 }
 
+// The directory, names and texts are read from the first block the checksum read; a container
+// longer than that block has names and texts inside it, across its end and after it, and every
+// one must come back whole.
+TEST_F(KestrovaFSTest, EntriesAcrossTheEndOfTheFirstReadBlockRoundTrip) {
+    constexpr int Count = 2500;
+    const auto name = [](int i) { return "window_entry_" + std::to_string(i); };
+    const auto text = [](int i) { return std::to_string(i) + "," + std::to_string(i * 7) + ",$form.width-" + std::to_string(i); };
+    {
+        TKestrovaFS fs(FFile, false);
+        fs.AddImage("src_image", SmallImage(5, 3));
+        for (int i = 0; i < Count; ++i) fs.AddString(name(i), text(i));
+    }
+    ASSERT_GT(ReadBytes(FFile).size(), 2u * 64 * 1024);
+    TKestrovaFS fs(FFile, true);
+    ASSERT_EQ(fs.Count(), Count + 1);
+    EXPECT_EQ(fs.SkippedCount(), 0u);
+    int wrong = 0;
+    for (int i = 0; i < Count; ++i) {
+        const TKestrovaFSItem item = fs.GetItem(i + 1);
+        wrong += item.Name != name(i) || item.String() == nullptr || *item.String() != text(i);
+    }
+    EXPECT_EQ(wrong, 0);
+    fs.SetImageLoaded(0, true);
+    ASSERT_NE(fs.GetItem(0).Image(), nullptr);
+    EXPECT_EQ(fs.GetItem(0).Image()->Width(), 5);
+}
+
 TEST_F(KestrovaFSTest, NonAsciiNamesStoreTheirUtf16UnitCount) {
     const std::string name = "k\xC3\xA9y\xF0\x9F\x98\x80";  // k, e-acute, y, one astral character
     {

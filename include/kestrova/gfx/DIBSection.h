@@ -63,6 +63,8 @@ public:
     bool SetSizeUncleared(std::int32_t width, std::int32_t height, std::int32_t bitCount);
     /// Sets every byte of the pixel block to 0 (transparent black).
     void Clear();
+    /// Sets every pixel of rect, clipped to the surface, to 0 (transparent black).
+    void Clear(Platform::TRect rect);
     /// Releases the pixel block and the canvas; the surface is empty afterwards.
     void FreeSurface();
     /// Address of row (0 = top); null while empty. Callers keep 0 <= row < Height().
@@ -118,6 +120,8 @@ private:
     std::vector<std::int32_t> FColumns;
     std::vector<std::int32_t> FRows;
     std::vector<std::uint32_t> FGathered;
+    std::vector<std::uint8_t> FGatheredDone;
+    std::vector<std::int32_t> FRuns;
     std::vector<std::int64_t> FSlotRows;
 };
 

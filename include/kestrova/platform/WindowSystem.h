@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <kestrova/gfx/PixelView.h>
@@ -208,8 +209,10 @@ public:
     /// limit). False when none came in time.
     virtual bool NextEvent(TWindowEvent& event, int timeoutMs) = 0;
     /// File descriptors the wait in NextEvent also wakes for (an accessibility bus): while one is
-    /// readable, NextEvent returns false at once and the caller serves it. A backend that waits on no
-    /// descriptor of its own ignores them, and its caller serves them on every round.
+    /// readable, NextEvent returns false at once and the caller serves it. On Windows the descriptor
+    /// is the handle of an auto-reset event object (kernel handles keep their value in 32 bits), and
+    /// NextEvent returns false once it is signalled. A backend that waits on no descriptor of its own
+    /// ignores them, and its caller serves them on every round.
     virtual void WatchDescriptor(int descriptor) { (void)descriptor; }
     /// Stops the wait in NextEvent waking for descriptor, which WatchDescriptor added; a descriptor
     /// not watched is ignored. The caller keeps owning the descriptor. Called on the application's
@@ -217,6 +220,22 @@ public:
     virtual void UnwatchDescriptor(int descriptor) { (void)descriptor; }
     /// Milliseconds on the backend's clock; timers and double clicks are measured with it.
     virtual std::uint64_t TickCount() const = 0;
+
+    /// The window system's own handle of window (an HWND on Windows); 0 for a window it does not
+    /// know, and on window systems whose accessibility bridge needs none.
+    virtual std::uintptr_t NativeHandle(TWindowHandle window) const {
+        (void)window;
+        return 0;
+    }
+    /// Where a window system that asks each window for its accessibility object (Windows'
+    /// WM_GETOBJECT, whose wParam and lParam it is given) gets the answer: the message's result, or
+    /// nothing for the system's own default object. Installed by the accessibility bridge, and
+    /// called on the application's thread from inside NextEvent.
+    using TAccessibleObjectRequest =
+        std::function<std::optional<std::intptr_t>(TWindowHandle window, std::uintptr_t wParam, std::intptr_t lParam)>;
+    /// Sets the handler of accessibility-object requests (an empty one: the system's default answer
+    /// again). Window systems that never ask ignore it.
+    virtual void SetAccessibleObjectRequest(TAccessibleObjectRequest request) { (void)request; }
 };
 
 }  // namespace Kestrova::Platform

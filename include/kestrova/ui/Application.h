@@ -155,11 +155,11 @@ private:
     // Declared first: the nodes of the forms and controls leave it when they go.
     TAccessibility FAccessibility;
     std::unique_ptr<TWindowSystem> FWindowSystem;
-    // The AT-SPI bridge (Linux), started on the first round of the loop when an accessibility bus
-    // is announced; null otherwise and on other systems.
+    // The platform's accessibility bridge, started on the first round of the loop: AT-SPI (Linux)
+    // when an accessibility bus is announced, MSAA on Windows; null otherwise.
     void ServeAccessibility();
     bool FAccessibilityTried = false;
-    std::unique_ptr<TAccessibilityBridge> FAtSpi;
+    std::unique_ptr<TAccessibilityBridge> FBridge;
     TScreen FScreen;
     TClassRegistry FClasses = PlatformClassRegistry();
     TApplication* FPrevious = nullptr;

@@ -34,6 +34,10 @@ inline std::int64_t SelectOffset(std::int64_t i, double factor) {
     }
 }
 
+// The most pixels DrawPNGThrough keeps gathered for a tiled piece, one row per image row of its
+// slice (4 MiB).
+constexpr std::int64_t MaxGatheredPixels = 1 << 20;
+
 // How much of the next image row a one-to-one draw fetches ahead; the kernels fetch the rest of a
 // row ahead of themselves as they go.
 constexpr std::int32_t PrefetchBytes = 1024;
@@ -89,6 +93,19 @@ bool TDIBSection::SetSizeUncleared(std::int32_t width, std::int32_t height, std:
 
 void TDIBSection::Clear() {
     if (FBits) std::memset(FBits, 0, static_cast<std::size_t>(ImageSize()));
+}
+
+void TDIBSection::Clear(TRect rect) {
+    if (!FBits) return;
+    const TRect r = Platform::IntersectRect(rect, GetBounds());
+    if (r.IsEmpty()) return;
+    if (r.Left == 0 && r.Right == FWidth) {
+        // Whole rows lie next to each other in memory, bottom row first.
+        std::memset(ScanLine(r.Bottom - 1), 0, static_cast<std::size_t>(r.Height()) * static_cast<std::size_t>(FWidth) * 4);
+        return;
+    }
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+        std::memset(ScanLine(y) + std::ptrdiff_t{r.Left} * 4, 0, static_cast<std::size_t>(r.Width()) * 4);
 }
 
 bool TDIBSection::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount, bool zeroFill) {
@@ -397,33 +414,50 @@ void TDIBSection::DrawPNGThrough(TRect destRect, Platform::TSize middleSize, con
     mapAxis(rowFirst, rowLast, dh, middleSize.cy, sourceRect.Top, sh, image->Height(), FRows);
 
     const std::int32_t count = static_cast<std::int32_t>(colLast - colFirst);
-    FGathered.resize(static_cast<std::size_t>(count));
-    const TRowPut put(*image, writeAlpha);
     const std::int32_t* columns = FColumns.data();
+    // The runs of columns whose image pixel exists, as [begin, end) pairs, found once for all rows.
+    FRuns.clear();
+    for (std::int32_t k = 0; k < count;) {
+        if (columns[k] < 0) {
+            ++k;
+            continue;
+        }
+        std::int32_t end = k + 1;
+        while (end < count && columns[end] >= 0) ++end;
+        FRuns.push_back(k);
+        FRuns.push_back(end);
+        k = end;
+    }
+    // A gathered row depends only on its image row. A tiled piece has as many image rows as its
+    // slice is high, each met again and again down the piece, so each is gathered once into a slot
+    // of its own (while the slots stay small); otherwise the last row gathered is reused while
+    // the image row stays the same.
+    const bool slots = tiled && sh * count <= MaxGatheredPixels;
+    FGathered.resize(static_cast<std::size_t>(slots ? sh * count : count));
+    FGatheredDone.assign(static_cast<std::size_t>(slots ? sh : 0), 0);
+    const TRowPut put(*image, writeAlpha);
     std::int64_t gatheredRow = -1;
     for (std::int64_t i = rowLast - 1; i >= rowFirst; --i) {
         const std::int32_t y = FRows[static_cast<std::size_t>(i - rowFirst)];
         if (y < 0) continue;
-        if (y != gatheredRow) {
+        std::uint32_t* gathered = FGathered.data();
+        bool gather = y != gatheredRow;
+        if (slots) {
+            const std::size_t slot = static_cast<std::size_t>(y - sourceRect.Top);
+            gathered += slot * static_cast<std::size_t>(count);
+            gather = FGatheredDone[slot] == 0;
+            FGatheredDone[slot] = 1;
+        }
+        if (gather) {
             const std::uint8_t* src = image->ScanLine(y);
-            std::uint32_t* gathered = FGathered.data();
-            for (std::int32_t k = 0; k < count; ++k)
-                if (columns[k] >= 0) std::memcpy(gathered + k, src + std::size_t(columns[k]) * 4, 4);
+            for (std::size_t r = 0; r < FRuns.size(); r += 2)
+                for (std::int32_t k = FRuns[r]; k < FRuns[r + 1]; ++k) std::memcpy(gathered + k, src + std::size_t(columns[k]) * 4, 4);
             gatheredRow = y;
         }
         std::uint8_t* dest = ScanLine(static_cast<std::int32_t>(destRect.Top + i)) + (destRect.Left + colFirst) * 4;
-        const auto* gatheredBytes = reinterpret_cast<const std::uint8_t*>(FGathered.data());
-        // Runs of columns whose image pixel exists.
-        for (std::int32_t k = 0; k < count;) {
-            if (columns[k] < 0) {
-                ++k;
-                continue;
-            }
-            std::int32_t end = k + 1;
-            while (end < count && columns[end] >= 0) ++end;
-            put(dest + std::size_t(k) * 4, gatheredBytes + std::size_t(k) * 4, end - k);
-            k = end;
-        }
+        const auto* gatheredBytes = reinterpret_cast<const std::uint8_t*>(gathered);
+        for (std::size_t r = 0; r < FRuns.size(); r += 2)
+            put(dest + std::size_t(FRuns[r]) * 4, gatheredBytes + std::size_t(FRuns[r]) * 4, FRuns[r + 1] - FRuns[r]);
     }
 }
 

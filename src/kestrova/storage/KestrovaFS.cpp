@@ -94,10 +94,20 @@ void WriteAt(int fd, std::uint64_t pos, const void* buffer, std::size_t length, 
     }
 }
 
-// The checksum of everything from start to the end of the file, in blocks of 64 KiB. Holes of a
-// sparse file are zeros and are fed as such without being read.
-std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
-    std::vector<std::uint8_t> block(64 * 1024);
+// The first block a checksum read, kept so that the directory, names and texts that follow the
+// header are served from it instead of one read each.
+struct TReadBlock {
+    std::vector<std::uint8_t> Bytes;
+    std::uint64_t At = 0;
+};
+
+// The checksum of everything from start to the end of the file, in blocks of 64 KiB, the first of
+// which is left in first. Holes of a sparse file are zeros and are fed as such without being read.
+std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok, TReadBlock& first) {
+    constexpr std::size_t BlockSize = 64 * 1024;
+    first.Bytes.resize(BlockSize);
+    std::vector<std::uint8_t> later;  // the blocks after the first, for a file longer than one
+    bool firstRead = true;
     std::uint32_t r = 0;
     std::uint64_t pos = start;
     ok = true;
@@ -122,19 +132,29 @@ std::uint32_t ChecksumFrom(int fd, std::uint64_t start, bool& ok) {
 #else
         dataEnd = size;
 #endif
-        const std::size_t want = pos < dataEnd ? static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), dataEnd - pos)) : block.size();
+        if (!firstRead && later.empty()) later.resize(BlockSize);
+        std::vector<std::uint8_t>& block = firstRead ? first.Bytes : later;
+        const std::size_t want = pos < dataEnd ? static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, dataEnd - pos)) : BlockSize;
         ssize_t n = ::pread(fd, block.data(), want, static_cast<off_t>(pos));
         if (n < 0 && errno == EINTR) continue;
+        if (firstRead) {
+            first.Bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            first.At = pos;
+            firstRead = false;
+        }
         if (n < 0) ok = false;
         if (n <= 0) break;
         CrcUpdate(r, block.data(), static_cast<std::size_t>(n));
         pos += static_cast<std::uint64_t>(n);
     }
+    if (firstRead) first.Bytes.clear();
     return r;
 }
 
 // Where a container's bytes are read from: an open file, or a block of memory. Reads never pass
-// the end of either.
+// the end of either. A file's reads that lie in the first block its checksum read are copied from
+// that block: a container's directory, names and texts come right after the header, so a small
+// skin is loaded with a handful of reads instead of two or three for every entry.
 class TByteSource {
 public:
     TByteSource(int fd, std::uint64_t size) : FFd(fd), FSize(size) {}
@@ -142,13 +162,18 @@ public:
 
     std::uint64_t Size() const { return FSize; }
     bool ReadAt(std::uint64_t pos, void* buffer, std::size_t length) const {
-        if (FBytes == nullptr) return ::Kestrova::ReadAt(FFd, pos, buffer, length);
+        if (FBytes == nullptr) {
+            const std::uint64_t end = FRead.At + FRead.Bytes.size();
+            if (pos < FRead.At || pos > end || length > end - pos) return ::Kestrova::ReadAt(FFd, pos, buffer, length);
+            if (length > 0) std::memcpy(buffer, FRead.Bytes.data() + (pos - FRead.At), length);
+            return true;
+        }
         if (pos > FSize || length > FSize - pos) return false;
         if (length > 0) std::memcpy(buffer, FBytes + pos, length);
         return true;
     }
-    std::uint32_t ChecksumFrom(std::uint64_t start, bool& ok) const {
-        if (FBytes == nullptr) return ::Kestrova::ChecksumFrom(FFd, start, ok);
+    std::uint32_t ChecksumFrom(std::uint64_t start, bool& ok) {
+        if (FBytes == nullptr) return ::Kestrova::ChecksumFrom(FFd, start, ok, FRead);
         ok = true;
         std::uint32_t r = 0;
         if (start < FSize) CrcUpdate(r, FBytes + start, static_cast<std::size_t>(FSize - start));
@@ -159,6 +184,7 @@ private:
     int FFd = -1;
     const std::uint8_t* FBytes = nullptr;
     std::uint64_t FSize = 0;
+    TReadBlock FRead;
 };
 
 void CheckNameLength(const std::u16string& units, const char* what) {
@@ -274,7 +300,7 @@ std::string Shown(const std::uint8_t* bytes, std::size_t count) {
 // Reads the header of source and checks the content against its checksum: the defect that makes
 // the file unusable, or empty when it is whole (then header is set). A file that does not begin
 // with the magic is not a skin container, whatever its checksum says.
-std::string ReadCheckedHeader(const TByteSource& source, TFileHeader& header) {
+std::string ReadCheckedHeader(TByteSource& source, TFileHeader& header) {
     std::uint8_t bytes[KestrovaFSHeaderSize] = {};
     const std::size_t present = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), sizeof bytes));
     if (!source.ReadAt(0, bytes, present)) return std::string("cannot read: ") + std::strerror(errno);
@@ -728,7 +754,7 @@ void TKestrovaFS::Load() {
         }
         fileSize = static_cast<std::uint64_t>(st.st_size);
     }
-    const TByteSource source = FInMemory ? TByteSource(FContent.data(), fileSize) : TByteSource(FHandle.Fd(), fileSize);
+    TByteSource source = FInMemory ? TByteSource(FContent.data(), fileSize) : TByteSource(FHandle.Fd(), fileSize);
     TFileHeader header;
     if (const std::string defect = ReadCheckedHeader(source, header); !defect.empty()) {
         FLoadDefect = FFileName + ": " + defect;
@@ -900,7 +926,8 @@ void TKestrovaFS::Save() {
     if (::fstat(fd, &st) != 0) throw EKestrovaFSError(FFileName + ": cannot examine: " + std::strerror(errno));
     if (static_cast<std::uint64_t>(st.st_size) <= bytes.size()) return;
     bool ok = false;
-    const std::uint32_t checksum = ChecksumFrom(fd, KestrovaFSHeaderSize, ok);
+    TReadBlock first;
+    const std::uint32_t checksum = ChecksumFrom(fd, KestrovaFSHeaderSize, ok, first);
     if (!ok) throw EKestrovaFSError(FFileName + ": cannot read back for the checksum: " + std::strerror(errno));
     std::uint8_t field[4];
     for (int k = 0; k < 4; ++k) field[k] = static_cast<std::uint8_t>(checksum >> (8 * k));

@@ -35,6 +35,19 @@ TRect TSkinPicture::Source(const TRect& slice) const {
     return SaturatedRect(slice.Left * d, slice.Top * d, slice.Right * d, slice.Bottom * d);
 }
 
+bool TSkinPicture::Opaque(const TRect& slice) const {
+    if (FImage == nullptr || FImage->Empty()) return false;
+    const TRect s = Source(slice);
+    if (s.IsEmpty() || s.Left < 0 || s.Top < 0 || s.Right > FImage->Width() || s.Bottom > FImage->Height()) return false;
+    if (FImage->Opaque()) return true;
+    for (std::int32_t y = s.Top; y < s.Bottom; ++y) {
+        const std::uint8_t* row = FImage->ScanLine(y);
+        for (std::int32_t x = s.Left; x < s.Right; ++x)
+            if (row[std::size_t(x) * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 void TSkinPicture::Draw(TDIBSection& surface, const TRect& deviceRect, const TRect& middleRect, const TRect& slice,
                         bool tiled, bool writeAlpha) const {
     // Where the two rectangles have one size, DrawPNGThrough is the plain stretch or tile.

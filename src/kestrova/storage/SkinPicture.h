@@ -31,6 +31,9 @@ public:
     int Density() const { return FDensity; }
     // The rectangle of this picture that holds slice, given in the pixels of "src_image".
     Platform::TRect Source(const Platform::TRect& slice) const;
+    // Whether slice lies inside this picture and every one of its pixels is opaque: drawn, it then
+    // covers its place whatever was there.
+    bool Opaque(const Platform::TRect& slice) const;
     // Draws slice into deviceRect of surface. middleRect is where the piece lies on the picture's own
     // grid (the layout at a scale of the density): the piece is stretched (tiled) there by the
     // surface's rules and brought to the device rectangle by nearest neighbour. Where the two have

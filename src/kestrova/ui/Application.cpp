@@ -13,6 +13,9 @@
 #ifdef KESTROVA_HAVE_ATSPI
 #include "kestrova/ui/atspi/AtSpiBridge.h"
 #endif
+#ifdef KESTROVA_HAVE_MSAA
+#include "kestrova/ui/msaa/MsaaBridge.h"
+#endif
 
 namespace Kestrova::Platform {
 
@@ -48,9 +51,9 @@ TApplication::TApplication(std::unique_ptr<TWindowSystem> windowSystem) : TAppli
 
 TApplication::~TApplication() {
     // The bridge goes first: it listens to the nodes the forms take with them.
-    if (FAtSpi) {
-        FWindowSystem->UnwatchDescriptor(FAtSpi->Descriptor());
-        FAtSpi.reset();
+    if (FBridge) {
+        FWindowSystem->UnwatchDescriptor(FBridge->Descriptor());
+        FBridge.reset();
     }
     // Forms use the window system and this object while they go.
     DestroyComponents();
@@ -86,7 +89,7 @@ void TApplication::HandleMessage() {
     TWindowEvent event;
     if (ws.NextEvent(event, timeout)) {
         DispatchEvent(event);
-    } else if (timeout < 0 && !FAtSpi) {
+    } else if (timeout < 0 && !FBridge) {
         // Nothing timed and the window system will deliver nothing more: the loop cannot go on.
         FTerminated = true;
     }
@@ -106,22 +109,24 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ServeAccessibility() {
-    if (FAtSpi) {
-        FAtSpi->Serve();
+    if (FBridge) {
+        FBridge->Serve();
         return;
     }
     if (FAccessibilityTried) return;
     FAccessibilityTried = true;
-#ifdef KESTROVA_HAVE_ATSPI
     // Only a real desktop has assistive technologies to tell; the headless screen has none.
-    const std::string name = FWindowSystem->Name();
-    if (name != "x11" && name != "wayland") return;
-    FAtSpi = TAtSpiBridge::Start(FAccessibility, FWindowSystem->Capabilities().GlobalPointer);
-    if (FAtSpi) {
-        FWindowSystem->WatchDescriptor(FAtSpi->Descriptor());
-        FAtSpi->Serve();
-    }
+    [[maybe_unused]] const std::string name = FWindowSystem->Name();
+#ifdef KESTROVA_HAVE_ATSPI
+    if (name == "x11" || name == "wayland") FBridge = TAtSpiBridge::Start(FAccessibility, FWindowSystem->Capabilities().GlobalPointer);
 #endif
+#ifdef KESTROVA_HAVE_MSAA
+    if (name == "win32") FBridge = TMsaaBridge::Start(FAccessibility, *FWindowSystem);
+#endif
+    if (FBridge) {
+        FWindowSystem->WatchDescriptor(FBridge->Descriptor());
+        FBridge->Serve();
+    }
 }
 
 void TApplication::Minimize() {

@@ -384,8 +384,20 @@ void TKestrovaForm::ComposeFrame() {
     const TNineSlice::TRects middle =
         TNineSlice::LayoutAt(sizes, picture.Density(), TPixelGrid::DeviceSize(size, picture.Density()));
     // The pieces are blended, so they must meet a blank surface: composed over the previous frame
-    // (another activity state, another skin) they would mix with it.
-    FBackground->Clear();
+    // (another activity state, another skin) they would mix with it. An opaque background slice
+    // gives its own pixel wherever it is drawn (blending alpha 255 keeps nothing of what is under
+    // it), and it is drawn over the whole middle last (when the middle has pixels on the picture's
+    // grid too), so then only the frame around the middle is cleared.
+    const TRect inner = dest[npMiddle].Intersect(FBackground->GetBounds());
+    if (!inner.IsEmpty() && !middle[npMiddle].IsEmpty() && picture.Opaque(RectOf(FrameItem(fpBckg)))) {
+        const TRect all = FBackground->GetBounds();
+        FBackground->Clear(TRect{0, 0, all.Right, inner.Top});
+        FBackground->Clear(TRect{0, inner.Bottom, all.Right, all.Bottom});
+        FBackground->Clear(TRect{0, inner.Top, inner.Left, inner.Bottom});
+        FBackground->Clear(TRect{inner.Right, inner.Top, all.Right, inner.Bottom});
+    } else {
+        FBackground->Clear();
+    }
     for (TFramePiece piece : FrameDrawOrder) {
         const TNinePiece at = FrameGridPiece[piece];
         picture.Draw(*FBackground, dest[at], middle[at], RectOf(FrameItem(piece)), false, true);

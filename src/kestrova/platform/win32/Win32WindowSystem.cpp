@@ -225,6 +225,10 @@ void* TWin32WindowSystem::NativeWindow(TWindowHandle window) const {
     return w != nullptr ? w->Native : nullptr;
 }
 
+std::uintptr_t TWin32WindowSystem::NativeHandle(TWindowHandle window) const {
+    return reinterpret_cast<std::uintptr_t>(NativeWindow(window));
+}
+
 TRect TWin32WindowSystem::OuterRect(const TWin32Window& w, const TRect& client) const {
     const TRect device = TDeviceMap(w.Scale).Device(client);
     RECT r{device.Left, device.Top, device.Right, device.Bottom};
@@ -681,6 +685,11 @@ std::optional<std::intptr_t> TWin32WindowSystem::FrameMessage(TWin32Window& w, u
             ReportState(w);
             ReportBounds(w);
             return 0;  // no WM_SIZE or WM_MOVE: the backend reports from here
+        case WM_GETOBJECT:
+            // An assistive technology asks for the window's accessibility object: the bridge
+            // answers, or the system gives its default one.
+            if (FObjectRequest) return FObjectRequest(w.Handle, wParam, lParam);
+            return std::nullopt;
         case WM_TIMER: {
             if (wParam != LoopTimer || FLoopDispatch == nullptr) return std::nullopt;
             // Lets the platform's timers run while the system loop owns the thread.
@@ -757,9 +766,26 @@ bool TWin32WindowSystem::NextEvent(TWindowEvent& event, int timeoutMs) {
             if (passed >= static_cast<std::uint64_t>(timeoutMs)) return false;
             wait = static_cast<DWORD>(static_cast<std::uint64_t>(timeoutMs) - passed);
         }
-        // Wakes for any input or message, or when the platform's next timer is due.
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // Wakes for any input or message, for a watched event, or when the platform's next timer is
+        // due; a watched event ends the wait for the caller to serve it.
+        const auto count = static_cast<DWORD>(FWatched.size());
+        const DWORD woken = ::MsgWaitForMultipleObjectsEx(count, reinterpret_cast<const HANDLE*>(FWatched.data()), wait,
+                                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken < WAIT_OBJECT_0 + count) return false;
     }
+}
+
+void TWin32WindowSystem::WatchDescriptor(int descriptor) {
+    // A kernel handle keeps its value in 32 bits: sign-extending gives it back.
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(descriptor));
+    if (descriptor == -1 || std::find(FWatched.begin(), FWatched.end(), handle) != FWatched.end()) return;
+    if (FWatched.size() + 1 >= MAXIMUM_WAIT_OBJECTS) return;
+    FWatched.push_back(handle);
+}
+
+void TWin32WindowSystem::UnwatchDescriptor(int descriptor) {
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(descriptor));
+    FWatched.erase(std::remove(FWatched.begin(), FWatched.end(), handle), FWatched.end());
 }
 
 std::uint64_t TWin32WindowSystem::TickCount() const { return ::GetTickCount64(); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <kestrova/platform/WindowSystemBase.h>
 
@@ -57,7 +58,13 @@ public:
                      const std::function<void(const TWindowEvent&)>& dispatch) override;
 
     bool NextEvent(TWindowEvent& event, int timeoutMs) override;
+    // Event handles (see TWindowSystem::WatchDescriptor) the wait wakes for.
+    void WatchDescriptor(int descriptor) override;
+    void UnwatchDescriptor(int descriptor) override;
     std::uint64_t TickCount() const override;
+
+    std::uintptr_t NativeHandle(TWindowHandle window) const override;
+    void SetAccessibleObjectRequest(TAccessibleObjectRequest request) override { FObjectRequest = std::move(request); }
 
     // The native window (HWND) showing window; null if none.
     void* NativeWindow(TWindowHandle window) const;
@@ -105,6 +112,8 @@ private:
     // While a system loop runs, events go straight to its dispatch instead of the queue.
     const std::function<void(const TWindowEvent&)>* FLoopDispatch = nullptr;
     TWindowHandle FLoopWindow = NoWindow;
+    std::vector<void*> FWatched;
+    TAccessibleObjectRequest FObjectRequest;
 };
 
 }  // namespace Kestrova::Platform

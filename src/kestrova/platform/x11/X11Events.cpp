@@ -2,6 +2,7 @@
 // Translation of X events into the platform's window events, one handler per X event type.
 #include <kestrova/platform/x11/X11WindowSystem.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <kestrova/platform/x11/X11Calls.h>
@@ -80,6 +81,8 @@ void TX11WindowSystem::OnRootProperty(const XEvent& e) {
     if (e.type != PropertyNotify) return;
     const Atom atom = e.xproperty.atom;
     if (atom == FAtoms->NetSupportingWmCheck || atom == FAtoms->NetSupported) RefreshCapabilities();
+    // A new Xft.dpi (xrdb, a desktop's settings) gives every window the new scale.
+    if (atom == XA_RESOURCE_MANAGER && !FScaleFixed) ChangeAllScales(ReadServerScale().value_or(1.0));
 }
 
 void TX11WindowSystem::OnExpose(TX11Window& w, const XEvent& e) {
@@ -94,7 +97,7 @@ void TX11WindowSystem::OnExpose(TX11Window& w, const XEvent& e) {
 void TX11WindowSystem::OnMotion(TX11Window& w, const XEvent& e) {
     w.PointerInside = true;
     TWindowEvent out = EventFor(w, TEventKind::PointerMove);
-    out.Position = TPoint{e.xmotion.x_root, e.xmotion.y_root};
+    out.Position = FScale.ToLogical(TPoint{e.xmotion.x_root, e.xmotion.y_root});
     Push(out);
 }
 
@@ -102,11 +105,12 @@ void TX11WindowSystem::OnButtonPress(TX11Window& w, const XEvent& e) {
     TWindowEvent out = EventFor(w, TEventKind::ButtonDown);
     if (!ButtonOf(e.xbutton.button, out.Button)) return;
     FButtonsDown |= 1u << e.xbutton.button;
+    // Kept in device pixels: the move loops and the window manager measure the drag from it.
     if (e.xbutton.button == Button1) FPressPosition = TPoint{e.xbutton.x_root, e.xbutton.y_root};
     // Without a window manager nobody else gives a clicked window the focus.
     if (!w.Active && !FCapabilities.WindowManager)
         XSetInputFocus(FDisplay, w.Native, RevertToPointerRoot, e.xbutton.time);
-    out.Position = TPoint{e.xbutton.x_root, e.xbutton.y_root};
+    out.Position = FScale.ToLogical(TPoint{e.xbutton.x_root, e.xbutton.y_root});
     Push(out);
 }
 
@@ -114,7 +118,7 @@ void TX11WindowSystem::OnButtonRelease(TX11Window& w, const XEvent& e) {
     TWindowEvent out = EventFor(w, TEventKind::ButtonUp);
     if (!ButtonOf(e.xbutton.button, out.Button)) return;
     FButtonsDown &= ~(1u << e.xbutton.button);
-    out.Position = TPoint{e.xbutton.x_root, e.xbutton.y_root};
+    out.Position = FScale.ToLogical(TPoint{e.xbutton.x_root, e.xbutton.y_root});
     Push(out);
     // A release outside the window ends the grab that kept its events coming: the pointer has left it.
     if (FButtonsDown == 0 && FCapture == NoWindow && w.PointerInside && !PtInRect(w.Bounds, out.Position)) {
@@ -128,7 +132,7 @@ void TX11WindowSystem::OnEnter(TX11Window& w, const XEvent& e) {
     if (e.xcrossing.mode != NotifyNormal && e.xcrossing.mode != NotifyUngrab) return;
     w.PointerInside = true;
     TWindowEvent out = EventFor(w, TEventKind::PointerMove);
-    out.Position = TPoint{e.xcrossing.x_root, e.xcrossing.y_root};
+    out.Position = FScale.ToLogical(TPoint{e.xcrossing.x_root, e.xcrossing.y_root});
     Push(out);
 }
 
@@ -160,7 +164,7 @@ TRect TX11WindowSystem::ReadBounds(const TX11Window& w, const XEvent& configure)
 }
 
 void TX11WindowSystem::OnConfigure(TX11Window& w, const XEvent& e) {
-    const TRect b = ReadBounds(w, e);
+    const TRect b = ReadBounds(w, e);  // device pixels
     // The answers to our own requests are not news; one that matches ends the wait for it and for
     // every earlier request the server has overtaken. But an event from outside may have come in
     // between (a window manager's late answer to an earlier maximize or restore) and been reported
@@ -172,12 +176,21 @@ void TX11WindowSystem::OnConfigure(TX11Window& w, const XEvent& e) {
     if (hit != w.Expected.end()) {
         const bool last = hit + 1 == w.Expected.end();
         w.Expected.erase(w.Expected.begin(), hit + 1);
-        if (!last || b == w.Bounds) return;
+        if (!last || b == w.Device) return;
     }
-    if (b == w.Bounds) return;
-    w.Bounds = b;
+    if (b == w.Device) return;
+    // What stays on the device stays in logical pixels too: a window moved keeps its logical size,
+    // whatever the rounding of its new position.
+    const TRect logical = FScale.ToLogical(b);
+    const TRect bounds = Bounds(b.Left == w.Device.Left ? w.Bounds.Left : logical.Left,
+                                b.Top == w.Device.Top ? w.Bounds.Top : logical.Top,
+                                b.Width() == w.Device.Width() ? w.Bounds.Width() : logical.Width(),
+                                b.Height() == w.Device.Height() ? w.Bounds.Height() : logical.Height());
+    w.Device = b;
+    if (bounds == w.Bounds) return;
+    w.Bounds = bounds;
     TWindowEvent out = EventFor(w, TEventKind::Configure);
-    out.Bounds = b;
+    out.Bounds = bounds;
     Push(out);
 }
 

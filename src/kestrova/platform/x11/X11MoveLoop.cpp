@@ -73,11 +73,11 @@ bool TX11WindowSystem::RunSizeLoop(TWindowHandle window, TSizeEdge edge,
     if (!(FButtonsDown & (1u << Button1)) || !LeftButtonHeld()) return false;
     // The manager reads the lifted size hints before the request, which comes after them.
     w->ManagerSizing = true;
-    ApplySizeHints(*w, X11ClampBounds(w->Bounds));
+    ApplySizeHints(*w, w->Device);
     ManagerMoveSizeLoop(*w, FPressPosition, SizeDirection(edge), dispatch);
     if (TX11Window* sized = Find(window)) {
         sized->ManagerSizing = false;
-        if (sized->Native) ApplySizeHints(*sized, X11ClampBounds(sized->Bounds));
+        if (sized->Native) ApplySizeHints(*sized, sized->Device);
     }
     FButtonsDown &= ~(1u << Button1);
     ReportErrors();
@@ -107,8 +107,9 @@ void TX11WindowSystem::ManagerMoveSizeLoop(TX11Window& w, TPoint pointer, long d
 
 void TX11WindowSystem::GrabMoveLoop(TWindowHandle window, TPoint pointer,
                                     const std::function<void(const TWindowEvent&)>& dispatch) {
+    // In device pixels, as the pointer's travel: the window follows it pixel for pixel.
     TX11Window* w = Find(window);
-    const TPoint offset{pointer.X - w->Bounds.Left, pointer.Y - w->Bounds.Top};
+    const TPoint offset{pointer.X - w->Device.Left, pointer.Y - w->Device.Top};
     const Window native = w->Native;
     const int status = XGrabPointer(FDisplay, native, False, X11GrabMask, GrabModeAsync, GrabModeAsync, None, None,
                                     CurrentTime);
@@ -148,10 +149,13 @@ bool TX11WindowSystem::FollowGrabbedMotion(TWindowHandle window, unsigned long n
     }
     TX11Window* w = Find(window);
     if (!w || w->Native != native) return false;  // destroyed or re-created meanwhile
-    const TRect moved =
-        Bounds(e.xmotion.x_root - offset.X, e.xmotion.y_root - offset.Y, w->Bounds.Width(), w->Bounds.Height());
-    if (moved == w->Bounds) return true;
-    MoveResizeNative(*w, moved, true);
+    const TRect device =
+        Bounds(e.xmotion.x_root - offset.X, e.xmotion.y_root - offset.Y, w->Device.Width(), w->Device.Height());
+    if (device == w->Device) return true;
+    // The logical place is the device one's, the logical size stays.
+    const TRect corner = FScale.ToLogical(device);
+    const TRect moved = Bounds(corner.Left, corner.Top, w->Bounds.Width(), w->Bounds.Height());
+    MoveResizeDevice(*w, device, moved, true);
     TWindowEvent configure;
     configure.Kind = TEventKind::Configure;
     configure.Window = window;

@@ -85,11 +85,11 @@ void TX11WindowSystem::SetUseSharedMemory(bool value) {
 }
 
 void TX11WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
-    (void)scale;
+    (void)scale;  // the picture is in device pixels, as the window is
     TX11Window* w = Find(window);
     if (!w || picture.Empty()) return;
-    const std::int32_t width = std::min(picture.Width, w->Bounds.Width());
-    const std::int32_t height = std::min(picture.Height, w->Bounds.Height());
+    const std::int32_t width = std::min(picture.Width, w->Device.Width());
+    const std::int32_t height = std::min(picture.Height, w->Device.Height());
     if (width <= 0 || height <= 0 || !w->Image->Reserve(width, height)) return;
     if (w->Image->Direct()) {
         const TPixelView dst = w->Image->View();
@@ -163,16 +163,20 @@ void TX11WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSi
                                       TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
     (void)scale;
     TX11Window* w = Find(window);
-    if (!w || size.cx <= 0 || size.cy <= 0 || size.cx > X11MaxSide || size.cy > X11MaxSide) return;
-    if (!ComposeLayered(*w, size, picture, sourceOrigin, constantAlpha)) return;
-    w->Shown = size;
-
-    const TRect target = Bounds(position.X, position.Y, size.cx, size.cy);
-    if (target != w->Bounds) MoveResizeNative(*w, target, true);
+    if (!w || size.cx <= 0 || size.cy <= 0) return;
+    // The window's device size is round(size x scale) a side at the window's scale, the size of a
+    // picture made at it. One made before a ScaleChange was handled is shown from its corner, cut
+    // or filled with transparent pixels, never stretched; the next one fits again.
+    const TRect logical = Bounds(position.X, position.Y, size.cx, size.cy);
+    const TRect device = FScale.Follow(logical, w->Bounds, w->Device);
+    if (device.Width() > X11MaxSide || device.Height() > X11MaxSide) return;
+    if (!ComposeLayered(*w, TSize{device.Width(), device.Height()}, picture, sourceOrigin, constantAlpha)) return;
+    w->Shown = TSize{device.Width(), device.Height()};
+    if (logical != w->Bounds || device != w->Device) MoveResizeDevice(*w, device, logical, true);
     if (X11NowMs() - FLastCompositorCheck >= 100) CheckCompositor();
     ApplyShape(*w);
     if (w->Visible && !w->MapAsked && (w->State != wsMinimized || FCapabilities.WindowManager)) MapNative(*w);
-    w->Image->Put(w->Native, w->Gc, 0, 0, size.cx, size.cy);
+    w->Image->Put(w->Native, w->Gc, 0, 0, w->Shown.cx, w->Shown.cy);
     ReportErrors();
 }
 

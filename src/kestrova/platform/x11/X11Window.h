@@ -57,6 +57,9 @@ struct TX11Window : TWindowRecord {
     // it passes through on the way are not changes from outside.
     std::uint64_t StateSettles = 0;
     Window Parent = 0;
+    // Where the server shows the window, in device pixels (Bounds is its logical side): the geometry
+    // last asked for or reported. Empty until the window is made.
+    TRect Device;
     // Bounds we asked for whose configure events are still to come, each with the time after which
     // it is no longer waited for (a request that changes nothing may never be answered).
     std::vector<std::pair<TRect, std::uint64_t>> Expected;

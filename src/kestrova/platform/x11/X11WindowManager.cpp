@@ -92,6 +92,7 @@ void TX11WindowSystem::WriteTitle(TX11Window& w) {
 }
 
 void TX11WindowSystem::ApplySizeHints(TX11Window& w, const TRect& b) {
+    // b is in device pixels, as every length of the hints.
     // Static gravity keeps the client area where it was asked to be, outside any frame.
     XSizeHints* size = XAllocSizeHints();
     size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
@@ -110,8 +111,8 @@ void TX11WindowSystem::ApplySizeHints(TX11Window& w, const TRect& b) {
     } else if (w.MinimumSize.cx > 0 || w.MinimumSize.cy > 0) {
         // A manager that sizes the window stops at the form's own minimum.
         size->flags |= PMinSize;
-        size->min_width = std::clamp(w.MinimumSize.cx, 1, X11MaxSide);
-        size->min_height = std::clamp(w.MinimumSize.cy, 1, X11MaxSide);
+        size->min_width = std::clamp(FScale.Length(w.MinimumSize.cx), 1, X11MaxSide);
+        size->min_height = std::clamp(FScale.Length(w.MinimumSize.cy), 1, X11MaxSide);
     }
     XSetWMNormalHints(FDisplay, w.Native, size);
     XFree(size);
@@ -120,7 +121,7 @@ void TX11WindowSystem::ApplySizeHints(TX11Window& w, const TRect& b) {
 
 void TX11WindowSystem::ApplyMinimumSize(TWindowRecord& window) {
     auto& w = static_cast<TX11Window&>(window);
-    ApplySizeHints(w, X11ClampBounds(w.Bounds));
+    ApplySizeHints(w, w.Device);
     XFlush(FDisplay);
 }
 
@@ -130,13 +131,15 @@ void TX11WindowSystem::ApplyFrameExtents(TWindowRecord& window) {
 }
 
 void TX11WindowSystem::WriteFrameExtents(TX11Window& w) {
-    // The margin around the visible frame, as client-side frames tell it: left, right, top, bottom.
+    // The margin around the visible frame, as client-side frames tell it: left, right, top, bottom,
+    // in device pixels.
     const TRect& e = w.FrameExtents;
     if (e == TRect{}) {
         XDeleteProperty(FDisplay, w.Native, FAtoms->GtkFrameExtents);
         return;
     }
-    const long extents[4] = {e.Left, e.Right, e.Top, e.Bottom};
+    const long extents[4] = {FScale.Length(e.Left), FScale.Length(e.Right), FScale.Length(e.Top),
+                             FScale.Length(e.Bottom)};
     XChangeProperty(FDisplay, w.Native, FAtoms->GtkFrameExtents, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(extents), 4);
 }
@@ -192,6 +195,7 @@ void TX11WindowSystem::SendActivate(TX11Window& w) {
 }
 
 void TX11WindowSystem::SendMoveResize(TX11Window& w, TPoint pointer, long direction) {
+    // pointer is in device pixels (root coordinates), as the manager reads it.
     SendToManager(FDisplay, FRoot, w.Native, FAtoms->NetWmMoveResize,
                   {pointer.X, pointer.Y, direction, Button1, SourceApplication});
 }
@@ -255,16 +259,21 @@ void TX11WindowSystem::UnmanagedSetState(TX11Window& w, TWindowState old, TWindo
         return;
     }
     if (old == wsMinimized && w.Visible && (!w.Layered || w.Shown.cx > 0)) MapNative(w);
-    // The visible frame fills the work area; the margin around it lies outside.
-    const TRect area = WorkArea();
-    const TRect& e = w.FrameExtents;
-    const TRect target = state == wsMaximized ? SaturatedRect(std::int64_t{area.Left} - e.Left, std::int64_t{area.Top} - e.Top,
-                                                              std::int64_t{area.Right} + e.Right,
-                                                              std::int64_t{area.Bottom} + e.Bottom)
-                                              : w.RestoreBounds;
     // Not marked as expected: the configure event reports the new bounds upwards, as it does when a
     // window manager maximizes or restores.
-    if (target != w.Bounds) MoveResizeNative(w, target, false);
+    if (state != wsMaximized) {
+        if (w.RestoreBounds != w.Bounds) MoveResizeNative(w, w.RestoreBounds, false);
+        return;
+    }
+    // The visible frame fills the work area; the margin around it lies outside. Measured on the
+    // device, so that the window covers the work area's device pixels exactly at any scale.
+    const TRect area = DeviceWorkArea();
+    const TRect& e = w.FrameExtents;
+    const TRect target = SaturatedRect(std::int64_t{area.Left} - FScale.Length(e.Left),
+                                       std::int64_t{area.Top} - FScale.Length(e.Top),
+                                       std::int64_t{area.Right} + FScale.Length(e.Right),
+                                       std::int64_t{area.Bottom} + FScale.Length(e.Bottom));
+    if (target != w.Device) MoveResizeDevice(w, target, FScale.ToLogical(target), false);
 }
 
 }  // namespace Kestrova::Platform

@@ -27,8 +27,9 @@ bool TX11WindowSystem::ShowWindowMenu(TWindowHandle window, TPoint position) {
     e.xclient.message_type = menu;
     e.xclient.format = 32;
     e.xclient.data.l[0] = 0;  // the core pointer's device
-    e.xclient.data.l[1] = position.X;
-    e.xclient.data.l[2] = position.Y;
+    const TPoint device = FScale.ToDevice(position);
+    e.xclient.data.l[1] = device.X;
+    e.xclient.data.l[2] = device.Y;
     XSendEvent(FDisplay, FRoot, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
     XFlush(FDisplay);
     return true;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include <kestrova/platform/x11/X11Atoms.h>
 #include <kestrova/platform/x11/X11ErrorTrap.h>
@@ -57,9 +59,22 @@ TX11WindowSystem::TX11WindowSystem(const std::string& displayName) : FLibrary(TX
     int shapeMajor = 0, shapeMinor = 0;
     FHasInputShape = FHasShape && XShapeQueryVersion(FDisplay, &shapeMajor, &shapeMinor) &&
                      (shapeMajor > 1 || (shapeMajor == 1 && shapeMinor >= 1));
-    // The root's property changes tell when a window manager comes or goes.
+    // The root's property changes tell when a window manager comes or goes, and when the resources
+    // that set the scale change.
     XSelectInput(FDisplay, FRoot, PropertyChangeMask);
     RefreshCapabilities();
+    // KESTROVA_SCALE fixes the scale; a value that is not a scale is reported, and the server sets it.
+    const char* fixed = std::getenv("KESTROVA_SCALE");
+    const std::optional<double> own = fixed != nullptr ? TX11Scale::FromOverride(fixed) : std::nullopt;
+    if (own) {
+        FScale = TX11Scale(*own);
+        FScaleFixed = true;
+    } else {
+        if (fixed != nullptr && *fixed != '\0')
+            std::fprintf(stderr, "kestrova: KESTROVA_SCALE=\"%s\" is not a scale from %g to %g; the X server's Xft.dpi sets it\n",
+                         fixed, TPixelGrid::MinScale, TPixelGrid::MaxScale);
+        FScale = TX11Scale(ReadServerScale().value_or(1.0));
+    }
     FKeyboard = std::make_unique<TX11Keyboard>(FDisplay);
 }
 
@@ -147,7 +162,9 @@ void TX11WindowSystem::RefreshCapabilities() {
 
 bool TX11WindowSystem::CompositorOwned() const { return XGetSelectionOwner(FDisplay, FAtoms->NetWmCm) != None; }
 
-TRect TX11WindowSystem::WorkArea() const {
+TRect TX11WindowSystem::WorkArea() const { return FScale.ToLogical(DeviceWorkArea()); }
+
+TRect TX11WindowSystem::DeviceWorkArea() const {
     const TRect screen = Bounds(0, 0, DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen));
     // Panels and docks announce the space they keep through _NET_WORKAREA (kept up by a manager,
     // or set by a desktop that runs without one); without it the whole screen is the work area.
@@ -158,10 +175,64 @@ TRect TX11WindowSystem::WorkArea() const {
     return r.IsEmpty() ? screen : r;
 }
 
+std::optional<double> TX11WindowSystem::ReadServerScale() const {
+    // The resource string is text of any length; a megabyte is far more than any desktop sets.
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(FDisplay, FRoot, XA_RESOURCE_MANAGER, 0, 1 << 18, False, XA_STRING, &type,
+                                          &format, &items, &after, &data);
+    std::optional<double> scale;
+    if (status == Success && data != nullptr && type == XA_STRING && format == 8)
+        scale = TX11Scale::FromResources(std::string_view(reinterpret_cast<const char*>(data), items));
+    if (data != nullptr) XFree(data);
+    return scale;
+}
+
+void TX11WindowSystem::ChangeAllScales(double scale) {
+    const TX11Scale next(scale);
+    if (next.Value() == FScale.Value()) return;
+    FScale = next;
+    // Every window keeps its logical size, so its device size follows (an ordinary window's picture
+    // and a layered one's next push are made at the new scale), and its place on the screen: only
+    // its size changes on the server (a move and a resize at once would reach a window manager's
+    // frame in two steps, and the step between would read as a move from outside). Its logical
+    // position is then the device one over the new scale, reported before the ScaleChange so that
+    // the picture made for the new scale goes where the window is.
+    ForEachRecord<TX11Window>([this](TX11Window& w) {
+        if (!w.Native) {
+            ChangeScale(w, FScale.Value());
+            return;
+        }
+        const TRect corner = FScale.ToLogical(w.Device);
+        const TRect bounds = Bounds(corner.Left, corner.Top, w.Bounds.Width(), w.Bounds.Height());
+        const TRect device = X11ClampBounds(
+            Bounds(w.Device.Left, w.Device.Top, FScale.Length(bounds.Width()), FScale.Length(bounds.Height())));
+        const bool moved = bounds != w.Bounds;
+        if (device != w.Device) {
+            MoveResizeDevice(w, device, bounds, true);
+        } else {
+            w.Bounds = bounds;
+        }
+        ApplySizeHints(w, w.Device);
+        WriteFrameExtents(w);
+        if (moved) {
+            TWindowEvent configure;
+            configure.Kind = TEventKind::Configure;
+            configure.Window = w.Handle;
+            configure.Bounds = bounds;
+            Push(configure);
+        }
+        ChangeScale(w, FScale.Value());
+    });
+    XFlush(FDisplay);
+}
+
 // ---- native windows --------------------------------------------------------------------------------
 
 void TX11WindowSystem::OpenNative(TX11Window& w) {
-    const TRect b = X11ClampBounds(w.Bounds);
+    const TRect b = X11ClampBounds(FScale.Follow(w.Bounds, w.Bounds, w.Device));
     XSetWindowAttributes attributes{};
     unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel | CWBitGravity;
     attributes.event_mask = EventMask;
@@ -194,6 +265,7 @@ void TX11WindowSystem::OpenNative(TX11Window& w) {
     w.MapAsked = false;
     w.PointerInside = false;
     w.Expected.clear();
+    w.Device = b;
 
     ApplySizeHints(w, b);
     ApplyWmHints(w, w.State);
@@ -224,12 +296,17 @@ void TX11WindowSystem::MapNative(TX11Window& w) {
 }
 
 void TX11WindowSystem::MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected) {
-    const TRect b = X11ClampBounds(bounds);
+    MoveResizeDevice(w, X11ClampBounds(FScale.Follow(bounds, w.Bounds, w.Device)), bounds, expected);
+}
+
+void TX11WindowSystem::MoveResizeDevice(TX11Window& w, const TRect& device, const TRect& logical, bool expected) {
+    const TRect b = X11ClampBounds(device);
     // A window manager holds a window to its fixed size hints even against the program's own
     // requests, so they change first.
     if (!w.Sizeable && (w.HintedSize.cx != b.Width() || w.HintedSize.cy != b.Height())) ApplySizeHints(w, b);
     if (expected) {
-        w.Bounds = bounds;
+        w.Bounds = logical;
+        w.Device = b;
         if (w.Expected.size() >= 32) w.Expected.erase(w.Expected.begin());
         w.Expected.emplace_back(b, X11NowMs() + X11ExpectedConfigureMs);
     }
@@ -267,7 +344,7 @@ TPoint TX11WindowSystem::QueryPointer(unsigned& buttons) const {
     int rx = 0, ry = 0, wx = 0, wy = 0;
     buttons = 0;
     XQueryPointer(FDisplay, FRoot, &root, &child, &rx, &ry, &wx, &wy, &buttons);
-    return TPoint{rx, ry};
+    return TPoint{rx, ry};  // device pixels
 }
 
 // ---- the interface ---------------------------------------------------------------------------------
@@ -275,6 +352,8 @@ TPoint TX11WindowSystem::QueryPointer(unsigned& buttons) const {
 std::unique_ptr<TWindowRecord> TX11WindowSystem::NewWindow() { return std::make_unique<TX11Window>(); }
 
 void TX11WindowSystem::CreateNative(TWindowRecord& window) {
+    // Every window has the scale of the screen (X has one for all) from the start.
+    window.Scale = FScale.Value();
     OpenNative(static_cast<TX11Window&>(window));
     XFlush(FDisplay);
 }
@@ -365,7 +444,7 @@ void TX11WindowSystem::ReleaseCapture() {
 
 TPoint TX11WindowSystem::CursorPos() const {
     unsigned buttons = 0;
-    return QueryPointer(buttons);
+    return FScale.ToLogical(QueryPointer(buttons));
 }
 
 // ---- the event loop --------------------------------------------------------------------------------

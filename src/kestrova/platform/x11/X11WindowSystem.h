@@ -10,12 +10,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <kestrova/platform/BackendError.h>
 #include <kestrova/platform/WindowSystemBase.h>
+#include <kestrova/platform/x11/X11Scale.h>
 
 struct _XDisplay;
 union _XEvent;
@@ -88,6 +90,10 @@ public:
     void SetUseSharedMemory(bool value);
     // Waits until the server has handled every request sent so far, then reports its errors.
     void Sync();
+    // The scale every window has: the X server's Xft.dpi over 96, or what KESTROVA_SCALE fixes.
+    double Scale() const { return FScale.Value(); }
+    // True when KESTROVA_SCALE fixes the scale, so that the server's setting is not followed.
+    bool ScaleFixed() const { return FScaleFixed; }
 
 protected:
     // The record's hooks (X11WindowSystem.cpp, titles and limits in X11WindowManager.cpp).
@@ -108,11 +114,17 @@ private:
     void RefreshCapabilities();
     bool ReadWindowManagerPresent();
     bool CompositorOwned() const;
+    TRect DeviceWorkArea() const;  // WorkArea in device pixels
     // Native windows (X11WindowSystem.cpp).
     void OpenNative(TX11Window& w);
     void CloseNative(TX11Window& w);
     void MapNative(TX11Window& w);
     void MoveResizeNative(TX11Window& w, const TRect& bounds, bool expected);
+    // Moves and sizes w to device on the server, its logical bounds becoming logical when expected.
+    void MoveResizeDevice(TX11Window& w, const TRect& device, const TRect& logical, bool expected);
+    // The scale (X11Scale.h): the server's setting, and a new one given to every window.
+    std::optional<double> ReadServerScale() const;
+    void ChangeAllScales(double scale);
     void DefineCursor(TX11Window& w);
     unsigned long FontCursor(unsigned shape);
     TPoint QueryPointer(unsigned& buttons) const;
@@ -175,6 +187,8 @@ private:
     bool FHasInputShape = false;  // Shape 1.1 or later: the input shape can differ from the bounding one
     bool FManagerFrameExtents = false;  // the window manager reads _GTK_FRAME_EXTENTS
     bool FUseShm = true;
+    TX11Scale FScale;
+    bool FScaleFixed = false;  // KESTROVA_SCALE gave the scale
     TWindowSystemCapabilities FCapabilities;
     unsigned long FManagerCheck = 0;  // the manager's check window, watched for its destruction
     std::uint64_t FLastCompositorCheck = 0;
