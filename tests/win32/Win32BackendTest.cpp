@@ -2,7 +2,8 @@
 // The Win32 backend on real windows (Wine on an X server): a skinned form is shown as a layered
 // window, and input is injected through SendInput as a user's hand would give it. The screen is
 // read back through the screen's device context. The behaviour cases every backend shares run here
-// through TWin32Driver.
+// through TWin32Driver. The suite runs at the DPI of its Wine prefix (96, and 192 in a prefix of its
+// own): the hand and the shown bounds go through the screen's scale, the pictures stay device pixels.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -49,6 +50,14 @@ bool Within(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The screen's DPI as the program sees it (the backend made the process DPI-aware).
+int ScreenDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return dpi;
 }
 
 TRect WindowRect(HWND hwnd) {
@@ -152,16 +161,33 @@ public:
         auto system = std::make_unique<TWin32WindowSystem>();
         FSystem = system.get();
         FApp = std::make_unique<TApplication>(std::move(system));
+        // A run at another DPI names it, lest a prefix that did not take it pass as one that did.
+        if (const char* want = std::getenv("KESTROVA_TEST_DPI"); want != nullptr && std::atoi(want) != ScreenDpi())
+            ADD_FAILURE() << "the screen's DPI is " << ScreenDpi() << ", not " << want;
+        // The hand works in whole device pixels a logical one.
+        FScale = ScreenDpi() / USER_DEFAULT_SCREEN_DPI;
+        if (FScale < 1 || ScreenDpi() % USER_DEFAULT_SCREEN_DPI != 0) ADD_FAILURE() << "the screen's DPI " << ScreenDpi() << " is no multiple of 96";
+        FScale = std::max(FScale, 1);
     }
     ~TWin32Driver() override { FApp.reset(); }
 
     bool Opened() const { return FApp != nullptr; }
     TApplication& App() override { return *FApp; }
     HWND Hwnd() { return static_cast<HWND>(FSystem->NativeWindow(Form().Handle())); }
+    TWin32WindowSystem& System() { return *FSystem; }
+    int Scale() const { return FScale; }
+
+    // The device pixel of the screen that shows the window's logical point at (of the window shown at b).
+    TPoint DevicePoint(const TRect& b, TPoint at) const { return TPoint{b.Left + at.X * FScale, b.Top + at.Y * FScale}; }
+    // A device rectangle in logical coordinates; one whose edges are not all whole logical pixels
+    // is shown wrong, and answers as empty at -1, -1 so that it equals no expectation.
+    TRect Logical(const TRect& d) const {
+        if (d.Left % FScale != 0 || d.Top % FScale != 0 || d.Right % FScale != 0 || d.Bottom % FScale != 0) return TRect{-1, -1, -1, -1};
+        return TRect{d.Left / FScale, d.Top / FScale, d.Right / FScale, d.Bottom / FScale};
+    }
 
     void MoveTo(TPoint at) override {
-        const TRect b = ShownBounds();
-        FPointer = TPoint{b.Left + at.X, b.Top + at.Y};
+        FPointer = DevicePoint(DeviceBounds(), at);
         Inject(FPointer.X, FPointer.Y);
     }
     void Press() override { Inject(FPointer.X, FPointer.Y, MOUSEEVENTF_LEFTDOWN); }
@@ -170,7 +196,7 @@ public:
     // The hand works on a thread of its own while this one runs the program, which the system's
     // move or size loop holds from the press to the release.
     bool Drag(TPoint from, const std::vector<TDragStop>& path) override {
-        const TRect b = ShownBounds();
+        const TRect b = DeviceBounds();
         const HWND hwnd = Hwnd();
         const auto inLoop = [this] {
             GUITHREADINFO info{};
@@ -187,15 +213,16 @@ public:
             arrived = false;
         };
         std::thread hand([&] {
-            Inject(b.Left + from.X - 1, b.Top + from.Y);
-            Inject(b.Left + from.X, b.Top + from.Y);
-            Inject(b.Left + from.X, b.Top + from.Y, MOUSEEVENTF_LEFTDOWN);
-            TPoint last{b.Left + from.X, b.Top + from.Y};
+            const TPoint start = DevicePoint(b, from);
+            Inject(start.X - 1, start.Y);
+            Inject(start.X, start.Y);
+            Inject(start.X, start.Y, MOUSEEVENTF_LEFTDOWN);
+            TPoint last = start;
             if (!Within(inLoop)) fail("the press started no move or size loop", last);
             for (const TDragStop& stop : path) {
-                last = TPoint{b.Left + stop.At.X, b.Top + stop.At.Y};
+                last = DevicePoint(b, stop.At);
                 Inject(last.X, last.Y);
-                if (stop.Arrived && !Within([&] { return stop.Arrived(WindowRect(hwnd)); }))
+                if (stop.Arrived && !Within([&] { return stop.Arrived(Logical(WindowRect(hwnd))); }))
                     fail("the window did not follow the pointer", last);
             }
             Inject(last.X, last.Y, MOUSEEVENTF_LEFTUP);
@@ -219,7 +246,10 @@ public:
         ::SendInput(4, in, sizeof in[0]);
     }
 
-    TRect ShownBounds() override { return WindowRect(Hwnd()); }
+    // Where the screen shows the window, in logical coordinates (the program's).
+    TRect ShownBounds() override { return Logical(DeviceBounds()); }
+    // Where the screen shows the window, in its device pixels.
+    TRect DeviceBounds() { return WindowRect(Hwnd()); }
 
     // Opaque pixels of the composite show as they are whatever lies below; the others blend with it.
     ::testing::AssertionResult ShowsComposite() override {
@@ -227,7 +257,7 @@ public:
         const bool same = Until(
             [&] {
                 const TDIBSection* c = Skinned().Composite();
-                const TRect b = ShownBounds();
+                const TRect b = DeviceBounds();
                 if (c == nullptr || b.Width() != c->Width() || b.Height() != c->Height()) {
                     difference = "the window's size is not the composite's";
                     return false;
@@ -247,7 +277,7 @@ public:
             5000);
         if (same) return ::testing::AssertionSuccess();
         // What the screen showed instead, for looking at.
-        const TRect b = ShownBounds();
+        const TRect b = DeviceBounds();
         if (b.Width() > 0 && b.Height() > 0) {
             const std::vector<std::uint8_t> shown = ScreenPixels(b);
             TPNGObject png;
@@ -276,7 +306,8 @@ private:
     DWORD FThread = 0;
     TWin32WindowSystem* FSystem = nullptr;
     std::unique_ptr<TApplication> FApp;
-    TPoint FPointer;
+    int FScale = 1;
+    TPoint FPointer;  // on the screen, in device pixels
 };
 
 class Win32Behaviour : public ::testing::TestWithParam<TBehaviourCase> {};
@@ -321,6 +352,96 @@ TEST(Win32Backend, MaximizedTheVisibleFrameFillsTheWorkAreaAndTheShadowLiesOutsi
         << driver.ShownBounds().Height();
     driver.Form().SetWindowState(wsNormal);
     EXPECT_TRUE(driver.Until([&] { return driver.ShownBounds() == Bounds(100, 80, 320, 240); }));
+}
+
+// The window's scale is its monitor's DPI over 96, told by the system to a process that is aware of
+// every monitor's DPI: the pushed picture is the composite in device pixels, exactly as large as the
+// window on the screen, and the logical minimum size reaches the system as device pixels.
+TEST(Win32Backend, TheWindowsScaleIsItsMonitorsDpiAndItShowsTheDeviceComposite) {
+    TWin32Driver driver;
+    if (!driver.Opened()) return;
+    driver.Start(Bounds(100, 80, 320, 240));
+    if (::testing::Test::HasFatalFailure()) return;
+    const HWND hwnd = driver.Hwnd();
+    const int s = driver.Scale();
+    // Per monitor: v2 where the system has it; Wine 8 refuses v2 (ERROR_INVALID_PARAMETER) and takes v1.
+    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetWindowDpiAwarenessContext(hwnd)), DPI_AWARENESS_PER_MONITOR_AWARE);
+    EXPECT_EQ(::GetDpiForWindow(hwnd), static_cast<UINT>(ScreenDpi()));
+    EXPECT_EQ(driver.App().WindowSystem().WindowScale(driver.Form().Handle()), s);
+    EXPECT_EQ(driver.Form().Scale(), s);
+    EXPECT_EQ(driver.Form().BoundsRect(), Bounds(100, 80, 320, 240));
+    EXPECT_EQ(driver.DeviceBounds(), Bounds(100 * s, 80 * s, 320 * s, 240 * s));
+    ASSERT_EQ(driver.Skinned().Composite()->Width(), 320 * s);
+    ASSERT_EQ(driver.Skinned().Composite()->Height(), 240 * s);
+    EXPECT_TRUE(driver.ShowsComposite());
+
+    const TSize minimum = driver.Form().MinimumSize();
+    ASSERT_GT(minimum.cx, 0);
+    MINMAXINFO info{};
+    ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, minimum.cx * s);
+    EXPECT_EQ(info.ptMinTrackSize.y, minimum.cy * s);
+}
+
+// Logical bounds reach the screen as device pixels and come back as they were, however often they
+// go, and a pointer anywhere on a logical pixel's device pixels is on that logical pixel.
+TEST(Win32Backend, BoundsAndThePointerGoBetweenLogicalAndDevicePixelsWithoutDrift) {
+    TWin32Driver driver;
+    if (!driver.Opened()) return;
+    driver.Start(Bounds(100, 80, 320, 240));
+    if (::testing::Test::HasFatalFailure()) return;
+    const int s = driver.Scale();
+    const TRect cases[] = {Bounds(101, 83, 321, 243), Bounds(37, 41, 333, 251), Bounds(37, 41, 333, 251), Bounds(100, 80, 320, 240)};
+    for (const TRect& r : cases) {
+        driver.Form().SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        EXPECT_TRUE(driver.Until([&] {
+            return driver.DeviceBounds() == Bounds(r.Left * s, r.Top * s, r.Width() * s, r.Height() * s) &&
+                   driver.Form().BoundsRect() == r && driver.Skinned().Composite()->Width() == r.Width() * s;
+        })) << "at " << r.Left << "," << r.Top << " " << r.Width() << " x " << r.Height() << ": form "
+            << driver.Form().Left() << "," << driver.Form().Top() << " " << driver.Form().Width() << " x " << driver.Form().Height();
+    }
+    EXPECT_TRUE(driver.ShowsComposite());
+
+    const TRect b = driver.DeviceBounds();
+    for (const int corner : {0, s - 1}) {
+        SCOPED_TRACE(corner);
+        Inject(b.Left + 50 * s + corner, b.Top + 60 * s + corner);
+        EXPECT_TRUE(driver.Until([&] { return driver.App().CursorPos() == TPoint{100 + 50, 80 + 60}; }))
+            << driver.App().CursorPos().X << "," << driver.App().CursorPos().Y;
+    }
+}
+
+// WM_DPICHANGED, as the system sends it when the window reaches a monitor of another DPI: the form
+// learns the new scale once, the window takes the suggested rectangle (the same logical bounds
+// there) and shows the composite made at the new scale; back at the screen's DPI all is as before.
+TEST(Win32Backend, DpiChangeTakesTheNewScaleAndTheSuggestedRectangle) {
+    TWin32Driver driver;
+    if (!driver.Opened()) return;
+    const TRect logical = Bounds(100, 80, 320, 240);
+    driver.Start(logical);
+    if (::testing::Test::HasFatalFailure()) return;
+    int changes = 0;
+    driver.Form().OnScaleChange = [&changes](TObject*) { ++changes; };
+    for (const int dpi : {144, 192, ScreenDpi()}) {
+        SCOPED_TRACE(dpi);
+        const double scale = dpi / 96.0;
+        const auto device = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
+        const int before = changes;
+        const bool change = driver.Form().Scale() != scale;
+        RECT suggested{device(logical.Left), device(logical.Top), device(logical.Left) + device(logical.Width()),
+                       device(logical.Top) + device(logical.Height())};
+        ::SendMessageW(driver.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_TRUE(driver.Until([&] {
+            const TDIBSection* c = driver.Skinned().Composite();
+            return driver.Form().Scale() == scale && c != nullptr && c->Width() == device(logical.Width()) &&
+                   c->Height() == device(logical.Height());
+        }));
+        EXPECT_EQ(changes - before, change ? 1 : 0);
+        EXPECT_EQ(driver.App().WindowSystem().WindowScale(driver.Form().Handle()), scale);
+        EXPECT_EQ(driver.DeviceBounds(), (TRect{suggested.left, suggested.top, suggested.right, suggested.bottom}));
+        EXPECT_EQ(driver.Form().BoundsRect(), logical);
+        EXPECT_TRUE(driver.ShowsComposite());
+    }
 }
 
 }  // namespace

@@ -9,10 +9,20 @@
 #include <stdexcept>
 #include <vector>
 
-#include <kestrova/gfx/TextLayout.h>
 #include <kestrova/core/Utf8.h>
+#include <kestrova/gfx/PixelGrid.h>
+#include <kestrova/gfx/TextLayout.h>
 
 namespace Kestrova::Platform {
+
+// The calls of per-monitor DPI, which older systems lack: looked up once when the backend starts,
+// each null where the system has none.
+struct TWin32Dpi {
+    using TForWindow = UINT(WINAPI*)(HWND);
+    using TAdjustRect = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    TForWindow ForWindow = nullptr;    // GetDpiForWindow
+    TAdjustRect AdjustRect = nullptr;  // AdjustWindowRectExForDpi
+};
 
 // The native part of a window: its HWND and what the backend keeps of it beside the record every
 // backend keeps (whose Bounds is the client area in screen coordinates, as last reported).
@@ -99,6 +109,73 @@ void FreeLayer(TWin32Window& w) {
     w.LayerSize = TSize{};
 }
 
+// A system call by name, null where the system lacks it.
+template <class T>
+T SystemCall(const wchar_t* module, const char* name) {
+    HMODULE handle = ::GetModuleHandleW(module);
+    // Through void*: a FARPROC is no function type of its own that the call's type could be cast from.
+    return handle != nullptr ? reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
+}
+
+// Makes the process aware of every monitor's DPI, so that the system neither stretches its pictures
+// nor shifts its coordinates: per monitor, v2 where the system has it (its frames scale too), else v1,
+// else (before Windows 8.1) aware of the system's DPI.
+// The first setting wins (an application's manifest, or an earlier backend); a later one fails harmlessly.
+void BecomeDpiAware() {
+    using TSetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    using TSetAware = BOOL(WINAPI*)();
+    if (auto set = SystemCall<TSetContext>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
+        for (DPI_AWARENESS_CONTEXT context : {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE})
+            if (set(context) != FALSE || ::GetLastError() == ERROR_ACCESS_DENIED) return;
+    }
+    if (auto set = SystemCall<TSetAware>(L"user32.dll", "SetProcessDPIAware")) set();
+}
+
+// The DPI of the system (of the primary monitor, where windows start).
+UINT SystemDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The work area of the primary monitor, in device pixels.
+TRect DeviceWorkArea() {
+    RECT r{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return TRect{r.left, r.top, r.right, r.bottom};
+}
+
+double ScaleOfDpi(UINT dpi) { return TPixelGrid::Sanitize(static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI); }
+
+// Where logical coordinates meet the system's device pixels, at one scale. A position goes on the
+// pixel grid (round(c x scale)) and a size as a length (round(size x scale)), so that a window of a
+// logical size is exactly as large as the picture pushed for it. Back from the device, a position is
+// the logical pixel that holds it and a size the nearest logical length: every device value that came
+// from a logical one gives that one back (at scales of 1 and more), so nothing drifts on round trips.
+class TDeviceMap {
+public:
+    explicit TDeviceMap(double scale) : FGrid(scale) {}
+
+    TPoint Device(TPoint p) const { return FGrid.Point(p); }
+    std::int32_t Device(std::int32_t length) const { return FGrid.Length(length); }
+    TRect Device(const TRect& r) const {
+        const TPoint at = Device(TPoint{r.Left, r.Top});
+        return Bounds(at.X, at.Y, Device(r.Width()), Device(r.Height()));
+    }
+    TPoint Logical(TPoint d) const { return TPoint{Saturate32(FGrid.FloorX(d.X)), Saturate32(FGrid.FloorY(d.Y))}; }
+    std::int32_t Logical(std::int32_t length) const {
+        return FGrid.Identity() ? length : TPixelGrid::Round(static_cast<double>(length) / FGrid.Scale());
+    }
+    TRect Logical(const TRect& d) const {
+        const TPoint at = Logical(TPoint{d.Left, d.Top});
+        return Bounds(at.X, at.Y, Logical(d.Width()), Logical(d.Height()));
+    }
+
+private:
+    TPixelGrid FGrid;
+};
+
 // Holds the window's reports back while the backend itself changes it.
 struct TQuiet {
     TWin32Window& W;
@@ -110,7 +187,10 @@ struct TQuiet {
 
 }  // namespace
 
-TWin32WindowSystem::TWin32WindowSystem() {
+TWin32WindowSystem::TWin32WindowSystem() : FDpi(std::make_unique<TWin32Dpi>()) {
+    BecomeDpiAware();
+    FDpi->ForWindow = SystemCall<TWin32Dpi::TForWindow>(L"user32.dll", "GetDpiForWindow");
+    FDpi->AdjustRect = SystemCall<TWin32Dpi::TAdjustRect>(L"user32.dll", "AdjustWindowRectExForDpi");
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WindowProc;
@@ -127,9 +207,13 @@ TWin32WindowSystem::TWin32WindowSystem() {
 TWin32WindowSystem::~TWin32WindowSystem() { DestroyAllWindows(); }
 
 TRect TWin32WindowSystem::WorkArea() const {
-    RECT r{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
-    return TRect{r.left, r.top, r.right, r.bottom};
+    // At the primary monitor's scale, where windows start and maximize.
+    return TDeviceMap(ScaleOfDpi(SystemDpi())).Logical(DeviceWorkArea());
+}
+
+double TWin32WindowSystem::NativeScale(const TWin32Window& w) const {
+    const UINT dpi = FDpi->ForWindow != nullptr ? FDpi->ForWindow(w.Native) : 0;
+    return ScaleOfDpi(dpi != 0 ? dpi : SystemDpi());
 }
 
 TWin32Window* TWin32WindowSystem::Find(TWindowHandle window) const {
@@ -146,8 +230,14 @@ std::uintptr_t TWin32WindowSystem::NativeHandle(TWindowHandle window) const {
 }
 
 TRect TWin32WindowSystem::OuterRect(const TWin32Window& w, const TRect& client) const {
-    RECT r{client.Left, client.Top, client.Right, client.Bottom};
-    ::AdjustWindowRectEx(&r, StyleOf(w), FALSE, ExStyleOf(w));
+    const TRect device = TDeviceMap(w.Scale).Device(client);
+    RECT r{device.Left, device.Top, device.Right, device.Bottom};
+    // The frame's metrics at the window's own DPI, where the system has them.
+    if (FDpi->AdjustRect != nullptr) {
+        FDpi->AdjustRect(&r, StyleOf(w), FALSE, ExStyleOf(w), static_cast<UINT>(TPixelGrid::Scaled(USER_DEFAULT_SCREEN_DPI, w.Scale)));
+    } else {
+        ::AdjustWindowRectEx(&r, StyleOf(w), FALSE, ExStyleOf(w));
+    }
     return TRect{r.left, r.top, r.right, r.bottom};
 }
 
@@ -156,13 +246,15 @@ TRect TWin32WindowSystem::ClientBounds(const TWin32Window& w) const {
     ::GetClientRect(w.Native, &r);
     POINT origin{0, 0};
     ::ClientToScreen(w.Native, &origin);
-    return TRect{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
+    return TDeviceMap(w.Scale).Logical(Bounds(origin.x, origin.y, r.right, r.bottom));
 }
 
 std::unique_ptr<TWindowRecord> TWin32WindowSystem::NewWindow() { return std::make_unique<TWin32Window>(); }
 
 void TWin32WindowSystem::CreateNative(TWindowRecord& window) {
     auto& w = static_cast<TWin32Window&>(window);
+    // At the primary monitor's scale first; the window's own is known once it is there.
+    w.Scale = ScaleOfDpi(SystemDpi());
     const TRect outer = OuterRect(w, w.Bounds);
     const std::wstring title = Wide(w.Title);
     // The procedure finds the record through the creation parameter, and reports for it once
@@ -172,6 +264,14 @@ void TWin32WindowSystem::CreateNative(TWindowRecord& window) {
     if (hwnd == nullptr) throw std::runtime_error("win32: cannot create a window");
     ::SetPropW(hwnd, L"KestrovaSystem", this);
     w.Native = hwnd;
+    const double scale = NativeScale(w);
+    if (scale != w.Scale) {
+        // It came up on a monitor of another scale: the same logical bounds there.
+        w.Scale = scale;
+        TQuiet quiet(w);
+        const TRect placed = OuterRect(w, w.Bounds);
+        ::SetWindowPos(hwnd, nullptr, placed.Left, placed.Top, placed.Width(), placed.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     w.Bounds = ClientBounds(w);
 }
 
@@ -194,7 +294,7 @@ void TWin32WindowSystem::SetBounds(TWindowHandle window, const TRect& bounds) {
         placement.length = sizeof placement;
         ::GetWindowPlacement(w->Native, &placement);
         const TRect outer = OuterRect(*w, bounds);
-        const TRect work = WorkArea();
+        const TRect work = DeviceWorkArea();
         placement.rcNormalPosition = RECT{outer.Left - work.Left, outer.Top - work.Top, outer.Right - work.Left,
                                           outer.Bottom - work.Top};
         ::SetWindowPlacement(w->Native, &placement);
@@ -281,9 +381,12 @@ void TWin32WindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView&
 
 void TWin32WindowSystem::PresentLayered(TWindowHandle window, TPoint position, TSize size, const TPixelView& picture,
                                         TPoint sourceOrigin, std::uint8_t constantAlpha, double scale) {
-    (void)scale;
     TWin32Window* w = Find(window);
     if (w == nullptr || size.cx <= 0 || size.cy <= 0 || !w->Layered) return;
+    // The window takes the picture's device size, at the picture's own scale.
+    const TRect device = TDeviceMap(scale).Device(Bounds(position.X, position.Y, size.cx, size.cy));
+    position = TPoint{device.Left, device.Top};
+    size = TSize{device.Width(), device.Height()};
     if (w->LayerDC == nullptr || w->LayerSize != size) {
         FreeLayer(*w);
         BITMAPINFO info{};
@@ -346,7 +449,12 @@ void TWin32WindowSystem::ReleaseCapture() { ::ReleaseCapture(); }
 TPoint TWin32WindowSystem::CursorPos() const {
     POINT p{};
     ::GetCursorPos(&p);
-    return TPoint{p.x, p.y};
+    // At the scale of the window that has the pointer (captured, or under it), as its pointer events
+    // are; at the primary monitor's elsewhere.
+    HWND over = ::GetCapture();
+    if (over == nullptr) over = ::WindowFromPoint(p);
+    const TWin32Window* w = FindRecordIf<TWin32Window>([over](const TWin32Window& r) { return r.Native == over; });
+    return TDeviceMap(w != nullptr ? w->Scale : ScaleOfDpi(SystemDpi())).Logical(TPoint{p.x, p.y});
 }
 
 void TWin32WindowSystem::RunSystemLoop(TWin32Window& w, std::uintptr_t command,
@@ -431,6 +539,7 @@ void TWin32WindowSystem::ReportState(TWin32Window& w) {
 std::intptr_t TWin32WindowSystem::HandleMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
                                                 std::intptr_t lParam) {
     std::optional<std::intptr_t> answer = PointerMessage(w, message, wParam, lParam);
+    if (!answer) answer = DpiMessage(w, message, wParam, lParam);
     if (!answer) answer = KeyMessage(w, message, wParam, lParam);
     if (!answer) answer = FrameMessage(w, message, wParam, lParam);
     if (!answer) answer = PaintMessage(w, message);
@@ -446,7 +555,7 @@ std::optional<std::intptr_t> TWin32WindowSystem::PointerMessage(TWin32Window& w,
         TWindowEvent e;
         e.Kind = kind;
         e.Window = w.Handle;
-        e.Position = TPoint{p.x, p.y};
+        e.Position = TDeviceMap(w.Scale).Logical(TPoint{p.x, p.y});
         e.Button = button;
         Report(e);
         return std::intptr_t{0};
@@ -552,6 +661,7 @@ std::optional<std::intptr_t> TWin32WindowSystem::FrameMessage(TWin32Window& w, u
         }
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            // In device pixels: the logical minimum and margin at the window's scale.
             if (w.MinimumSize.cx > 0 || w.MinimumSize.cy > 0) {
                 const TRect outer = OuterRect(w, TRect{0, 0, std::max(w.MinimumSize.cx, 1), std::max(w.MinimumSize.cy, 1)});
                 info->ptMinTrackSize.x = outer.Width();
@@ -560,8 +670,10 @@ std::optional<std::intptr_t> TWin32WindowSystem::FrameMessage(TWin32Window& w, u
             if (!w.Decorated) {
                 // A window without a frame maximizes into the work area, not over the task bar: its
                 // visible frame does, the margin around it (a shadow) lying outside.
-                const TRect work = WorkArea();
-                const TRect& e = w.FrameExtents;
+                const TRect work = DeviceWorkArea();
+                const TDeviceMap map(w.Scale);
+                const TRect e{map.Device(w.FrameExtents.Left), map.Device(w.FrameExtents.Top), map.Device(w.FrameExtents.Right),
+                              map.Device(w.FrameExtents.Bottom)};
                 info->ptMaxPosition = POINT{-e.Left, -e.Top};
                 info->ptMaxSize = POINT{work.Width() + e.Left + e.Right, work.Height() + e.Top + e.Bottom};
                 info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMaxSize.x);
@@ -590,6 +702,20 @@ std::optional<std::intptr_t> TWin32WindowSystem::FrameMessage(TWin32Window& w, u
         }
         default: return std::nullopt;
     }
+}
+
+std::optional<std::intptr_t> TWin32WindowSystem::DpiMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                                            std::intptr_t lParam) {
+    if (message != WM_DPICHANGED) return std::nullopt;
+    // The window reached a monitor of another DPI (or the setting changed): the platform learns the
+    // new scale first, so that what it pushes next is made for it, then the window takes the
+    // rectangle the system suggests, which keeps its logical size there.
+    ChangeScale(w, ScaleOfDpi(LOWORD(wParam)));
+    if (FLoopDispatch != nullptr) DeliverQueued(*FLoopDispatch);
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    ::SetWindowPos(w.Native, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 std::optional<std::intptr_t> TWin32WindowSystem::PaintMessage(TWin32Window& w, unsigned message) {

@@ -3,6 +3,8 @@
 // windows, layered windows updated in one UpdateLayeredWindow call with a premultiplied picture,
 // mouse and key input, capture, the system's own move and size loops, its cursors, and a wait that
 // drives timers (MsgWaitForMultipleObjects). Wide (...W) calls only. The header keeps windows.h out.
+// The process is aware of each monitor's DPI: what goes to and comes from the system is in device
+// pixels at the window's scale (its monitor's DPI / 96), what the platform sees is logical.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 namespace Kestrova::Platform {
 
 struct TWin32Window;
+struct TWin32Dpi;
 
 class TWin32WindowSystem : public TWindowSystemBase {
 public:
@@ -86,6 +89,8 @@ private:
                                             std::intptr_t lParam);
     std::optional<std::intptr_t> FrameMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
                                               std::intptr_t lParam);
+    std::optional<std::intptr_t> DpiMessage(TWin32Window& w, unsigned message, std::uintptr_t wParam,
+                                            std::intptr_t lParam);
     std::optional<std::intptr_t> PaintMessage(TWin32Window& w, unsigned message);
 
     TWin32Window* Find(TWindowHandle window) const;
@@ -93,12 +98,17 @@ private:
     void Report(TWindowEvent event);
     void ReportBounds(TWin32Window& w);
     void ReportState(TWin32Window& w);
+    // The window's client area on the screen, in logical coordinates at its scale.
     TRect ClientBounds(const TWin32Window& w) const;
+    // The window's outer rectangle on the screen, in device pixels, for a logical client area.
     TRect OuterRect(const TWin32Window& w, const TRect& client) const;
+    // The scale of the monitor the window is on, as the system tells it.
+    double NativeScale(const TWin32Window& w) const;
     void RunSystemLoop(TWin32Window& w, std::uintptr_t command,
                        const std::function<void(const TWindowEvent&)>& dispatch);
     void Pump();
 
+    std::unique_ptr<TWin32Dpi> FDpi;
     // While a system loop runs, events go straight to its dispatch instead of the queue.
     const std::function<void(const TWindowEvent&)>* FLoopDispatch = nullptr;
     TWindowHandle FLoopWindow = NoWindow;
