@@ -142,17 +142,28 @@ TEST_F(MsaaBridge, ListensOnlyOnceAClientAsksAndAnswersRolesStatesAndChildIds) {
     name = nullptr;
     EXPECT_EQ(Client->get_accName(text, &name), E_INVALIDARG);
 
-    // The button's location is its place on the screen.
+    // The button's location is its place on the screen, in the screen's pixels: at 192 DPI its
+    // logical 10,10 80x30 covers twice as many device pixels from the window's corner.
+    const int dpi = static_cast<int>(::GetDpiForWindow(Window()));
+    if (const char* want = std::getenv("KESTROVA_TEST_DPI"); want != nullptr) {
+        ASSERT_EQ(dpi, std::atoi(want)) << "the prefix did not take the DPI asked for";
+    }
+    ASSERT_EQ(dpi % USER_DEFAULT_SCREEN_DPI, 0);
+    const int s = dpi / USER_DEFAULT_SCREEN_DPI;
     long x = 0, y = 0, w = 0, h = 0;
     ASSERT_EQ(Client->accLocation(&x, &y, &w, &h, Child(1)), S_OK);
     POINT origin{0, 0};
     ::ClientToScreen(Window(), &origin);
-    EXPECT_EQ(x, origin.x + 10);
-    EXPECT_EQ(y, origin.y + 10);
-    EXPECT_EQ(w, 80);
-    EXPECT_EQ(h, 30);
+    EXPECT_EQ(x, origin.x + 10 * s);
+    EXPECT_EQ(y, origin.y + 10 * s);
+    EXPECT_EQ(w, 80 * s);
+    EXPECT_EQ(h, 30 * s);
     VARIANT hit;
-    ASSERT_EQ(Client->accHitTest(origin.x + 50, origin.y + 25, &hit), S_OK);
+    // The button's last device pixel hits it, the one after does not.
+    ASSERT_EQ(Client->accHitTest(origin.x + 90 * s, origin.y + 25 * s, &hit), S_OK);
+    EXPECT_EQ(hit.vt, VT_I4) << "a point just right of the button is the window's own";
+    ::VariantClear(&hit);
+    ASSERT_EQ(Client->accHitTest(origin.x + 90 * s - 1, origin.y + 40 * s - 1, &hit), S_OK);
     ASSERT_EQ(hit.vt, VT_DISPATCH);
     IAccessible* go = nullptr;
     ASSERT_EQ(hit.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&go)), S_OK);

@@ -348,8 +348,7 @@ HRESULT TMsaaAccessible::accLocation(long* left, long* top, long* width, long* h
     return Guarded([&]() -> HRESULT {
         TAccessibleNode* node = nullptr;
         if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
-        // The window system's coordinates on Windows are the screen's pixels.
-        const TRect r = node->Bounds();
+        const TRect r = FBridge->ToScreen(*node, node->Bounds());
         *left = r.Left;
         *top = r.Top;
         *width = r.Right - r.Left;
@@ -390,7 +389,7 @@ HRESULT TMsaaAccessible::accHitTest(long x, long y, VARIANT* child) {
     if (child == nullptr) return E_POINTER;
     ::VariantInit(child);
     if (FNode == nullptr || FBridge == nullptr) return CO_E_OBJNOTCONNECTED;
-    return Guarded([&]() -> HRESULT { return Reference(FNode->ChildAtPoint(TPoint{x, y}), child); });
+    return Guarded([&]() -> HRESULT { return Reference(FNode->ChildAtPoint(FBridge->FromScreen(*FNode, TPoint{x, y})), child); });
 }
 
 HRESULT TMsaaAccessible::accDoDefaultAction(VARIANT child) {

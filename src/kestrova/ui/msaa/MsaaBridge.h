@@ -57,6 +57,11 @@ public:
     void QueueAction(TAccessibleNode& node, TAccessibleAction action);
     // The native window of the window node lies in; null when it has none.
     HWND NativeWindow(TAccessibleNode& node) const;
+    // Logical screen coordinates of a node's window, where the tree measures, and the screen's device
+    // pixels, where clients measure: a window at a scale other than 1 shows its logical pixels on its
+    // own device grid, from the corner the system placed it at.
+    TRect ToScreen(TAccessibleNode& node, const TRect& logical) const;
+    TPoint FromScreen(TAccessibleNode& node, TPoint device) const;
     // IAccessible's type information from the system's type library; null when it is not there.
     ITypeInfo* TypeInfo() const { return FTypeInfo.Get(); }
 
