@@ -143,6 +143,39 @@ close_extents = children(frame)[0].queryComponent().getExtents(pyatspi.DESKTOP_C
 check(extents.width > 0 and extents.x <= close_extents.x < extents.x + extents.width,
       "the close button lies inside the frame")
 
+
+def x_geometry():
+    """The demo's visible X window as (x, y, width, height) in the screen's pixels, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(PID)],
+                           capture_output=True, text=True).stdout.split()
+    if len(found) != 1:
+        return None
+    info = subprocess.run(["xwininfo", "-id", found[0]], capture_output=True, text=True).stdout
+    fields = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        fields[key] = value.strip()
+    try:
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+    except (KeyError, ValueError):
+        return None
+
+
+# On X the frame's extents are where the server shows the window, in the screen's pixels, at any
+# scale (the test runs again with KESTROVA_SCALE=2).
+if not WAYLAND:
+    def frame_on_screen():
+        e = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return x_geometry() == (e.x, e.y, e.width, e.height)
+    wait_for(frame_on_screen, "the frame's extents are the X window's geometry")
+    e = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("frame extents %d,%d %dx%d; X window %s" % (e.x, e.y, e.width, e.height, x_geometry()))
+    # A point inside the close button, in the screen's pixels, finds it.
+    c = children(frame)[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    hit = frame.queryComponent().getAccessibleAtPoint(c.x + c.width - 1, c.y + c.height - 1, pyatspi.DESKTOP_COORDS)
+    check(hit is not None and hit.name == "Close", "the close button's last pixel hits it")
+
 # "toggle" on a check box checks it, and the change is announced.
 box = by_name(frame, "CheckBox1")
 do_action(box, "toggle")

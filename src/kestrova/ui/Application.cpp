@@ -118,7 +118,7 @@ void TApplication::ServeAccessibility() {
     // Only a real desktop has assistive technologies to tell; the headless screen has none.
     [[maybe_unused]] const std::string name = FWindowSystem->Name();
 #ifdef KESTROVA_HAVE_ATSPI
-    if (name == "x11" || name == "wayland") FBridge = TAtSpiBridge::Start(FAccessibility, FWindowSystem->Capabilities().GlobalPointer);
+    if (name == "x11" || name == "wayland") FBridge = TAtSpiBridge::Start(FAccessibility, *FWindowSystem);
 #endif
 #ifdef KESTROVA_HAVE_MSAA
     if (name == "win32") FBridge = TMsaaBridge::Start(FAccessibility, *FWindowSystem);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <kestrova/gfx/PixelGrid.h>
+
 #include "kestrova/ui/atspi/DBusLibrary.h"
 
 namespace Kestrova::Platform {
@@ -162,7 +164,7 @@ std::string AccessibilityBusAddress(const TDBusLibrary& dbus) {
 
 }  // namespace
 
-std::unique_ptr<TAtSpiBridge> TAtSpiBridge::Start(TAccessibility& accessibility, bool globalCoordinates) {
+std::unique_ptr<TAtSpiBridge> TAtSpiBridge::Start(TAccessibility& accessibility, const TWindowSystem& windowSystem) {
     const char* direct = std::getenv("AT_SPI_BUS_ADDRESS");
     const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const bool hasDirect = direct != nullptr && *direct != '\0';
@@ -187,14 +189,18 @@ std::unique_ptr<TAtSpiBridge> TAtSpiBridge::Start(TAccessibility& accessibility,
         return nullptr;
     }
     dbus->ConnectionSetExitOnDisconnect(connection, 0);
-    std::unique_ptr<TAtSpiBridge> bridge(new TAtSpiBridge(std::move(dbus), connection, accessibility, globalCoordinates));
+    std::unique_ptr<TAtSpiBridge> bridge(new TAtSpiBridge(std::move(dbus), connection, accessibility, windowSystem));
     if (!bridge->Embed()) return nullptr;
     return bridge;
 }
 
 TAtSpiBridge::TAtSpiBridge(std::unique_ptr<TDBusLibrary> dbus, DBusConnection* connection, TAccessibility& accessibility,
-                           bool globalCoordinates)
-    : FDBus(std::move(dbus)), FConnection(connection), FAccessibility(accessibility), FGlobalCoordinates(globalCoordinates) {
+                           const TWindowSystem& windowSystem)
+    : FDBus(std::move(dbus)),
+      FConnection(connection),
+      FAccessibility(accessibility),
+      FWindowSystem(windowSystem),
+      FGlobalCoordinates(windowSystem.Capabilities().GlobalPointer) {
     const char* unique = FDBus->BusGetUniqueName(FConnection);
     FUniqueName = unique != nullptr ? unique : "";
     FDBus->ConnectionGetUnixFd(FConnection, &FDescriptor);
@@ -442,16 +448,35 @@ void TAtSpiBridge::HandleCall(DBusMessage* message) {
         if (root) return {FRegistryName, FRegistryPath};
         return {FUniqueName, PathOf(node->Parent())};
     };
+    // Where clients measure: with global coordinates, the screen's device pixels. A window at a
+    // scale other than 1 shows its logical pixels on its own device grid from its corner, which lies
+    // at the corner's logical coordinates times the scale. Without global coordinates, the window's
+    // own logical pixels (the compositor scales them).
+    TAccessibleNode* top = root ? nullptr : node->TopLevel();
+    const double scale = FGlobalCoordinates && top != nullptr && top->Window() != NoWindow ? FWindowSystem.WindowScale(top->Window()) : 1.0;
+    const TPixelGrid grid(scale);
+    const TPoint logicalCorner = top != nullptr && scale != 1.0 ? TPoint{top->Bounds().Left, top->Bounds().Top} : TPoint{};
+    const TPoint deviceCorner = grid.Point(logicalCorner);
+    auto onScreen = [&](const TRect& r) -> TRect {
+        if (scale == 1.0) return r;
+        return TRect{deviceCorner.X + grid.X(r.Left - logicalCorner.X), deviceCorner.Y + grid.Y(r.Top - logicalCorner.Y),
+                     deviceCorner.X + grid.X(r.Right - logicalCorner.X), deviceCorner.Y + grid.Y(r.Bottom - logicalCorner.Y)};
+    };
+    auto fromScreen = [&](TPoint d) -> TPoint {
+        if (scale == 1.0) return d;
+        return TPoint{logicalCorner.X + static_cast<int>(grid.FloorX(d.X - deviceCorner.X)),
+                      logicalCorner.Y + static_cast<int>(grid.FloorY(d.Y - deviceCorner.Y))};
+    };
     // Extents by coordinate type: 0 screen, 1 window, 2 parent. Without global coordinates the
     // window system knows only window-relative ones, and gives those for every type.
     auto extents = [&](std::uint32_t type) -> TRect {
         if (root) return TRect{};
-        TRect r = node->Bounds();
+        TRect r = onScreen(node->Bounds());
         TAccessibleNode* relative = nullptr;
-        if (type == 1 || !FGlobalCoordinates) relative = node->TopLevel();
+        if (type == 1 || !FGlobalCoordinates) relative = top;
         if (type == 2) relative = node->Parent();
         if (relative != nullptr) {
-            const TRect base = relative->Bounds();
+            const TRect base = onScreen(relative->Bounds());
             r = TRect{r.Left - base.Left, r.Top - base.Top, r.Right - base.Left, r.Bottom - base.Top};
         }
         return r;
@@ -603,7 +628,7 @@ void TAtSpiBridge::HandleCall(DBusMessage* message) {
             w.Int(r.Left);
             w.Int(r.Top);
         } else if (iface == ComponentInterface && !root && member == "GetSize") {
-            const TRect r = node->Bounds();
+            const TRect r = onScreen(node->Bounds());
             w.Int(r.Right - r.Left);
             w.Int(r.Bottom - r.Top);
         } else if (iface == ComponentInterface && !root && (member == "Contains" || member == "GetAccessibleAtPoint")) {
@@ -612,8 +637,9 @@ void TAtSpiBridge::HandleCall(DBusMessage* message) {
             const std::uint32_t type = args.UInt();
             // Back to screen coordinates, from the place the extents are measured from.
             const TRect whole = extents(type);
+            const TRect shown = onScreen(node->Bounds());
             const TRect bounds = node->Bounds();
-            const TPoint p{x - whole.Left + bounds.Left, y - whole.Top + bounds.Top};
+            const TPoint p = fromScreen(TPoint{x - whole.Left + shown.Left, y - whole.Top + shown.Top});
             if (member == "Contains") {
                 w.Bool(PtInRect(bounds, p));
             } else {

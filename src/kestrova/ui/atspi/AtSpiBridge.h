@@ -29,7 +29,8 @@ public:
     // already running on the session bus of DBUS_SESSION_BUS_ADDRESS) and embeds the application in
     // the registry; null when there is none, when libdbus-1 is missing, or when the bus refuses.
     // Nothing is started: a bus launcher that is not running stays so.
-    static std::unique_ptr<TAtSpiBridge> Start(TAccessibility& accessibility, bool globalCoordinates);
+    // The window system says whether clients get screen coordinates (and each window's scale).
+    static std::unique_ptr<TAtSpiBridge> Start(TAccessibility& accessibility, const TWindowSystem& windowSystem);
     ~TAtSpiBridge() override;
     TAtSpiBridge(const TAtSpiBridge&) = delete;
     TAtSpiBridge& operator=(const TAtSpiBridge&) = delete;
@@ -47,7 +48,7 @@ public:
 
 private:
     TAtSpiBridge(std::unique_ptr<TDBusLibrary> dbus, DBusConnection* connection, TAccessibility& accessibility,
-                 bool globalCoordinates);
+                 const TWindowSystem& windowSystem);
     bool Embed();
     // Sends one event signal (signature siiva{sv}) from node's object (null: the application's).
     void Emit(const TAccessibleNode* node, const char* iface, const char* member, const std::string& detail,
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<TDBusLibrary> FDBus;
     DBusConnection* FConnection = nullptr;
     TAccessibility& FAccessibility;
+    const TWindowSystem& FWindowSystem;
     bool FGlobalCoordinates = true;
     int FDescriptor = -1;
     std::string FUniqueName;
