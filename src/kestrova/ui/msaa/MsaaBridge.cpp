@@ -79,7 +79,7 @@ HWND TMsaaBridge::NativeWindow(TAccessibleNode& node) const {
 
 namespace {
 
-// The grid a node's window shows its logical pixels on, and the window's logical and device corners;
+// The grid a node's window shows its logical pixels on, and its client area's logical and device corners;
 // nothing for a window at scale 1 or a node in no window.
 struct TWindowGrid {
     TPixelGrid Grid;
@@ -92,10 +92,11 @@ std::optional<TWindowGrid> WindowGridOf(TAccessibleNode& node, TWindowSystem& wi
     if (top == nullptr || top->Window() == NoWindow || hwnd == nullptr) return std::nullopt;
     const double scale = windowSystem.WindowScale(top->Window());
     if (scale == 1.0) return std::nullopt;
-    RECT shown{};
-    if (!::GetWindowRect(hwnd, &shown)) return std::nullopt;
+    // A form's bounds are its client area's, whose corner the system places on the device.
+    POINT client{0, 0};
+    if (!::ClientToScreen(hwnd, &client)) return std::nullopt;
     const TRect bounds = top->Bounds();
-    return TWindowGrid{TPixelGrid(scale), TPoint{bounds.Left, bounds.Top}, TPoint{shown.left, shown.top}};
+    return TWindowGrid{TPixelGrid(scale), TPoint{bounds.Left, bounds.Top}, TPoint{client.x, client.y}};
 }
 
 }  // namespace
