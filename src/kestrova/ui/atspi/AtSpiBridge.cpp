@@ -9,6 +9,7 @@
 
 #include <kestrova/gfx/PixelGrid.h>
 
+#include "kestrova/ui/ScreenGrid.h"
 #include "kestrova/ui/atspi/DBusLibrary.h"
 
 namespace Kestrova::Platform {
@@ -454,29 +455,21 @@ void TAtSpiBridge::HandleCall(DBusMessage* message) {
     // own logical pixels (the compositor scales them).
     TAccessibleNode* top = root ? nullptr : node->TopLevel();
     const double scale = FGlobalCoordinates && top != nullptr && top->Window() != NoWindow ? FWindowSystem.WindowScale(top->Window()) : 1.0;
-    const TPixelGrid grid(scale);
-    const TPoint logicalCorner = top != nullptr && scale != 1.0 ? TPoint{top->Bounds().Left, top->Bounds().Top} : TPoint{};
-    const TPoint deviceCorner = grid.Point(logicalCorner);
-    auto onScreen = [&](const TRect& r) -> TRect {
-        if (scale == 1.0) return r;
-        return TRect{deviceCorner.X + grid.X(r.Left - logicalCorner.X), deviceCorner.Y + grid.Y(r.Top - logicalCorner.Y),
-                     deviceCorner.X + grid.X(r.Right - logicalCorner.X), deviceCorner.Y + grid.Y(r.Bottom - logicalCorner.Y)};
-    };
-    auto fromScreen = [&](TPoint d) -> TPoint {
-        if (scale == 1.0) return d;
-        return TPoint{logicalCorner.X + static_cast<int>(grid.FloorX(d.X - deviceCorner.X)),
-                      logicalCorner.Y + static_cast<int>(grid.FloorY(d.Y - deviceCorner.Y))};
-    };
+    TScreenGrid screen;
+    if (scale != 1.0) {
+        const TPoint corner{top->Bounds().Left, top->Bounds().Top};
+        screen = TScreenGrid(scale, corner, TPixelGrid(scale).Point(corner));
+    }
     // Extents by coordinate type: 0 screen, 1 window, 2 parent. Without global coordinates the
     // window system knows only window-relative ones, and gives those for every type.
     auto extents = [&](std::uint32_t type) -> TRect {
         if (root) return TRect{};
-        TRect r = onScreen(node->Bounds());
+        TRect r = screen.ToScreen(node->Bounds());
         TAccessibleNode* relative = nullptr;
         if (type == 1 || !FGlobalCoordinates) relative = top;
         if (type == 2) relative = node->Parent();
         if (relative != nullptr) {
-            const TRect base = onScreen(relative->Bounds());
+            const TRect base = screen.ToScreen(relative->Bounds());
             r = TRect{r.Left - base.Left, r.Top - base.Top, r.Right - base.Left, r.Bottom - base.Top};
         }
         return r;
@@ -628,7 +621,7 @@ void TAtSpiBridge::HandleCall(DBusMessage* message) {
             w.Int(r.Left);
             w.Int(r.Top);
         } else if (iface == ComponentInterface && !root && member == "GetSize") {
-            const TRect r = onScreen(node->Bounds());
+            const TRect r = screen.ToScreen(node->Bounds());
             w.Int(r.Right - r.Left);
             w.Int(r.Bottom - r.Top);
         } else if (iface == ComponentInterface && !root && (member == "Contains" || member == "GetAccessibleAtPoint")) {
@@ -637,9 +630,9 @@ void TAtSpiBridge::HandleCall(DBusMessage* message) {
             const std::uint32_t type = args.UInt();
             // Back to screen coordinates, from the place the extents are measured from.
             const TRect whole = extents(type);
-            const TRect shown = onScreen(node->Bounds());
+            const TRect shown = screen.ToScreen(node->Bounds());
             const TRect bounds = node->Bounds();
-            const TPoint p = fromScreen(TPoint{x - whole.Left + shown.Left, y - whole.Top + shown.Top});
+            const TPoint p = screen.FromScreen(TPoint{x - whole.Left + shown.Left, y - whole.Top + shown.Top});
             if (member == "Contains") {
                 w.Bool(PtInRect(bounds, p));
             } else {

@@ -348,7 +348,7 @@ HRESULT TMsaaAccessible::accLocation(long* left, long* top, long* width, long* h
     return Guarded([&]() -> HRESULT {
         TAccessibleNode* node = nullptr;
         if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
-        const TRect r = FBridge->ToScreen(*node, node->Bounds());
+        const TRect r = FBridge->ScreenGridOf(*node).ToScreen(node->Bounds());
         *left = r.Left;
         *top = r.Top;
         *width = r.Right - r.Left;
@@ -389,7 +389,7 @@ HRESULT TMsaaAccessible::accHitTest(long x, long y, VARIANT* child) {
     if (child == nullptr) return E_POINTER;
     ::VariantInit(child);
     if (FNode == nullptr || FBridge == nullptr) return CO_E_OBJNOTCONNECTED;
-    return Guarded([&]() -> HRESULT { return Reference(FNode->ChildAtPoint(FBridge->FromScreen(*FNode, TPoint{x, y})), child); });
+    return Guarded([&]() -> HRESULT { return Reference(FNode->ChildAtPoint(FBridge->ScreenGridOf(*FNode).FromScreen(TPoint{x, y})), child); });
 }
 
 HRESULT TMsaaAccessible::accDoDefaultAction(VARIANT child) {

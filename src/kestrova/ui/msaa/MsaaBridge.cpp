@@ -3,8 +3,6 @@
 
 #include <new>
 
-#include <kestrova/gfx/PixelGrid.h>
-
 #include "kestrova/ui/msaa/MsaaAccessible.h"
 
 namespace Kestrova::Platform {
@@ -77,43 +75,16 @@ HWND TMsaaBridge::NativeWindow(TAccessibleNode& node) const {
     return reinterpret_cast<HWND>(FWindowSystem.NativeHandle(top->Window()));
 }
 
-namespace {
-
-// The grid a node's window shows its logical pixels on, and its client area's logical and device corners;
-// nothing for a window at scale 1 or a node in no window.
-struct TWindowGrid {
-    TPixelGrid Grid;
-    TPoint Logical;
-    TPoint Device;
-};
-
-std::optional<TWindowGrid> WindowGridOf(TAccessibleNode& node, TWindowSystem& windowSystem, HWND hwnd) {
+TScreenGrid TMsaaBridge::ScreenGridOf(TAccessibleNode& node) const {
     TAccessibleNode* top = node.TopLevel();
-    if (top == nullptr || top->Window() == NoWindow || hwnd == nullptr) return std::nullopt;
-    const double scale = windowSystem.WindowScale(top->Window());
-    if (scale == 1.0) return std::nullopt;
+    HWND hwnd = NativeWindow(node);
+    if (hwnd == nullptr) return TScreenGrid();
+    const double scale = FWindowSystem.WindowScale(top->Window());
     // A form's bounds are its client area's, whose corner the system places on the device.
     POINT client{0, 0};
-    if (!::ClientToScreen(hwnd, &client)) return std::nullopt;
+    if (scale == 1.0 || !::ClientToScreen(hwnd, &client)) return TScreenGrid();
     const TRect bounds = top->Bounds();
-    return TWindowGrid{TPixelGrid(scale), TPoint{bounds.Left, bounds.Top}, TPoint{client.x, client.y}};
-}
-
-}  // namespace
-
-TRect TMsaaBridge::ToScreen(TAccessibleNode& node, const TRect& logical) const {
-    const std::optional<TWindowGrid> w = WindowGridOf(node, FWindowSystem, NativeWindow(node));
-    if (!w) return logical;
-    return TRect{w->Device.X + w->Grid.X(logical.Left - w->Logical.X), w->Device.Y + w->Grid.Y(logical.Top - w->Logical.Y),
-                 w->Device.X + w->Grid.X(logical.Right - w->Logical.X),
-                 w->Device.Y + w->Grid.Y(logical.Bottom - w->Logical.Y)};
-}
-
-TPoint TMsaaBridge::FromScreen(TAccessibleNode& node, TPoint device) const {
-    const std::optional<TWindowGrid> w = WindowGridOf(node, FWindowSystem, NativeWindow(node));
-    if (!w) return device;
-    return TPoint{w->Logical.X + static_cast<int>(w->Grid.FloorX(device.X - w->Device.X)),
-                  w->Logical.Y + static_cast<int>(w->Grid.FloorY(device.Y - w->Device.Y))};
+    return TScreenGrid(scale, TPoint{bounds.Left, bounds.Top}, TPoint{client.x, client.y});
 }
 
 std::optional<std::intptr_t> TMsaaBridge::ObjectRequest(TWindowHandle window, std::uintptr_t wParam, std::intptr_t lParam) {

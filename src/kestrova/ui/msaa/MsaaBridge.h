@@ -26,6 +26,8 @@
 #include <kestrova/platform/WindowSystem.h>
 #include <kestrova/ui/Accessibility.h>
 
+#include "kestrova/ui/ScreenGrid.h"
+
 namespace Kestrova::Platform {
 
 class TMsaaAccessible;
@@ -57,11 +59,9 @@ public:
     void QueueAction(TAccessibleNode& node, TAccessibleAction action);
     // The native window of the window node lies in; null when it has none.
     HWND NativeWindow(TAccessibleNode& node) const;
-    // Logical screen coordinates of a node's window, where the tree measures, and the screen's device
-    // pixels, where clients measure: a window at a scale other than 1 shows its logical pixels on its
-    // own device grid, from the corner the system placed it at.
-    TRect ToScreen(TAccessibleNode& node, const TRect& logical) const;
-    TPoint FromScreen(TAccessibleNode& node, TPoint device) const;
+    // Where the logical pixels of node's window lie among the screen's device pixels, which clients
+    // measure in: its client area's corner, at the window's scale.
+    TScreenGrid ScreenGridOf(TAccessibleNode& node) const;
     // IAccessible's type information from the system's type library; null when it is not there.
     ITypeInfo* TypeInfo() const { return FTypeInfo.Get(); }
 
