@@ -168,6 +168,15 @@ HRESULT TMsaaAccessible::Resolve(const VARIANT& child, TAccessibleNode*& node) c
     return S_OK;
 }
 
+template <class F>
+HRESULT TMsaaAccessible::OnNode(const VARIANT& child, F&& call) const noexcept {
+    return Guarded([&]() -> HRESULT {
+        TAccessibleNode* node = nullptr;
+        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+        return call(node);
+    });
+}
+
 HRESULT TMsaaAccessible::Reference(TAccessibleNode* node, VARIANT* result) const {
     if (node == nullptr) return S_FALSE;
     if (node == FNode) {
@@ -210,9 +219,7 @@ HRESULT TMsaaAccessible::get_accChildCount(long* count) {
 HRESULT TMsaaAccessible::get_accChild(VARIANT child, IDispatch** object) {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         *object = FBridge->ObjectFor(*node);
         return S_OK;
     });
@@ -221,9 +228,7 @@ HRESULT TMsaaAccessible::get_accChild(VARIANT child, IDispatch** object) {
 HRESULT TMsaaAccessible::get_accName(VARIANT child, BSTR* name) {
     if (name == nullptr) return E_POINTER;
     *name = nullptr;
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         return PutString(node->Name(), name);
     });
 }
@@ -231,9 +236,7 @@ HRESULT TMsaaAccessible::get_accName(VARIANT child, BSTR* name) {
 HRESULT TMsaaAccessible::get_accValue(VARIANT child, BSTR* value) {
     if (value == nullptr) return E_POINTER;
     *value = nullptr;
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         TAccessibleValue v;
         if (!node->Value(v)) return DISP_E_MEMBERNOTFOUND;
         if (v.Text.empty()) {
@@ -250,9 +253,7 @@ HRESULT TMsaaAccessible::get_accValue(VARIANT child, BSTR* value) {
 HRESULT TMsaaAccessible::get_accDescription(VARIANT child, BSTR* description) {
     if (description == nullptr) return E_POINTER;
     *description = nullptr;
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         return PutString(node->Description(), description);
     });
 }
@@ -260,9 +261,7 @@ HRESULT TMsaaAccessible::get_accDescription(VARIANT child, BSTR* description) {
 HRESULT TMsaaAccessible::get_accRole(VARIANT child, VARIANT* role) {
     if (role == nullptr) return E_POINTER;
     ::VariantInit(role);
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         role->vt = VT_I4;
         role->lVal = MsaaRole(node->Role());
         return S_OK;
@@ -272,9 +271,7 @@ HRESULT TMsaaAccessible::get_accRole(VARIANT child, VARIANT* role) {
 HRESULT TMsaaAccessible::get_accState(VARIANT child, VARIANT* state) {
     if (state == nullptr) return E_POINTER;
     ::VariantInit(state);
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         state->vt = VT_I4;
         state->lVal = MsaaState(node->States());
         return S_OK;
@@ -284,26 +281,23 @@ HRESULT TMsaaAccessible::get_accState(VARIANT child, VARIANT* state) {
 HRESULT TMsaaAccessible::get_accHelp(VARIANT child, BSTR* help) {
     if (help == nullptr) return E_POINTER;
     *help = nullptr;
-    TAccessibleNode* node = nullptr;
-    const HRESULT hr = Resolve(child, node);
-    return FAILED(hr) ? hr : S_FALSE;
+    // Nothing to tell, of any node below this one.
+    return OnNode(child, [](TAccessibleNode*) { return S_FALSE; });
 }
 
 HRESULT TMsaaAccessible::get_accHelpTopic(BSTR* file, VARIANT child, long* topic) {
     if (file == nullptr || topic == nullptr) return E_POINTER;
     *file = nullptr;
     *topic = -1;
-    TAccessibleNode* node = nullptr;
-    const HRESULT hr = Resolve(child, node);
-    return FAILED(hr) ? hr : S_FALSE;
+    // Nothing to tell, of any node below this one.
+    return OnNode(child, [](TAccessibleNode*) { return S_FALSE; });
 }
 
 HRESULT TMsaaAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
     if (shortcut == nullptr) return E_POINTER;
     *shortcut = nullptr;
-    TAccessibleNode* node = nullptr;
-    const HRESULT hr = Resolve(child, node);
-    return FAILED(hr) ? hr : S_FALSE;
+    // Nothing to tell, of any node below this one.
+    return OnNode(child, [](TAccessibleNode*) { return S_FALSE; });
 }
 
 HRESULT TMsaaAccessible::get_accFocus(VARIANT* focus) {
@@ -323,9 +317,7 @@ HRESULT TMsaaAccessible::get_accSelection(VARIANT* selection) {
 HRESULT TMsaaAccessible::get_accDefaultAction(VARIANT child, BSTR* action) {
     if (action == nullptr) return E_POINTER;
     *action = nullptr;
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         // A window's client area has no default action: closing it is the close button's.
         const std::vector<TAccessibleAction> actions = node->Actions();
         if (node->Role() == arWindow || actions.empty()) return DISP_E_MEMBERNOTFOUND;
@@ -334,9 +326,7 @@ HRESULT TMsaaAccessible::get_accDefaultAction(VARIANT child, BSTR* action) {
 }
 
 HRESULT TMsaaAccessible::accSelect(long flags, VARIANT child) {
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         if (flags != SELFLAG_TAKEFOCUS) return DISP_E_MEMBERNOTFOUND;
         return node->GrabFocus() ? S_OK : S_FALSE;
     });
@@ -345,9 +335,7 @@ HRESULT TMsaaAccessible::accSelect(long flags, VARIANT child) {
 HRESULT TMsaaAccessible::accLocation(long* left, long* top, long* width, long* height, VARIANT child) {
     if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) return E_POINTER;
     *left = *top = *width = *height = 0;
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         const TRect r = FBridge->ScreenGridOf(*node).ToScreen(node->Bounds());
         *left = r.Left;
         *top = r.Top;
@@ -360,9 +348,7 @@ HRESULT TMsaaAccessible::accLocation(long* left, long* top, long* width, long* h
 HRESULT TMsaaAccessible::accNavigate(long direction, VARIANT start, VARIANT* end) {
     if (end == nullptr) return E_POINTER;
     ::VariantInit(end);
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(start, node); FAILED(hr)) return hr;
+    return OnNode(start, [&](TAccessibleNode* node) -> HRESULT {
         TAccessibleNode* target = nullptr;
         switch (direction) {
             case NAVDIR_FIRSTCHILD: target = node->Child(0); break;
@@ -393,9 +379,7 @@ HRESULT TMsaaAccessible::accHitTest(long x, long y, VARIANT* child) {
 }
 
 HRESULT TMsaaAccessible::accDoDefaultAction(VARIANT child) {
-    return Guarded([&]() -> HRESULT {
-        TAccessibleNode* node = nullptr;
-        if (const HRESULT hr = Resolve(child, node); FAILED(hr)) return hr;
+    return OnNode(child, [&](TAccessibleNode* node) -> HRESULT {
         const std::vector<TAccessibleAction> actions = node->Actions();
         if (node->Role() == arWindow || actions.empty() || !node->States().Contains(asEnabled)) return DISP_E_MEMBERNOTFOUND;
         // Carried out once this call is answered: the action may end the program.

@@ -84,6 +84,10 @@ private:
     // The node a child id names; S_OK, CO_E_OBJNOTCONNECTED for a stale object, E_INVALIDARG for an
     // id that names no node below this one.
     HRESULT Resolve(const VARIANT& child, TAccessibleNode*& node) const;
+    // Resolves child and answers with call(node), never throwing: Resolve's error for a child that
+    // names no node, and the COM error of what the tree throws.
+    template <class F>
+    HRESULT OnNode(const VARIANT& child, F&& call) const noexcept;
     // Puts node into result: CHILDID_SELF for this object's own node, else the node's object.
     HRESULT Reference(TAccessibleNode* node, VARIANT* result) const;
 
