@@ -355,7 +355,7 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
     // What differs from the picture on screen is the damage; everything is copied, since the target
     // may hold an older picture than the one shown.
     const bool compare = FShown != nullptr && FShown->Size() == size && FShown->Format() == format &&
-                         FShownScale == scale && alpha == 255;
+                         FBufferScale == scale && alpha == 255;
     const TPixelView shown = compare ? FShown->Pixels() : TPixelView{};
     std::int32_t left = size.cx, right = -1, top = size.cy, bottom = -1;
     // Whether the input region, which follows the alpha, has to be sent again.
@@ -428,7 +428,7 @@ void TWaylandWindow::CommitNext() {
     if (buffer.Format() != WL_SHM_FORMAT_ARGB8888) {
         if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
         FInputRegion = false;
-    } else if (FNextAlphaChanged || scale != FShownScale) {
+    } else if (FNextAlphaChanged || scale != FBufferScale) {
         SendInputRegion(buffer, scale);
     }
     if (scale != FBufferScale) {
@@ -447,8 +447,6 @@ void TWaylandWindow::CommitNext() {
     wl_surface_commit(FSurface.Get());
     buffer.SetBusy();
     FShown = &buffer;
-    FShownScale = scale;
-    FShownSize = device;
     FHasContent = true;
     ++FCommits;
 }

@@ -108,8 +108,8 @@ public:
     // The damage of the last commit, in logical window coordinates.
     TRect LastDamage() const { return FLastDamage; }
     // The last committed buffer's size in device pixels and its buffer scale (0 x 0 and 1: none yet).
-    TSize ShownBufferSize() const { return FShownSize; }
-    std::int32_t ShownBufferScale() const { return FShownScale; }
+    TSize ShownBufferSize() const { return FShown != nullptr ? FShown->Size() : TSize{}; }
+    std::int32_t ShownBufferScale() const { return FBufferScale; }
     // The window geometry in force (empty: never sent), and whether an input region narrower than
     // the surface is.
     TRect SentGeometry() const { return FGeometry; }
@@ -187,9 +187,7 @@ private:
     TWaylandShmBuffer* FShown = nullptr;  // the buffer last committed
     TWaylandShmBuffer* FNext = nullptr;   // the picture waiting for the next frame
     std::int32_t FNextScale = 1;          // its buffer scale
-    std::int32_t FShownScale = 1;         // the buffer scale of the buffer last committed
-    TSize FShownSize;                     // and its size in device pixels
-    std::int32_t FBufferScale = 1;        // the buffer scale the surface was last given
+    std::int32_t FBufferScale = 1;        // the buffer scale the surface was last given (its shown buffer's)
     std::vector<wl_output*> FOutputs;     // the outputs the surface is on
     TRect FNextDamage;                    // in buffer (device) pixels
     bool FNextAlphaChanged = false;  // the waiting picture's alpha differs from the one shown

@@ -76,13 +76,7 @@ TWaylandWindowSystem::~TWaylandWindowSystem() {
     if (FPointer != nullptr) wl_pointer_destroy(FPointer);
     if (FKeyboardDevice != nullptr) wl_keyboard_destroy(FKeyboardDevice);
     if (FSeat != nullptr) wl_seat_destroy(FSeat);
-    for (const TOutput& o : FOutputs) {
-        if (wl_output_get_version(o.Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-            wl_output_release(o.Output);
-        } else {
-            wl_output_destroy(o.Output);
-        }
-    }
+    for (const TOutput& o : FOutputs) ReleaseOutput(o.Output);
     if (FDecorations != nullptr) zxdg_decoration_manager_v1_destroy(FDecorations);
     if (FWmBase != nullptr) xdg_wm_base_destroy(FWmBase);
     if (FShm != nullptr) wl_shm_destroy(FShm);
@@ -141,6 +135,11 @@ void TWaylandWindowSystem::OnGlobalRemove(void* data, wl_registry*, std::uint32_
     self->FOutputs.erase(gone);
     // Windows on it are on it no more (the compositor may not say so with leave).
     self->ForEachRecord<TWaylandWindow>([output](TWaylandWindow& w) { w.ForgetOutput(output); });
+    ReleaseOutput(output);
+}
+
+void TWaylandWindowSystem::ReleaseOutput(wl_output* output) {
+    // Version 3 tells the compositor it may forget the object; older ones only go on the client side.
     if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
         wl_output_release(output);
     } else {

@@ -140,6 +140,7 @@ private:
         TSize PendingSize;
     };
     TOutput* FindOutput(wl_output* output);
+    static void ReleaseOutput(wl_output* output);
     // A window's scale: the highest scale of the outputs its surface is on (1 on none).
     void UpdateScale(TWaylandWindow& window);
 
