@@ -179,13 +179,8 @@ void TX11WindowSystem::OnConfigure(TX11Window& w, const XEvent& e) {
         if (!last || b == w.Device) return;
     }
     if (b == w.Device) return;
-    // What stays on the device stays in logical pixels too: a window moved keeps its logical size,
-    // whatever the rounding of its new position.
-    const TRect logical = FScale.ToLogical(b);
-    const TRect bounds = Bounds(b.Left == w.Device.Left ? w.Bounds.Left : logical.Left,
-                                b.Top == w.Device.Top ? w.Bounds.Top : logical.Top,
-                                b.Width() == w.Device.Width() ? w.Bounds.Width() : logical.Width(),
-                                b.Height() == w.Device.Height() ? w.Bounds.Height() : logical.Height());
+    // What stays on the device stays in logical pixels too.
+    const TRect bounds = FScale.FollowBack(b, w.Bounds, w.Device);
     w.Device = b;
     if (bounds == w.Bounds) return;
     w.Bounds = bounds;

@@ -153,8 +153,7 @@ bool TX11WindowSystem::FollowGrabbedMotion(TWindowHandle window, unsigned long n
         Bounds(e.xmotion.x_root - offset.X, e.xmotion.y_root - offset.Y, w->Device.Width(), w->Device.Height());
     if (device == w->Device) return true;
     // The logical place is the device one's, the logical size stays.
-    const TRect corner = FScale.ToLogical(device);
-    const TRect moved = Bounds(corner.Left, corner.Top, w->Bounds.Width(), w->Bounds.Height());
+    const TRect moved = FScale.FollowBack(device, w->Bounds, w->Device);
     MoveResizeDevice(*w, device, moved, true);
     TWindowEvent configure;
     configure.Kind = TEventKind::Configure;

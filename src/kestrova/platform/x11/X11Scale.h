@@ -49,6 +49,15 @@ public:
         const std::int32_t top = known && logical.Top == current.Top ? device.Top : r.Top;
         return Bounds(left, top, r.Width(), r.Height());
     }
+    // The other way: device in logical pixels, keeping each value of logical (where the window is
+    // now, shown at current on the device) whose device value device leaves unchanged, so that a
+    // window moved keeps its logical size whatever the rounding of its new position.
+    TRect FollowBack(const TRect& device, const TRect& logical, const TRect& current) const {
+        const TRect r = ToLogical(device);
+        return Bounds(device.Left == current.Left ? logical.Left : r.Left, device.Top == current.Top ? logical.Top : r.Top,
+                      device.Width() == current.Width() ? logical.Width() : r.Width(),
+                      device.Height() == current.Height() ? logical.Height() : r.Height());
+    }
     // The device point of a logical one, and the logical pixel whose device pixels hold a device
     // point (pointer positions: a pixel belongs to the logical pixel that covers it).
     TPoint ToDevice(TPoint p) const { return TPixelGrid(FScale).Point(p); }
