@@ -25,19 +25,6 @@ using namespace KestrovaTest;
 
 namespace {
 
-// The composite surface as 0xAARRGGBB values, row-major.
-std::vector<std::uint32_t> SurfacePixels(const TDIBSection& s) {
-    std::vector<std::uint32_t> result;
-    result.reserve(static_cast<std::size_t>(s.Width() * s.Height()));
-    for (int y = 0; y < s.Height(); ++y) {
-        const std::uint8_t* row = s.ScanLine(y);
-        for (int x = 0; x < s.Width(); ++x, row += 4)
-            result.push_back(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
-                             std::uint32_t{row[3]} << 24);
-    }
-    return result;
-}
-
 std::vector<std::uint32_t> Crop(const std::vector<std::uint32_t>& pixels, int width, const TRect& r) {
     std::vector<std::uint32_t> result;
     for (int y = r.Top; y < r.Bottom; ++y)

@@ -41,19 +41,6 @@ inline TRect ServerBoundsOn(Display* display, Window window) {
     return Bounds(x, y, a.width, a.height);
 }
 
-// The composite surface as 0xAARRGGBB values, row-major.
-inline std::vector<std::uint32_t> SurfacePixels(const TDIBSection& s) {
-    std::vector<std::uint32_t> result;
-    result.reserve(static_cast<std::size_t>(s.Width() * s.Height()));
-    for (int y = 0; y < s.Height(); ++y) {
-        const std::uint8_t* row = s.ScanLine(y);
-        for (int x = 0; x < s.Width(); ++x, row += 4)
-            result.push_back(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
-                             std::uint32_t{row[3]} << 24);
-    }
-    return result;
-}
-
 // Waits on another thread (the hand's) until condition holds, at most 10 s.
 inline bool Within(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
