@@ -17,9 +17,11 @@
 
 #include <kestrova/gfx/PNGObject.h>
 
+#include "tests/win32/DemoProcess.h"
+
 namespace {
 
-using namespace std::chrono_literals;
+using namespace KestrovaTest;
 
 void Click(int x, int y) {
     const auto input = [](int px, int py, DWORD flags) {
@@ -37,37 +39,6 @@ void Click(int x, int y) {
     input(x, y, MOUSEEVENTF_LEFTDOWN);
     std::this_thread::sleep_for(100ms);
     input(x, y, MOUSEEVENTF_LEFTUP);
-}
-
-// Polls condition until it holds, at most for the deadline.
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds deadline = 20s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-struct TFind {
-    DWORD Process = 0;
-    HWND Window = nullptr;
-};
-
-BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
-    auto* find = reinterpret_cast<TFind*>(param);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(hwnd, &process);
-    if (process != find->Process || !::IsWindowVisible(hwnd)) return TRUE;
-    find->Window = hwnd;
-    return FALSE;
-}
-
-std::wstring Title(HWND hwnd) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(hwnd, text, 256);
-    return text;
 }
 
 // Writes the screen around rect to a PNG, for looking at what the program showed.
@@ -104,29 +75,10 @@ void SaveScreen(const RECT& rect, const std::string& file) {
 
 TEST(Demo, EnableSkinsTheWindowTheCaptionShowsTheTimeAndCloseEndsWithStatusZero) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "needs an X server for Wine (DISPLAY): scripts/test-windows.sh starts Xvfb";
-    std::wstring command = L"\"" KESTROVA_PROJECT1 L"\" --skin \"" KESTROVA_DEFAULT_SKIN L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    // The demo picks its real window system: the test's choice of the virtual screen is not its own.
-    ::SetEnvironmentVariableW(L"KESTROVA_BACKEND", nullptr);
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    struct TProcess {
-        PROCESS_INFORMATION& P;
-        ~TProcess() {
-            if (::WaitForSingleObject(P.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(P.hProcess, 99);
-            ::CloseHandle(P.hThread);
-            ::CloseHandle(P.hProcess);
-        }
-    } guard{process};
-
-    TFind find{process.dwProcessId, nullptr};
-    ASSERT_TRUE(WaitFor([&] {
-        find.Window = nullptr;
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&find));
-        return find.Window != nullptr;
-    }));
-    const HWND window = find.Window;
+    const TDemoProcess demo;
+    ASSERT_TRUE(demo.Started());
+    const HWND window = demo.WaitForWindow();
+    ASSERT_NE(window, nullptr);
     // Plain at first: a framed window without per-pixel alpha.
     EXPECT_EQ(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_NE(::GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION, 0);
@@ -149,13 +101,8 @@ TEST(Demo, EnableSkinsTheWindowTheCaptionShowsTheTimeAndCloseEndsWithStatusZero)
     }
     Click(button.x, button.y);
     // Losing its frame re-creates the form's window: the skinned one is found anew.
-    HWND skinned = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        find.Window = nullptr;
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&find));
-        skinned = find.Window;
-        return skinned != nullptr && (::GetWindowLongPtrW(skinned, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-    }));
+    const HWND skinned = demo.WaitForWindow([](HWND w) { return (::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; });
+    ASSERT_NE(skinned, nullptr);
     EXPECT_EQ(::GetWindowLongPtrW(skinned, GWL_STYLE) & WS_CAPTION, 0);
 
     // The timer writes "Текущее время: hh:mm:ss" into the caption twice a second.
@@ -175,10 +122,8 @@ TEST(Demo, EnableSkinsTheWindowTheCaptionShowsTheTimeAndCloseEndsWithStatusZero)
 
     // The skinned close button: 28 x 20 at (width - 34, 6).
     Click(rect.right - 34 + 14, rect.top + 6 + 10);
-    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-    DWORD status = 1;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(::WaitForSingleObject(demo.Handle(), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(demo.ExitStatus(), 0u);
 }
 
 }  // namespace

@@ -9,66 +9,20 @@
 #include <windows.h>
 #include <oleacc.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "kestrova/gfx/win32/ComPtr.h"
+#include "tests/win32/DemoProcess.h"
+#include "tests/win32/MsaaClient.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using Kestrova::Platform::TComPtr;
+using namespace KestrovaTest;
 
-// Polls condition, pumping this thread's messages (COM's replies come through them), until it holds
-// or the deadline passes.
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds deadline = 20s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-// One reference to an interface, released when it goes.
-template <class T>
-class TRef {
-public:
-    TRef() = default;
-    explicit TRef(T* p) : FP(p) {}
-    TRef(TRef&& other) noexcept : FP(other.FP) { other.FP = nullptr; }
-    TRef& operator=(TRef&& other) noexcept {
-        std::swap(FP, other.FP);
-        return *this;
-    }
-    ~TRef() {
-        if (FP != nullptr) FP->Release();
-    }
-    T* operator->() const { return FP; }
-    T* Get() const { return FP; }
-    T** Put() { return &FP; }
-    explicit operator bool() const { return FP != nullptr; }
-
-private:
-    T* FP = nullptr;
-};
-
-VARIANT Self() {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = CHILDID_SELF;
-    return v;
-}
-
-std::wstring Take(BSTR s) {
-    std::wstring out = s != nullptr ? std::wstring(s, ::SysStringLen(s)) : std::wstring();
-    ::SysFreeString(s);
-    return out;
-}
+VARIANT Self() { return ChildId(CHILDID_SELF); }
 
 std::wstring Name(IAccessible* a) {
     BSTR s = nullptr;
@@ -93,32 +47,29 @@ RECT Location(IAccessible* a) {
 }
 
 // A VARIANT that names an object (VT_DISPATCH) as its IAccessible; none for anything else.
-TRef<IAccessible> FromVariant(VARIANT& v) {
-    TRef<IAccessible> a;
+TComPtr<IAccessible> FromVariant(VARIANT& v) {
+    TComPtr<IAccessible> a;
     if (v.vt == VT_DISPATCH && v.pdispVal != nullptr) v.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(a.Put()));
     ::VariantClear(&v);
     return a;
 }
 
-std::vector<TRef<IAccessible>> Children(IAccessible* a) {
-    std::vector<TRef<IAccessible>> out;
+std::vector<TComPtr<IAccessible>> Children(IAccessible* a) {
+    std::vector<TComPtr<IAccessible>> out;
     long count = 0;
     if (FAILED(a->get_accChildCount(&count))) return out;
     for (long i = 1; i <= count; ++i) {
-        VARIANT id;
-        ::VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = i;
-        TRef<IDispatch> child;
-        TRef<IAccessible> node;
+        const VARIANT id = ChildId(i);
+        TComPtr<IDispatch> child;
+        TComPtr<IAccessible> node;
         if (SUCCEEDED(a->get_accChild(id, child.Put())) && child) child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(node.Put()));
         out.push_back(std::move(node));
     }
     return out;
 }
 
-TRef<IAccessible> ByName(IAccessible* parent, const std::wstring& name) {
-    for (TRef<IAccessible>& child : Children(parent))
+TComPtr<IAccessible> ByName(IAccessible* parent, const std::wstring& name) {
+    for (TComPtr<IAccessible>& child : Children(parent))
         if (child && Name(child.Get()) == name) return std::move(child);
     return {};
 }
@@ -132,7 +83,7 @@ std::string Narrow(const std::wstring& s) {
 // The tree as text, for failure messages.
 std::string Describe(IAccessible* a) {
     std::string out;
-    for (TRef<IAccessible>& child : Children(a)) {
+    for (TComPtr<IAccessible>& child : Children(a)) {
         if (!child) {
             out += "  (no object)\n";
             continue;
@@ -141,26 +92,6 @@ std::string Describe(IAccessible* a) {
                std::to_string(State(child.Get())) + "\n";
     }
     return out;
-}
-
-struct TFind {
-    DWORD Process = 0;
-    HWND Window = nullptr;
-};
-
-BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
-    auto* find = reinterpret_cast<TFind*>(param);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(hwnd, &process);
-    if (process != find->Process || !::IsWindowVisible(hwnd)) return TRUE;
-    find->Window = hwnd;
-    return FALSE;
-}
-
-std::wstring Title(HWND hwnd) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(hwnd, text, 256);
-    return text;
 }
 
 // The WinEvents the demo sends, as an out-of-context hook on this thread receives them.
@@ -184,22 +115,10 @@ struct TCom {
 TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "needs an X server for Wine (DISPLAY): scripts/test-windows.sh starts Xvfb";
     TCom com;
-    std::wstring command = L"\"" KESTROVA_PROJECT1 L"\" --skin \"" KESTROVA_DEFAULT_SKIN L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ::SetEnvironmentVariableW(L"KESTROVA_BACKEND", nullptr);
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    struct TProcess {
-        PROCESS_INFORMATION& P;
-        ~TProcess() {
-            if (::WaitForSingleObject(P.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(P.hProcess, 99);
-            ::CloseHandle(P.hThread);
-            ::CloseHandle(P.hProcess);
-        }
-    } guard{process};
+    const TDemoProcess demo;
+    ASSERT_TRUE(demo.Started());
     HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, OnWinEvent,
-                                           process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+                                           demo.Id(), 0, WINEVENT_OUTOFCONTEXT);
     struct THook {
         HWINEVENTHOOK H;
         ~THook() {
@@ -207,19 +126,14 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
         }
     } hookGuard{hook};
 
-    TFind find{process.dwProcessId, nullptr};
-    ASSERT_TRUE(WaitFor([&] {
-        find.Window = nullptr;
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&find));
-        return find.Window != nullptr;
-    }));
-    const HWND plain = find.Window;
+    const HWND plain = demo.WaitForWindow();
+    ASSERT_NE(plain, nullptr);
 
     // The window's client object is the library's once its loop runs: a client area named by the
     // caption, with the form's controls below it.
-    TRef<IAccessible> form;
+    TComPtr<IAccessible> form;
     ASSERT_TRUE(WaitFor([&] {
-        form = TRef<IAccessible>();
+        form.Reset();
         if (FAILED(::AccessibleObjectFromWindow(plain, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                                 reinterpret_cast<void**>(form.Put()))) || !form)
             return false;
@@ -234,7 +148,7 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
     })) << "the form's name is its caption";
     EXPECT_NE(State(form.Get()) & STATE_SYSTEM_FOCUSABLE, 0);
 
-    TRef<IAccessible> enable = ByName(form.Get(), L"Enable KestrovaLib");
+    TComPtr<IAccessible> enable = ByName(form.Get(), L"Enable KestrovaLib");
     ASSERT_TRUE(enable) << Describe(form.Get());
     EXPECT_EQ(Role(enable.Get()), ROLE_SYSTEM_PUSHBUTTON);
     BSTR text = nullptr;
@@ -246,16 +160,11 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
     std::vector<std::wstring> names;
     ASSERT_TRUE(WaitFor([&] {
         names.clear();
-        for (TRef<IAccessible>& child : Children(form.Get())) names.push_back(child ? Name(child.Get()) : L"?");
+        for (TComPtr<IAccessible>& child : Children(form.Get())) names.push_back(child ? Name(child.Get()) : L"?");
         return names.size() >= 3 && names[0] == L"Close" && names[1] == L"Minimize" && names[2] == L"Maximize";
     })) << Describe(form.Get());
-    HWND skinned = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        find.Window = nullptr;
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&find));
-        skinned = find.Window;
-        return skinned != nullptr && (::GetWindowLongPtrW(skinned, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-    }));
+    const HWND skinned = demo.WaitForWindow([](HWND w) { return (::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; });
+    ASSERT_NE(skinned, nullptr);
 
     // Every child, in order: role, whether it is unavailable, whether it is checked.
     struct TExpected {
@@ -282,7 +191,7 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
         {L"RadioBox3", ROLE_SYSTEM_RADIOBUTTON, true, false},
         {L"RadioBox4", ROLE_SYSTEM_RADIOBUTTON, true, false},
     };
-    std::vector<TRef<IAccessible>> children = Children(form.Get());
+    std::vector<TComPtr<IAccessible>> children = Children(form.Get());
     ASSERT_EQ(children.size(), std::size(expected)) << Describe(form.Get());
     RECT frame{};
     ::GetWindowRect(skinned, &frame);
@@ -326,17 +235,17 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
     VARIANT hit;
     ::VariantInit(&hit);
     ASSERT_EQ(form->accHitTest((boxRect.left + boxRect.right) / 2, (boxRect.top + boxRect.bottom) / 2, &hit), S_OK);
-    TRef<IAccessible> hitBox = FromVariant(hit);
+    TComPtr<IAccessible> hitBox = FromVariant(hit);
     ASSERT_TRUE(hitBox);
     EXPECT_EQ(Name(hitBox.Get()), L"CheckBox1");
     VARIANT next;
     ::VariantInit(&next);
     ASSERT_EQ(box->accNavigate(NAVDIR_NEXT, Self(), &next), S_OK);
-    TRef<IAccessible> nextBox = FromVariant(next);
+    TComPtr<IAccessible> nextBox = FromVariant(next);
     ASSERT_TRUE(nextBox);
     EXPECT_EQ(Name(nextBox.Get()), L"CheckBox2");
     ASSERT_EQ(form->accNavigate(NAVDIR_FIRSTCHILD, Self(), &next), S_OK);
-    TRef<IAccessible> firstChild = FromVariant(next);
+    TComPtr<IAccessible> firstChild = FromVariant(next);
     ASSERT_TRUE(firstChild);
     EXPECT_EQ(Name(firstChild.Get()), L"Close");
 
@@ -351,12 +260,12 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
     EXPECT_EQ(box->get_accDefaultAction(Self(), &text), S_OK);
     EXPECT_EQ(Take(text), L"Uncheck");
     // The state change comes as a WinEvent whose child id the window's client object resolves.
-    TRef<IAccessible> changed;
+    TComPtr<IAccessible> changed;
     EXPECT_TRUE(WaitFor([&] {
         for (const TWinEvent& e : GEvents) {
             if (e.Event != EVENT_OBJECT_STATECHANGE || e.Object != OBJID_CLIENT) continue;
             VARIANT child;
-            changed = TRef<IAccessible>();
+            changed.Reset();
             if (SUCCEEDED(::AccessibleObjectFromEvent(e.Window, static_cast<DWORD>(e.Object), static_cast<DWORD>(e.Child),
                                                       changed.Put(), &child)) &&
                 changed && child.vt == VT_I4 && Name(changed.Get()) == L"CheckBox1")
@@ -378,17 +287,15 @@ TEST(MsaaDemo, AClientReadsTheTreeTogglesACheckBoxAndClosesTheDemo) {
 
     // The close button ends the program normally.
     children.clear();
-    hitBox = TRef<IAccessible>();
-    firstChild = TRef<IAccessible>();
-    nextBox = TRef<IAccessible>();
-    changed = TRef<IAccessible>();
-    TRef<IAccessible> close = ByName(form.Get(), L"Close");
+    hitBox.Reset();
+    firstChild.Reset();
+    nextBox.Reset();
+    changed.Reset();
+    TComPtr<IAccessible> close = ByName(form.Get(), L"Close");
     ASSERT_TRUE(close);
     ASSERT_EQ(close->accDoDefaultAction(Self()), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }));
-    DWORD status = 1;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    EXPECT_EQ(status, 0u);
+    ASSERT_TRUE(WaitFor([&] { return ::WaitForSingleObject(demo.Handle(), 0) == WAIT_OBJECT_0; }));
+    EXPECT_EQ(demo.ExitStatus(), 0u);
     // The objects the client still holds answer for nothing now, without harm.
     long count = 0;
     EXPECT_TRUE(FAILED(form->get_accChildCount(&count)));

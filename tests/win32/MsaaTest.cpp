@@ -18,23 +18,15 @@
 #include <kestrova/ui/Form.h>
 #include <kestrova/ui/Label.h>
 
+#include "tests/win32/MsaaClient.h"
+
 namespace {
 
 using namespace Kestrova::Platform;
 
-VARIANT Child(LONG id) {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
+using KestrovaTest::Take;
 
-std::wstring Take(BSTR s) {
-    std::wstring out = s != nullptr ? std::wstring(s, ::SysStringLen(s)) : std::wstring();
-    ::SysFreeString(s);
-    return out;
-}
+VARIANT Child(LONG id) { return KestrovaTest::ChildId(id); }
 
 class MsaaBridge : public ::testing::Test {
 protected:

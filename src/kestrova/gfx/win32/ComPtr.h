@@ -12,6 +12,16 @@ public:
     ~TComPtr() { Reset(); }
     TComPtr(const TComPtr&) = delete;
     TComPtr& operator=(const TComPtr&) = delete;
+    // The reference moves along; other is empty afterwards.
+    TComPtr(TComPtr&& other) noexcept : FPointer(other.FPointer) { other.FPointer = nullptr; }
+    TComPtr& operator=(TComPtr&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            FPointer = other.FPointer;
+            other.FPointer = nullptr;
+        }
+        return *this;
+    }
 
     T* Get() const { return FPointer; }
     T* operator->() const { return FPointer; }
