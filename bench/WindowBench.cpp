@@ -7,8 +7,9 @@
 // twice as wide and high (3840 x 2160 device pixels for a 1920 x 1080 form) and the memcpy is of
 // the device surface. A fourth argument of 1 takes the skin's denser pictures out after loading, so
 // that the 1x art is drawn at the scale (each piece tiled or stretched on the 1x grid and brought to
-// the device by nearest neighbour), as for a skin that carries no 2x art. Counters: step_us and memcpy_us (mean thread CPU time per step), ratio =
-// step / memcpy (goal: 4 or less at every scale). The benchmark's own time is the step's thread CPU time too.
+// the device by nearest neighbour), as for a skin that carries no 2x art. Counters: step_us and
+// memcpy_us (mean thread CPU time per step), ratio = step / memcpy (goal: 4 or less at every scale).
+// The benchmark's own time is the step's thread CPU time too.
 #include <benchmark/benchmark.h>
 
 #include <ctime>

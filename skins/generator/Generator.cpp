@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// skin_generator: draws a skin's picture from signed-distance shapes, writes it as src_image.png and,
-// drawn at twice the resolution, as src_image@2x.png, and writes skin.txt, the item list for "kvs pack", from the same slice rectangles so the two never
-// drift apart. With --preview it also composes sample windows from the slices, the way the library
+// skin_generator: draws a skin's picture from signed-distance shapes, writes it as src_image.png
+// and, drawn at twice the resolution, as src_image@2x.png, and writes skin.txt, the item list for
+// "kvs pack", from the same slice rectangles so the two never drift apart. With --preview it also composes sample windows from the slices, the way the library
 // lays them out, to judge the art together.
 //   skin_generator [--skin default|dusk] [OUTDIR] [--preview DIR] [--slices FILE.png]
 // --slices writes the picture enlarged four times with every slice outlined, one colour a family.
