@@ -19,23 +19,12 @@ args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" -DK
 cmake -S . -B "$build" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
-xvfb=
+source "$root/scripts/xvfb.sh"
 cleanup() {
   WINEPREFIX="$(cd "$build" && pwd)/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -f "${displayfile:-}"
+  stop_xvfb
 }
 trap cleanup EXIT
-# A display of its own: Xvfb picks a free number and writes it to the file.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-xvfb=$!
-# The number is complete once its line ends; under load the server may take a while to get there.
-deadline=$((SECONDS + 60))
-until grep -q . "$displayfile" && [ "$(tail -c1 "$displayfile" | od -An -c | tr -d ' ')" = '\n' ]; do
-  kill -0 "$xvfb" 2>/dev/null || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
-  [ $SECONDS -lt $deadline ] || { echo "test-windows: Xvfb gave no display within 60 s" >&2; exit 1; }
-  sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$displayfile")"
+# A display of its own.
+start_xvfb 1024x768 test-windows
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -13,27 +13,13 @@ runner=$3
 prefix=$(realpath -m "$4")
 shift 4
 
-xvfb=
-displayfile=$(mktemp)
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 cleanup() {
   WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -f "$displayfile"
+  stop_xvfb
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-xvfb=$!
-# The display's number is complete once its line ends.
-deadline=$((SECONDS + 60))
-until grep -q . "$displayfile" && [ "$(tail -c1 "$displayfile" | od -An -c | tr -d ' ')" = '\n' ]; do
-  kill -0 "$xvfb" 2>/dev/null || { echo "RunAtDpi: Xvfb did not start" >&2; exit 1; }
-  [ $SECONDS -lt $deadline ] || { echo "RunAtDpi: Xvfb gave no display within 60 s" >&2; exit 1; }
-  sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$displayfile")"
+start_xvfb "$screen" RunAtDpi
 
 # The program checks that it runs at the DPI asked for.
 export KESTROVA_TEST_DPI=$dpi
