@@ -22,8 +22,9 @@ run_suite() {
   cmake -S . -B "$dir" -G Ninja -DKESTROVA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   # No retries: every X server test waits on the event it needs with a deadline, so a test that
-  # fails now and then is a fault to find.
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  # fails now and then is a fault to find. A test without a time limit of its own gets ten
+  # minutes, so that none can hold the run up for good.
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
 section "build and test: release"
