@@ -5,9 +5,14 @@
 # client's checks hold and the demo, closed through its close button, ends with status 0.
 # Usage: atspi-demo.sh x11|wayland PROJECT1 SKIN CLIENT [LEAK-SUPPRESSIONS]
 set -u
+# The whole run has 100 s, within the test's own 120: timeout then stops every process of the run
+# (they share its process group), so that none outlives the test holding the runner's output open.
 if [ -z "${A11Y_INSIDE_SESSION:-}" ]; then
     export A11Y_INSIDE_SESSION=1
-    exec dbus-run-session -- bash "$0" "$@"
+    timeout --kill-after=5 100 dbus-run-session -- bash "$0" "$@"
+    status=$?
+    [ $status -eq 124 ] && echo "atspi-demo.sh: the run did not end within 100 s, and was stopped"
+    exit $status
 fi
 mode=$1 demo=$2 skin=$3 client=$4 suppressions=${5:-}
 work=$(mktemp -d)
@@ -17,7 +22,10 @@ chmod 0700 "$work"
 cleanup() {
     local pid
     for pid in ${demo_pid:-} ${launcher_pid:-} ${weston_pid:-} ${xvfb_pid:-}; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
     rm -rf "$work"
 }
@@ -64,9 +72,13 @@ status=1
 if [ $client_status -eq 0 ]; then
     # The close action ends the demo: its status is the test's.
     for _ in $(seq 200); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.05; done
-    wait "$demo_pid"
-    status=$?
-    echo "demo ended with status $status"
-    demo_pid=
+    if kill -0 "$demo_pid" 2>/dev/null; then
+        echo "the demo did not end within 10 s of its close action"
+    else
+        wait "$demo_pid"
+        status=$?
+        echo "demo ended with status $status"
+        demo_pid=
+    fi
 fi
 [ $client_status -eq 0 ] && [ $status -eq 0 ] || { cat "$work/demo.log"; [ -s "$work/xvfb.log" ] && cat "$work/xvfb.log"; exit 1; }

@@ -4,12 +4,17 @@
 # test started) and drives it: every step waits for an observable fact with a deadline.
 # Usage: atspi_demo_client.py PID x11|wayland  (the demo's process id; exit status 0 when every
 # check holds)
+import faulthandler
+import signal
 import subprocess
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
+
+# Stopped by the run's time limit, the client says where it was waiting.
+faulthandler.register(signal.SIGTERM, chain=True)
 
 PID = int(sys.argv[1])
 WAYLAND = len(sys.argv) > 2 and sys.argv[2] == "wayland"

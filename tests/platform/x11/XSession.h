@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // TXSession runs a private X server for tests: Xvfb on a free display (the server picks it and
 // reports it through -displayfd), optionally openbox and xcompmgr on it, and xdotool commands.
-// Every process it starts is stopped by its process id when the session ends.
+// Every process it starts is stopped by its process id when the session ends, and dies with the
+// test process should that end first.
 #pragma once
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,18 +76,7 @@ public:
     TXSession& operator=(const TXSession&) = delete;
 
     // Whether an Xvfb program is on the PATH; without one the X11 tests skip with NotInstalledMessage.
-    static bool ServerInstalled() {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "";
-        std::size_t start = 0;
-        while (start <= dirs.size()) {
-            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-            const std::string dir = dirs.substr(start, end - start);
-            if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
-            start = end + 1;
-        }
-        return false;
-    }
+    static bool ServerInstalled() { return !FindProgram("Xvfb").empty(); }
     static constexpr const char* NotInstalledMessage =
         "Xvfb is not installed, so no X server can be started (package xvfb, installed by scripts/setup.sh)";
 
@@ -271,6 +262,10 @@ private:
         }
     }
 
+    // Starts args[0], found on the PATH, with standard output (and unless keepStderr, standard
+    // error) on /dev/null. The child dies with the test process: a test the runner stops at its
+    // time limit leaves no server behind, nor any program holding the runner's output pipe open,
+    // which would keep the runner waiting for an end of file that never comes.
     TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1,
                  const std::string& folder = {}) const {
         std::vector<std::string> env;
@@ -280,32 +275,90 @@ private:
         // Programs started here run on this display, even from a desktop whose Wayland compositor
         // they would otherwise choose; a test that wants another backend names it.
         if (std::getenv("KESTROVA_BACKEND") == nullptr) env.emplace_back("KESTROVA_BACKEND=x11");
+        const std::string program = FindProgram(args[0]);
+        if (program.empty())
+            throw std::runtime_error("cannot start " + args[0] +
+                                     ": not found (the package that holds it is installed by scripts/setup.sh)");
+        // Everything the child uses is made before the fork: between fork and exec only calls that
+        // are safe in a copy of a process that may run other threads.
         std::vector<char*> argv, envp;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (!keepStderr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
-        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        pid_t pid = -1;
-        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc) +
-                                     " (the package that holds it is installed by scripts/setup.sh)");
+        const pid_t parent = getpid();
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(report[0]);
+            close(report[1]);
+            throw std::runtime_error("cannot start " + args[0] + ": fork failed");
+        }
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);  // the test ended before the line above took hold
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                if (!keepStderr) dup2(null, 2);
+                if (null > 2) close(null);
+            }
+            if (closeInChild >= 0) close(closeInChild);
+            int error = 0;
+            if (!folder.empty() && chdir(folder.c_str()) != 0) error = errno;
+            if (error == 0) {
+                execve(program.c_str(), argv.data(), envp.data());
+                error = errno;
+            }
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
+        }
+        close(report[1]);
+        // The report pipe closes on exec; an errno arrives on it only when the program did not start.
+        int error = 0;
+        ssize_t got;
+        while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        close(report[0]);
+        if (got == sizeof error) {
+            waitpid(pid, nullptr, 0);
+            throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
+        }
         return TChild{pid, args[0]};
     }
 
+    // The executable file that name stands for: name itself when it holds a slash, else the first
+    // on the PATH; empty when there is none.
+    static std::string FindProgram(const std::string& name) {
+        if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string{};
+        const char* path = std::getenv("PATH");
+        const std::string dirs = path ? path : "/usr/bin:/bin";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            start = end + 1;
+        }
+        return {};
+    }
+
+    // Stops a child: asked with SIGTERM, then, should it not end within 5 s (a program stuck in a
+    // call), killed, so that a session's end never waits without a limit.
     static void Kill(const TChild& child) {
         if (child.Pid <= 0) return;
         kill(child.Pid, SIGTERM);
         kill(child.Pid, SIGCONT);  // a paused helper takes the signal only once it runs
-        int status = 0;
-        waitpid(child.Pid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(child.Pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child.Pid, SIGKILL);
+                waitpid(child.Pid, nullptr, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     void Stop() {
