@@ -129,9 +129,10 @@ struct TFakeCompositor::TServer {
                 c.Pixels.resize(static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height));
                 wl_shm_buffer_begin_access(shm);
                 const auto* data = static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm));
-                for (std::int32_t y = 0; y < c.Height; ++y)
-                    std::memcpy(&c.Pixels[static_cast<std::size_t>(y) * c.Width], data + static_cast<std::ptrdiff_t>(y) * stride,
-                                static_cast<std::size_t>(c.Width) * 4);
+                for (std::int32_t y = 0; y < c.Height; ++y) {
+                    const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+                    std::memcpy(&c.Pixels[static_cast<std::size_t>(y) * c.Width], row, static_cast<std::size_t>(c.Width) * 4);
+                }
                 wl_shm_buffer_end_access(shm);
                 std::lock_guard guard(Lock);
                 c.Number = ++Commits;
@@ -342,7 +343,8 @@ TFakeCompositor::TFakeCompositor(bool fractional) : F(std::make_unique<TServer>(
     wl_display_init_shm(F->Display);
     wl_global_create(F->Display, &wl_compositor_interface, 4, F.get(),
                      Bind<&wl_compositor_interface, &CompositorImplementation>);
-    wl_global_create(F->Display, &xdg_wm_base_interface, 2, nullptr, Bind<&xdg_wm_base_interface, &WmBaseImplementation>);
+    wl_global_create(F->Display, &xdg_wm_base_interface, 2, nullptr,
+                     Bind<&xdg_wm_base_interface, &WmBaseImplementation>);
     wl_global_create(F->Display, &wl_output_interface, 3, nullptr, BindOutput);
     if (fractional) {
         wl_global_create(F->Display, &wp_viewporter_interface, 1, nullptr,
