@@ -32,6 +32,8 @@
 #define wl_proxy_set_user_data (::Kestrova::Platform::TWaylandClientLibrary::Current().wl_proxy_set_user_data)
 
 #include "wayland-core-client.h"
+#include "fractional-scale-client.h"
+#include "viewporter-client.h"
 #include "xdg-decoration-client.h"
 #include "xdg-shell-client.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include <kestrova/gfx/PixelGrid.h>
 #include <kestrova/platform/OpaqueBands.h>
 
 namespace Kestrova::Platform {
@@ -47,9 +48,12 @@ bool DifferingColumns(const std::uint32_t* a, const std::uint32_t* b, std::int32
 
 // A rectangle of device pixels in logical pixels of a buffer at scale: every logical pixel any of
 // its device pixels lies in.
-TRect LogicalCover(const TRect& r, std::int32_t scale) {
-    if (scale == 1) return r;
-    return TRect{r.Left / scale, r.Top / scale, (r.Right + scale - 1) / scale, (r.Bottom + scale - 1) / scale};
+TRect LogicalCover(const TRect& r, double scale) {
+    if (scale == 1.0 || r.IsEmpty()) return r;
+    const TPixelGrid grid(scale);
+    return TRect{static_cast<std::int32_t>(grid.FloorX(r.Left)), static_cast<std::int32_t>(grid.FloorY(r.Top)),
+                 static_cast<std::int32_t>(grid.FloorX(r.Right - 1) + 1),
+                 static_cast<std::int32_t>(grid.FloorY(r.Bottom - 1) + 1)};
 }
 
 }  // namespace
@@ -65,7 +69,25 @@ void TWaylandWindow::Create() {
     FSurface.Reset(wl_compositor_create_surface(FGlobals.Compositor));
     wl_surface_add_listener(FSurface.Get(), &surfaceListener, this);
     FBufferScale = 1;
+    FShownScale = 1.0;
     FOutputs.clear();
+    FPreferredScale = 0;
+    FDestination = TSize{};
+    if (FGlobals.Viewporter != nullptr && FGlobals.FractionalScale != nullptr) {
+        static const wp_fractional_scale_v1_listener fractionalListener = {
+            .preferred_scale = &TWaylandWindow::OnPreferredScale};
+        FViewport.Reset(wp_viewporter_get_viewport(FGlobals.Viewporter, FSurface.Get()));
+        FFractionalScale.Reset(
+            wp_fractional_scale_manager_v1_get_fractional_scale(FGlobals.FractionalScale, FSurface.Get()));
+        wp_fractional_scale_v1_add_listener(FFractionalScale.Get(), &fractionalListener, this);
+    }
+}
+
+void TWaylandWindow::OnPreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    auto* self = static_cast<TWaylandWindow*>(data);
+    if (scale == 0 || scale == self->FPreferredScale) return;
+    self->FPreferredScale = scale;
+    if (self->FGlobals.ScaleMayChange) self->FGlobals.ScaleMayChange(*self);
 }
 
 void TWaylandWindow::OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
@@ -73,7 +95,7 @@ void TWaylandWindow::OnSurfaceEnter(void* data, wl_surface*, wl_output* output) 
     if (output == nullptr || std::find(self->FOutputs.begin(), self->FOutputs.end(), output) != self->FOutputs.end())
         return;
     self->FOutputs.push_back(output);
-    if (self->FGlobals.OutputsChanged) self->FGlobals.OutputsChanged(*self);
+    if (self->FGlobals.ScaleMayChange) self->FGlobals.ScaleMayChange(*self);
 }
 
 void TWaylandWindow::OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
@@ -82,12 +104,14 @@ void TWaylandWindow::OnSurfaceLeave(void* data, wl_surface*, wl_output* output) 
 
 void TWaylandWindow::ForgetOutput(wl_output* output) {
     if (std::erase(FOutputs, output) == 0) return;
-    if (FGlobals.OutputsChanged) FGlobals.OutputsChanged(*this);
+    if (FGlobals.ScaleMayChange) FGlobals.ScaleMayChange(*this);
 }
 
 void TWaylandWindow::Destroy() {
     DestroyRole();
     FNext = nullptr;
+    FFractionalScale.Reset();
+    FViewport.Reset();
     FSurface.Reset();
     FOutputs.clear();
 }
@@ -224,7 +248,7 @@ void TWaylandWindow::ApplyFrameExtents() {
     if (FHasContent && FNext == nullptr && !FFrameCallback) wl_surface_commit(FSurface.Get());
 }
 
-void TWaylandWindow::SendInputRegion(const TWaylandShmBuffer& buffer, std::int32_t scale) {
+void TWaylandWindow::SendInputRegion(const TWaylandShmBuffer& buffer, double scale) {
     // The pointer passes through where the picture is fully transparent, as on other desktops.
     std::vector<TRect> bands = OpaqueBands(buffer.Pixels());
     for (TRect& r : bands) r = LogicalCover(r, scale);
@@ -337,16 +361,25 @@ void TWaylandWindow::Emit(TEventKind kind) {
 
 // ---- pictures ----------------------------------------------------------------------------------------
 
-void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize size, std::int32_t scale,
+void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize size, TSize logical, double scale,
                              std::uint8_t alpha, bool opaque) {
     // Only the part of the picture that exists is shown.
     size.cx = std::min({size.cx, picture.Width - origin.X, MaxSide});
     size.cy = std::min({size.cy, picture.Height - origin.Y, MaxSide});
-    // A buffer's sides are whole multiples of its scale: the surface is that many logical pixels.
-    scale = std::max(scale, 1);
-    size.cx -= size.cx % scale;
-    size.cy -= size.cy % scale;
-    if (picture.Empty() || origin.X < 0 || origin.Y < 0 || size.cx <= 0 || size.cy <= 0) return;
+    scale = TPixelGrid::Sanitize(scale);
+    // A viewport scales the buffer to the logical size, whatever the scale; otherwise the scale is a
+    // whole buffer scale, a buffer's sides are whole multiples of it and the surface is that many
+    // logical pixels.
+    const std::int32_t bufferScale = Fractional() ? 1 : std::max(TPixelGrid::Round(scale), 1);
+    if (!Fractional()) {
+        scale = bufferScale;
+        size.cx -= size.cx % bufferScale;
+        size.cy -= size.cy % bufferScale;
+        logical = TSize{size.cx / bufferScale, size.cy / bufferScale};
+    }
+    if (picture.Empty() || origin.X < 0 || origin.Y < 0 || size.cx <= 0 || size.cy <= 0 || logical.cx <= 0 ||
+        logical.cy <= 0)
+        return;
     const std::uint32_t format = opaque ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888;
     if (FNext != nullptr && (FNext->Size() != size || FNext->Format() != format)) FNext = nullptr;
     // A picture still waiting for its frame is replaced by this one.
@@ -355,7 +388,7 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
     // What differs from the picture on screen is the damage; everything is copied, since the target
     // may hold an older picture than the one shown.
     const bool compare = FShown != nullptr && FShown->Size() == size && FShown->Format() == format &&
-                         FBufferScale == scale && alpha == 255;
+                         FBufferScale == bufferScale && FShownScale == scale && alpha == 255;
     const TPixelView shown = compare ? FShown->Pixels() : TPixelView{};
     std::int32_t left = size.cx, right = -1, top = size.cy, bottom = -1;
     // Whether the input region, which follows the alpha, has to be sent again.
@@ -394,7 +427,9 @@ void TWaylandWindow::Present(const TPixelView& picture, TPoint origin, TSize siz
     FNextDamage = compare ? TRect{left, top, right + 1, bottom + 1} : Platform::Bounds(0, 0, size.cx, size.cy);
     FNextAlphaChanged = !opaque && alphaChanged;
     FNext = &target;
+    FNextBufferScale = bufferScale;
     FNextScale = scale;
+    FNextLogical = logical;
     CommitNext();
 }
 
@@ -402,10 +437,10 @@ void TWaylandWindow::CommitNext() {
     if (FNext == nullptr || !FConfigured || FFrameCallback) return;
     if (!FToplevel && FFrame == nullptr) return;
     static const wl_callback_listener frameListener = {.done = &TWaylandWindow::OnFrameDone};
-    // Sizes the compositor and the platform see are logical: the buffer's over its scale.
-    const std::int32_t scale = FNextScale;
-    const TSize device = FNext->Size();
-    const TSize size{device.cx / scale, device.cy / scale};
+    // Sizes the compositor and the platform see are logical.
+    const std::int32_t bufferScale = FNextBufferScale;
+    const double scale = FNextScale;
+    const TSize size = FNextLogical;
     AckIfDue(size);
     // While the compositor holds the window maximized, only a picture of the maximized size may be
     // shown; one of another size (a restore the program asked for) waits for the configure that
@@ -428,12 +463,17 @@ void TWaylandWindow::CommitNext() {
     if (buffer.Format() != WL_SHM_FORMAT_ARGB8888) {
         if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
         FInputRegion = false;
-    } else if (FNextAlphaChanged || scale != FBufferScale) {
+    } else if (FNextAlphaChanged || bufferScale != FBufferScale || scale != FShownScale) {
         SendInputRegion(buffer, scale);
     }
-    if (scale != FBufferScale) {
-        wl_surface_set_buffer_scale(FSurface.Get(), scale);
-        FBufferScale = scale;
+    if (bufferScale != FBufferScale) {
+        wl_surface_set_buffer_scale(FSurface.Get(), bufferScale);
+        FBufferScale = bufferScale;
+    }
+    FShownScale = scale;
+    if (FViewport && size != FDestination) {
+        wp_viewport_set_destination(FViewport.Get(), size.cx, size.cy);
+        FDestination = size;
     }
     wl_surface_attach(FSurface.Get(), buffer.Buffer(), 0, 0);
     // Damage is in buffer pixels, whatever the scale.

@@ -38,6 +38,12 @@ struct TDestroyZxdgToplevelDecorationV1 {
 struct TDestroyWlCallback {
     void operator()(wl_callback* p) const { wl_callback_destroy(p); }
 };
+struct TDestroyWpViewport {
+    void operator()(wp_viewport* p) const { wp_viewport_destroy(p); }
+};
+struct TDestroyWpFractionalScaleV1 {
+    void operator()(wp_fractional_scale_v1* p) const { wp_fractional_scale_v1_destroy(p); }
+};
 
 // The compositor's globals a window needs.
 struct TWaylandGlobals {
@@ -47,10 +53,15 @@ struct TWaylandGlobals {
     xdg_wm_base* WmBase = nullptr;
     zxdg_decoration_manager_v1* Decorations = nullptr;  // null: the compositor draws no frames
     wl_seat* Seat = nullptr;
+    // Both or neither: windows take the compositor's fractional scale and show buffers of that many
+    // device pixels, scaled to their logical size by a viewport.
+    wp_viewporter* Viewporter = nullptr;
+    wp_fractional_scale_manager_v1* FractionalScale = nullptr;
     // Client-side frames for decorated windows where the compositor draws none; made on first need.
     std::function<libdecor*()> Decor;
-    // The surface entered or left an output: its scale may have changed.
-    std::function<void(TWaylandWindow&)> OutputsChanged;
+    // The surface entered or left an output, or the compositor prefers another fractional scale for
+    // it: its scale may have changed.
+    std::function<void(TWaylandWindow&)> ScaleMayChange;
 };
 
 // The record's fields are the window's state as the platform sees it; Bounds' Left and Top are
@@ -83,12 +94,19 @@ public:
     bool ServerSideFrame() const { return FServerFrame; }
 
     // Shows the size.cx x size.cy device pixels of picture from origin, made at scale (device pixels
-    // a logical pixel, the surface's buffer scale), its colours scaled by alpha (255: as they are);
-    // opaque pictures go into buffers without alpha. The surface's logical size is the picture's size
-    // divided by scale (a remainder is cut off). Committed now when the compositor is ready for a
-    // frame, else at its next frame callback (a later picture replaces this one).
-    void Present(const TPixelView& picture, TPoint origin, TSize size, std::int32_t scale, std::uint8_t alpha,
-                 bool opaque);
+    // a logical pixel), its colours scaled by alpha (255: as they are); opaque pictures go into
+    // buffers without alpha. With integer scales the scale, rounded, is the surface's buffer scale and
+    // the surface's logical size is the picture's size divided by it (a remainder is cut off); with
+    // fractional scales (Fractional) the buffer scale is 1 and the viewport shows the picture at
+    // logical. Committed now when the compositor is ready for a frame, else at its next frame
+    // callback (a later picture replaces this one).
+    void Present(const TPixelView& picture, TPoint origin, TSize size, TSize logical, double scale,
+                 std::uint8_t alpha, bool opaque);
+
+    // Whether the surface has a viewport and the compositor's fractional scale; the scale the
+    // compositor last preferred for it, in 120ths (0: none yet).
+    bool Fractional() const { return static_cast<bool>(FViewport); }
+    std::uint32_t PreferredScale() const { return FPreferredScale; }
 
     // The outputs the surface is on (wl_surface.enter and leave), in the order it entered them.
     const std::vector<wl_output*>& Outputs() const { return FOutputs; }
@@ -110,6 +128,8 @@ public:
     // The last committed buffer's size in device pixels and its buffer scale (0 x 0 and 1: none yet).
     TSize ShownBufferSize() const { return FShown != nullptr ? FShown->Size() : TSize{}; }
     std::int32_t ShownBufferScale() const { return FBufferScale; }
+    // The viewport's destination in force (0 x 0: none).
+    TSize Destination() const { return FDestination; }
     // The window geometry in force (empty: never sent), and whether an input region narrower than
     // the surface is.
     TRect SentGeometry() const { return FGeometry; }
@@ -127,7 +147,7 @@ private:
     void SendGeometry(TSize size);
     // Sends the input region of the picture in buffer, where its alpha is not 0, in logical pixels
     // of a buffer at scale (a logical pixel takes the pointer where any of its device pixels would).
-    void SendInputRegion(const TWaylandShmBuffer& buffer, std::int32_t scale);
+    void SendInputRegion(const TWaylandShmBuffer& buffer, double scale);
     void CreateRole();
     void DestroyRole();
     void CreateToplevel();
@@ -145,6 +165,7 @@ private:
                                     wl_array* states);
     static void OnToplevelClose(void* data, xdg_toplevel* toplevel);
     static void OnDecorationConfigure(void* data, zxdg_toplevel_decoration_v1* decoration, std::uint32_t mode);
+    static void OnPreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
     static void OnFrameDone(void* data, wl_callback* callback, std::uint32_t time);
     static void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
     static void OnFrameClose(libdecor_frame* frame, void* data);
@@ -159,6 +180,10 @@ private:
     TWaylandHandle<xdg_toplevel, TDestroyXdgToplevel> FToplevel;
     TWaylandHandle<zxdg_toplevel_decoration_v1, TDestroyZxdgToplevelDecorationV1> FDecoration;
     TWaylandHandle<wl_callback, TDestroyWlCallback> FFrameCallback;
+    TWaylandHandle<wp_viewport, TDestroyWpViewport> FViewport;
+    TWaylandHandle<wp_fractional_scale_v1, TDestroyWpFractionalScaleV1> FFractionalScale;
+    std::uint32_t FPreferredScale = 0;  // in 120ths; 0: none yet
+    TSize FDestination;                 // the viewport's destination in force (0 x 0: none)
     libdecor_frame* FFrame = nullptr;  // owned: unreferenced in DestroyRole
     bool FServerFrame = false;
 
@@ -186,8 +211,11 @@ private:
     TWaylandBufferPool FPool;
     TWaylandShmBuffer* FShown = nullptr;  // the buffer last committed
     TWaylandShmBuffer* FNext = nullptr;   // the picture waiting for the next frame
-    std::int32_t FNextScale = 1;          // its buffer scale
+    std::int32_t FNextBufferScale = 1;    // its buffer scale
+    double FNextScale = 1.0;              // the scale it was made at
+    TSize FNextLogical;                   // and the surface's logical size it shows
     std::int32_t FBufferScale = 1;        // the buffer scale the surface was last given (its shown buffer's)
+    double FShownScale = 1.0;             // the scale the shown buffer was made at
     std::vector<wl_output*> FOutputs;     // the outputs the surface is on
     TRect FNextDamage;                    // in buffer (device) pixels
     bool FNextAlphaChanged = false;  // the waiting picture's alpha differs from the one shown

@@ -78,6 +78,8 @@ TWaylandWindowSystem::~TWaylandWindowSystem() {
     if (FSeat != nullptr) wl_seat_destroy(FSeat);
     for (const TOutput& o : FOutputs) ReleaseOutput(o.Output);
     if (FDecorations != nullptr) zxdg_decoration_manager_v1_destroy(FDecorations);
+    if (FFractionalScale != nullptr) wp_fractional_scale_manager_v1_destroy(FFractionalScale);
+    if (FViewporter != nullptr) wp_viewporter_destroy(FViewporter);
     if (FWmBase != nullptr) xdg_wm_base_destroy(FWmBase);
     if (FShm != nullptr) wl_shm_destroy(FShm);
     if (FCompositor != nullptr) wl_compositor_destroy(FCompositor);
@@ -103,6 +105,11 @@ void TWaylandWindowSystem::OnGlobal(void* data, wl_registry* registry, std::uint
         xdg_wm_base_add_listener(self->FWmBase, &baseListener, self);
     } else if (id == zxdg_decoration_manager_v1_interface.name) {
         self->FDecorations = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (id == wp_viewporter_interface.name && self->FViewporter == nullptr) {
+        self->FViewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (id == wp_fractional_scale_manager_v1_interface.name && self->FFractionalScale == nullptr) {
+        self->FFractionalScale = static_cast<wp_fractional_scale_manager_v1*>(
+            bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (id == wl_seat_interface.name && self->FSeat == nullptr && version >= 4) {
         static const wl_seat_listener seatListener = {.capabilities = &TWaylandWindowSystem::OnSeatCapabilities,
                                                       .name = &TWaylandWindowSystem::OnSeatName};
@@ -160,6 +167,11 @@ std::vector<std::int32_t> TWaylandWindowSystem::OutputScales() const {
 }
 
 void TWaylandWindowSystem::UpdateScale(TWaylandWindow& window) {
+    if (window.Fractional()) {
+        // The compositor's preferred scale replaces the outputs' integer ones.
+        ChangeScale(window, window.PreferredScale() > 0 ? window.PreferredScale() / 120.0 : 1.0);
+        return;
+    }
     std::int32_t scale = 1;
     for (wl_output* on : window.Outputs()) {
         if (const TOutput* o = FindOutput(on)) scale = std::max(scale, o->Scale);
@@ -392,8 +404,12 @@ std::unique_ptr<TWindowRecord> TWaylandWindowSystem::NewWindow() {
     globals.WmBase = FWmBase;
     globals.Decorations = FDecorations;
     globals.Seat = FSeat;
+    if (FractionalScales()) {
+        globals.Viewporter = FViewporter;
+        globals.FractionalScale = FFractionalScale;
+    }
     globals.Decor = [this] { return Decor(); };
-    globals.OutputsChanged = [this](TWaylandWindow& w) { UpdateScale(w); };
+    globals.ScaleMayChange = [this](TWaylandWindow& w) { UpdateScale(w); };
     return std::make_unique<TWaylandWindow>(globals, [this](TWindowEvent e) { Push(std::move(e)); });
 }
 
@@ -436,18 +452,13 @@ void TWaylandWindowSystem::SetLayered(TWindowHandle window, bool layered) {
 
 void TWaylandWindowSystem::Activate(TWindowHandle) {}
 
-namespace {
-
-// The buffer scale of a picture made at scale: the nearest whole number, since wl_surface takes no
-// other (a fractional one comes from no scale this backend reports).
-std::int32_t BufferScale(double scale) { return std::max(TPixelGrid::Round(TPixelGrid::Sanitize(scale)), 1); }
-
-}  // namespace
-
 void TWaylandWindowSystem::PresentOrdinary(TWindowHandle window, const TPixelView& picture, double scale) {
     TWaylandWindow* w = Find(window);
     if (w == nullptr) return;
-    w->Present(picture, TPoint{0, 0}, TSize{picture.Width, picture.Height}, BufferScale(scale), 255, true);
+    // The logical pixels the picture covers (with an integer buffer scale the window works them out).
+    const TSize device{picture.Width, picture.Height};
+    const TRect cover = TPixelGrid(scale).LogicalCover(device);
+    w->Present(picture, TPoint{0, 0}, device, TSize{cover.Width(), cover.Height()}, scale, 255, true);
     wl_display_flush(FDisplay);
 }
 
@@ -457,8 +468,11 @@ void TWaylandWindowSystem::PresentLayered(TWindowHandle window, TPoint position,
     if (w == nullptr) return;
     // The position is not applied: the compositor places the window.
     w->SetBounds(Bounds(position.X, position.Y, size.cx, size.cy));
-    const std::int32_t bufferScale = BufferScale(scale);
-    w->Present(picture, sourceOrigin, TPixelGrid::DeviceSize(size, bufferScale), bufferScale, constantAlpha, false);
+    // A viewport shows the picture at any scale; a buffer scale is a whole number only.
+    const double shownScale =
+        w->Fractional() ? TPixelGrid::Sanitize(scale) : std::max(TPixelGrid::Round(TPixelGrid::Sanitize(scale)), 1);
+    w->Present(picture, sourceOrigin, TPixelGrid::DeviceSize(size, shownScale), size, shownScale, constantAlpha,
+               false);
     wl_display_flush(FDisplay);
 }
 
@@ -550,6 +564,7 @@ TWaylandWindowFigures TWaylandWindowSystem::Figures(TWindowHandle window) const 
         f.ClientSideFrame = w->ClientSideFrame();
         f.Geometry = w->SentGeometry();
         f.InputRegion = w->InputRegionSet();
+        f.Destination = w->Destination();
     }
     return f;
 }

@@ -32,6 +32,8 @@ struct wl_surface;
 struct wl_array;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 struct libdecor;
 
 namespace Kestrova::Platform {
@@ -55,6 +57,7 @@ struct TWaylandWindowFigures {
     bool ServerSideFrame = false;
     bool ClientSideFrame = false;
     TRect Geometry;              // the window geometry the compositor was told (empty: none)
+    TSize Destination;           // the viewport's destination, logical (0 x 0: none)
     bool InputRegion = false;    // an input region narrower than the whole surface is in force
 };
 
@@ -110,6 +113,9 @@ public:
     std::string CursorImageName(TCursor cursor);
     // Whether the compositor draws frames (xdg-decoration).
     bool ServerSideDecorations() const { return FDecorations != nullptr; }
+    // Whether windows take the compositor's fractional scales (wp_fractional_scale_v1 with
+    // wp_viewporter, both offered).
+    bool FractionalScales() const { return FViewporter != nullptr && FFractionalScale != nullptr; }
     // The scales of the compositor's outputs, in the order they were announced.
     std::vector<std::int32_t> OutputScales() const;
 
@@ -141,7 +147,8 @@ private:
     };
     TOutput* FindOutput(wl_output* output);
     static void ReleaseOutput(wl_output* output);
-    // A window's scale: the highest scale of the outputs its surface is on (1 on none).
+    // A window's scale: the one the compositor prefers for it where it tells fractional scales (1
+    // until it has), else the highest scale of the outputs its surface is on (1 on none).
     void UpdateScale(TWaylandWindow& window);
 
     // Listeners: registry, wm base, seat, pointer, keyboard, output.
@@ -183,6 +190,8 @@ private:
     wl_shm* FShm = nullptr;
     xdg_wm_base* FWmBase = nullptr;
     zxdg_decoration_manager_v1* FDecorations = nullptr;
+    wp_viewporter* FViewporter = nullptr;
+    wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
     wl_seat* FSeat = nullptr;
     wl_pointer* FPointer = nullptr;
     wl_keyboard* FKeyboardDevice = nullptr;
