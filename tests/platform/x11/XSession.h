@@ -264,8 +264,8 @@ private:
 
     // Starts args[0], found on the PATH, with standard output (and unless keepStderr, standard
     // error) on /dev/null. The child dies with the test process: a test the runner stops at its
-    // time limit leaves no server behind, nor any program holding the runner's output pipe open,
-    // which would keep the runner waiting for an end of file that never comes.
+    // time limit leaves no server running, and no program holding the runner's output open (which
+    // the runner would wait on until the test's time limit).
     TChild Spawn(const std::vector<std::string>& args, bool keepStderr, int closeInChild = -1,
                  const std::string& folder = {}) const {
         std::vector<std::string> env;
