@@ -54,6 +54,7 @@ struct TFakeCompositor::TServer {
     std::string Socket;
     wl_display* Display = nullptr;
     int Wake = -1;  // an eventfd: tasks wait
+    wl_event_source* WakeSource = nullptr;
     std::thread Thread;
 
     // Shared with the test's thread.
@@ -353,7 +354,8 @@ TFakeCompositor::TFakeCompositor(bool fractional) : F(std::make_unique<TServer>(
                          Bind<&wp_fractional_scale_manager_v1_interface, &FractionalManagerImplementation>);
     }
     F->Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    wl_event_loop_add_fd(wl_display_get_event_loop(F->Display), F->Wake, WL_EVENT_READABLE, &TServer::OnWake, F.get());
+    F->WakeSource = wl_event_loop_add_fd(wl_display_get_event_loop(F->Display), F->Wake, WL_EVENT_READABLE,
+                                         &TServer::OnWake, F.get());
     F->Thread = std::thread([server = F.get()] { server->Run(); });
 }
 
@@ -364,6 +366,7 @@ TFakeCompositor::~TFakeCompositor() {
     });
     F->Thread.join();
     wl_display_destroy_clients(F->Display);
+    wl_event_source_remove(F->WakeSource);
     wl_display_destroy(F->Display);
     close(F->Wake);
     rmdir(F->Folder.c_str());
