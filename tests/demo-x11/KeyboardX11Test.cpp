@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include <kestrova/window/KestrovaForm.h>
 
 #include "tests/demo-x11/X11DeskFixture.h"
+
+#include <X11/keysym.h>
 
 using namespace Kestrova;
 using namespace Kestrova::Platform;
@@ -55,6 +58,27 @@ protected:
         int status = -1;
         ASSERT_TRUE(Until([&] { return TXSession::XdotoolFinished(pid, status); }, 20000)) << "xdotool hangs";
         ASSERT_EQ(status, 0);
+    }
+    // Gives é a key of its own, as a layout with é would. Without one, xdotool lends é a spare key for
+    // the stroke and takes it back right after, and the program, which reads a key's symbol only when
+    // it handles the press, may find the key already taken back.
+    void GiveEacuteAKey() {
+        Display* d = Session->Probe();
+        int first = 0, last = 0;
+        XDisplayKeycodes(d, &first, &last);
+        int perKey = 0;
+        KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perKey);
+        ASSERT_NE(map, nullptr);
+        int spare = 0;
+        for (int k = last; k >= first && spare == 0; --k) {
+            const KeySym* syms = map + static_cast<std::ptrdiff_t>(k - first) * perKey;
+            if (std::all_of(syms, syms + perKey, [](KeySym s) { return s == NoSymbol; })) spare = k;
+        }
+        XFree(map);
+        ASSERT_NE(spare, 0) << "the server's keymap has no spare key";
+        KeySym eacute[] = {XK_eacute, XK_Eacute};
+        XChangeKeyboardMapping(d, spare, 2, eacute, 1);
+        XSync(d, False);
     }
     // The form's pixels once two reads in a row agree.
     std::vector<std::uint32_t> SteadyPixels(TForm& form) {
@@ -100,9 +124,10 @@ TEST_P(X11KeyboardTest, TabSpaceEnterMnemonicsAndTextReachTheFocusedControl) {
 
     downs.clear();
     typed.clear();
+    GiveEacuteAKey();
     Keys({"a", "shift+b", "eacute", "Left", "F5"});
     EXPECT_TRUE(Until([&] { return !downs.empty() && downs.back() == static_cast<std::uint16_t>(vkF1 + 4); }));
-    // Letters name their keys whatever the shift; é comes as text, whichever key xdotool lends it.
+    // Letters name their keys whatever the shift; é comes as text.
     ASSERT_GE(downs.size(), 4u);
     EXPECT_EQ(downs[0], 'A');
     EXPECT_NE(std::find(downs.begin(), downs.end(), 'B'), downs.end());
