@@ -160,6 +160,14 @@ TEST(Geometry, PixelGridConvertsEdgesAndFindsTheLogicalPixelOfADeviceOne) {
     EXPECT_EQ(TPixelGrid::Sanitize(0.0), TPixelGrid::MinScale);
     EXPECT_EQ(TPixelGrid(3.0).X(Highest), Highest);
     EXPECT_EQ(TPixelGrid::DeviceSize(TSize{301, 201}, 1.25), (TSize{376, 251}));
+    // A device rectangle covers every logical pixel any of its pixels lies in (at 1.5 the logical
+    // pixels start at device 0, 2, 3, 5, 6...); an empty one covers none.
+    EXPECT_EQ(TPixelGrid(1.5).LogicalCover(TRect{2, 3, 5, 6}), (TRect{1, 2, 3, 4}));
+    EXPECT_EQ(TPixelGrid(1.5).LogicalCover(TRect{1, 0, 2, 1}), (TRect{0, 0, 1, 1}));
+    EXPECT_EQ(TPixelGrid(2.0).LogicalCover(TRect{3, 0, 5, 4}), (TRect{1, 0, 3, 2}));
+    EXPECT_EQ(TPixelGrid(1.0).LogicalCover(TRect{4, 5, 9, 7}), (TRect{4, 5, 9, 7}));
+    EXPECT_TRUE(TPixelGrid(1.5).LogicalCover(TRect{5, 5, 5, 9}).IsEmpty());
+    EXPECT_EQ(TPixelGrid(1.5).LogicalCover(TSize{6, 5}), (TRect{0, 0, 4, 3}));
 }
 
 // At every scale the nine pieces tile the device target: each device pixel lies in exactly one

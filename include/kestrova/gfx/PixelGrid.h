@@ -62,6 +62,8 @@ public:
     /// @}
     /// The logical pixels that show on a device area of the given size.
     TRect LogicalCover(TSize device) const;
+    /// The logical pixels any device pixel of the rectangle lies in (empty for an empty one).
+    TRect LogicalCover(const TRect& device) const;
 
     /// A scale brought into [MinScale, MaxScale]; 1 for one that is not a number.
     static double Sanitize(double scale);

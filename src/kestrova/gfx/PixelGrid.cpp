@@ -43,9 +43,12 @@ std::int64_t TPixelGrid::Floor(std::int64_t d, std::int32_t origin) const {
     return x;
 }
 
-TRect TPixelGrid::LogicalCover(TSize device) const {
-    if (device.cx <= 0 || device.cy <= 0) return TRect{};
-    return SaturatedRect(FloorX(0), FloorY(0), FloorX(device.cx - 1) + 1, FloorY(device.cy - 1) + 1);
+TRect TPixelGrid::LogicalCover(TSize device) const { return LogicalCover(TRect{0, 0, device.cx, device.cy}); }
+
+TRect TPixelGrid::LogicalCover(const TRect& device) const {
+    if (device.IsEmpty()) return TRect{};
+    return SaturatedRect(FloorX(device.Left), FloorY(device.Top), FloorX(std::int64_t{device.Right} - 1) + 1,
+                         FloorY(std::int64_t{device.Bottom} - 1) + 1);
 }
 
 }  // namespace Kestrova::Platform

@@ -46,16 +46,6 @@ bool DifferingColumns(const std::uint32_t* a, const std::uint32_t* b, std::int32
     return true;
 }
 
-// A rectangle of device pixels in logical pixels of a buffer at scale: every logical pixel any of
-// its device pixels lies in.
-TRect LogicalCover(const TRect& r, double scale) {
-    if (scale == 1.0 || r.IsEmpty()) return r;
-    const TPixelGrid grid(scale);
-    return TRect{static_cast<std::int32_t>(grid.FloorX(r.Left)), static_cast<std::int32_t>(grid.FloorY(r.Top)),
-                 static_cast<std::int32_t>(grid.FloorX(r.Right - 1) + 1),
-                 static_cast<std::int32_t>(grid.FloorY(r.Bottom - 1) + 1)};
-}
-
 }  // namespace
 
 TWaylandWindow::TWaylandWindow(const TWaylandGlobals& globals, TSink sink)
@@ -251,7 +241,8 @@ void TWaylandWindow::ApplyFrameExtents() {
 void TWaylandWindow::SendInputRegion(const TWaylandShmBuffer& buffer, double scale) {
     // The pointer passes through where the picture is fully transparent, as on other desktops.
     std::vector<TRect> bands = OpaqueBands(buffer.Pixels());
-    for (TRect& r : bands) r = LogicalCover(r, scale);
+    const TPixelGrid grid(scale);
+    for (TRect& r : bands) r = grid.LogicalCover(r);
     if (bands.size() > MaxRegionBands) {
         if (FInputRegion) wl_surface_set_input_region(FSurface.Get(), nullptr);
         FInputRegion = false;
@@ -481,7 +472,7 @@ void TWaylandWindow::CommitNext() {
         wl_surface_damage_buffer(FSurface.Get(), FNextDamage.Left, FNextDamage.Top, FNextDamage.Width(),
                                  FNextDamage.Height());
     }
-    FLastDamage = LogicalCover(FNextDamage, scale);
+    FLastDamage = TPixelGrid(scale).LogicalCover(FNextDamage);
     FFrameCallback.Reset(wl_surface_frame(FSurface.Get()));
     wl_callback_add_listener(FFrameCallback.Get(), &frameListener, this);
     wl_surface_commit(FSurface.Get());
