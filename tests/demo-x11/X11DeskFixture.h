@@ -19,6 +19,7 @@
 #include <kestrova/ui/CustomForm.h>
 #include <kestrova/platform/x11/X11WindowSystem.h>
 #include "tests/demo-x11/RecordingWindowSystem.h"
+#include "tests/gfx/SurfacePixels.h"
 
 // Xlib's macros (None, Status...) clash with names above, so its headers come last.
 #include <X11/Xatom.h>
@@ -61,19 +62,6 @@ inline std::string FirstDifference(const std::vector<std::uint32_t>& got, const 
             return text;
         }
     return {};
-}
-
-// The composite surface as 0xAARRGGBB values, row-major.
-inline std::vector<std::uint32_t> SurfacePixels(const Kestrova::TDIBSection& s) {
-    std::vector<std::uint32_t> result;
-    result.reserve(static_cast<std::size_t>(s.Width() * s.Height()));
-    for (int y = 0; y < s.Height(); ++y) {
-        const std::uint8_t* row = s.ScanLine(y);
-        for (int x = 0; x < s.Width(); ++x, row += 4)
-            result.push_back(std::uint32_t{row[0]} | std::uint32_t{row[1]} << 8 | std::uint32_t{row[2]} << 16 |
-                             std::uint32_t{row[3]} << 24);
-    }
-    return result;
 }
 
 class TX11Desk {

@@ -20,6 +20,7 @@
 #include <kestrova/ui/Form.h>
 #include <kestrova/window/KestrovaForm.h>
 
+#include "tests/gfx/SurfacePixels.h"
 #include "tests/wayland/FakeCompositor.h"
 
 using namespace Kestrova;
@@ -59,25 +60,12 @@ public:
         }
     }
 
-    // The form's device composite, as 0xAARRGGBB pixels row after row.
-    std::vector<std::uint32_t> Composite() const {
-        const TDIBSection& c = *Skinned->Composite();
-        std::vector<std::uint32_t> out;
-        for (int y = 0; y < c.Height(); ++y) {
-            const std::uint8_t* p = c.ScanLine(y);
-            for (int x = 0; x < c.Width(); ++x, p += 4)
-                out.push_back(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                              std::uint32_t{p[3]} << 24);
-        }
-        return out;
-    }
-
     // Whether the compositor's last buffer is the form's whole composite at the form's scale.
     bool ShowsComposite(const TFakeCompositor& compositor) const {
         const TDIBSection* c = Skinned->Composite();
         const TFakeCommit last = compositor.LastCommit();
         return c != nullptr && Skinned->Scale() == Form->Scale() && last.Width == c->Width() &&
-               last.Height == c->Height() && last.Pixels == Composite();
+               last.Height == c->Height() && last.Pixels == SurfacePixels(*c);
     }
 
     TWaylandWindowSystem* Wayland = nullptr;
